@@ -1,0 +1,65 @@
+#pragma once
+// The seams through which the program reaches the machine: clock, host
+// identity, process end, and the yield to the message loop. Production uses
+// the system's; tests install their own.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/basic/date.h"
+
+namespace basic {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Local date and time of this machine.
+  virtual Date Now() = 0;
+  // Milliseconds of a monotonic clock (never goes back, unaffected by clock changes).
+  virtual int64_t MonotonicMs() = 0;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  virtual std::string ComputerName() = 0;
+  virtual std::string UserName() = 0;
+  // Nullopt when the variable is not set.
+  virtual std::optional<std::string> Env(const std::string& name) = 0;
+  // The folder of the running executable.
+  virtual std::string ProgramFolder() = 0;
+  virtual std::string ExecutableName() = 0;
+};
+
+// Thrown by EndProgram when the installed process seam returns (tests): it
+// unwinds to the test, as the original's End stopped everything.
+struct ProgramEnded {
+  int code;
+};
+
+class Process {
+ public:
+  virtual ~Process() = default;
+  // Ends the program. The system's implementation does not return.
+  virtual void End(int code) = 0;
+};
+
+Clock& GetClock();
+Host& GetHost();
+Process& GetProcess();
+// nullptr restores the system's implementation. The caller keeps ownership.
+void SetClock(Clock* clock);
+void SetHost(Host* host);
+void SetProcess(Process* process);
+
+// The original's End: asks the process seam to end the program; when the seam
+// returns (tests), throws ProgramEnded.
+[[noreturn]] void EndProgram(int code = 0);
+
+// The original's DoEvents: lets the message loop run. The UI layer installs
+// the real one; without it, a no-op.
+void DoEvents();
+void SetEventYield(std::function<void()> yield);
+
+}  // namespace basic
