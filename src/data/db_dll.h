@@ -1,0 +1,265 @@
+#pragma once
+// DB_Dll: the program's data-access object. One instance holds one connection
+// and the parameters it was opened with; every other part of the program
+// reads and writes the database through an instance of it.
+//
+// Values are basic::Variant; rows come back in adodb::Recordset objects owned
+// by the caller. Members that take a statement "by reference" write the
+// rewritten statement back into the caller's variable; the overloads taking a
+// const string are for callers that pass a literal and do not need it back.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/basic/runtime_error.h"
+#include "platform/basic/variant.h"
+
+namespace adodb {
+class Connection;
+class Recordset;
+}  // namespace adodb
+
+namespace vexo2 {
+class DialogoArchivo;
+}  // namespace vexo2
+
+namespace data {
+
+// ADO values the members take.
+inline constexpr int adOpenForwardOnly = 0;
+inline constexpr int adOpenKeyset = 1;
+inline constexpr int adOpenDynamic = 2;
+inline constexpr int adOpenStatic = 3;
+inline constexpr int adLockReadOnly = 1;
+inline constexpr int adLockPessimistic = 2;
+inline constexpr int adLockOptimistic = 3;
+inline constexpr int adUseServer = 2;
+inline constexpr int adUseClient = 3;
+inline constexpr int32_t adOptionUnspecified = -1;
+
+// Native error numbers the data layer acts on.
+inline constexpr long kNativeLinkLost = 11;
+inline constexpr long kNativeTruncation = 8152;
+
+class DB_Dll {
+ public:
+  DB_Dll();
+  ~DB_Dll();
+  DB_Dll(const DB_Dll&) = delete;
+  DB_Dll& operator=(const DB_Dll&) = delete;
+
+  // ---- Public state, in the original's declaration order ----------------
+
+  // File-open dialog used by OpenLocalADODB, created on first use.
+  vexo2::DialogoArchivo& CmdDlg();
+  // True only while the connection really is open.
+  bool gOpenFlag = false;
+  // OpenLocalADODB: a refused database password is retried with
+  // gUserPassWord instead of asking (Null or Empty read as False).
+  basic::Variant gIgnoraPassWord;
+  // The connection itself, created on first use. SetCnn replaces it (the
+  // original's "Set gCnn = ...").
+  adodb::Connection& gCnn();
+  void SetCnn(std::shared_ptr<adodb::Connection> connection);
+  std::shared_ptr<adodb::Connection> CnnPtr();
+  std::shared_ptr<adodb::Recordset> glrcs;  // not used by the data-access members
+  basic::Variant gCursorLocation;           // not used by the data-access members
+  std::string gProveedor;                   // "SQLOLEDB", "OraOLEDB.Oracle.1", a Jet provider
+  int32_t gDsn = 0;                         // not used by the program
+  std::string gServidor;                    // a "#" anywhere in it marks an Oracle server
+  std::string gDBName;                      // Oracle: the data source name; Access: the file path
+  std::string gUsuario;
+  bool gEsAdmin = false;
+  std::string gUserPassWord;
+  std::string gConnString;    // the connection string actually used
+  std::string gExtended;      // appended to a built SQL Server or Access connection string
+  std::string gLogErr;        // error-log file; empty means KDERR.LOG in the data folder
+  int16_t ParametrosSQL = 0;  // not used by the data-access members
+  int16_t gKDTimeOut = 0;     // not used by the data-access members
+
+  // ---- Members, in the original's interface order -----------------------
+
+  // Highest / lowest value of a column. Tipo 7 makes BuscaMaximo return the
+  // text of the value; otherwise the result is a Double (0 for no rows).
+  // Condicion may be extended by BuscaMaximo for the article view.
+  basic::Variant BuscaMaximo(const std::string& QueTabla, const std::string& QueCampo,
+                             const basic::Variant& Tipo = basic::Variant(),
+                             std::string* Condicion = nullptr);
+  basic::Variant BuscaMinimo(const std::string& QueTabla, const std::string& QueCampo,
+                             const basic::Variant& Tipo = basic::Variant(),
+                             std::string* Condicion = nullptr);
+
+  // Opens gCnn; the outcome is gOpenFlag.
+  void OpenServerADODB(bool PideParametrosSQL, int32_t lCursor, const std::string& ConnString,
+                       bool ValidaAdmin, bool MuestraError);
+  // Closes and reopens gCnn with its current connection string.
+  void ReintentaConectar();
+  // Opens a local database file (the Jet providers).
+  void OpenLocalADODB(const std::string& ConnString, const std::string& CadenaID,
+                      const std::string& CadenaPWD);
+
+  // Does a row exist? With LRCS the recordset is left open for the caller.
+  bool ExisteEnTablaST(const std::string& Tabla, const std::string& ValorBuscado,
+                       const std::string& Campo, adodb::Recordset* LRCS,
+                       const basic::Variant& Tipodato, const std::string& Condicion,
+                       bool SoloLectura);
+  bool ExisteEnTabla(const std::string& Tabla, const std::string& ValorBuscado,
+                     const std::string& Campo, adodb::Recordset* LRCS,
+                     const basic::Variant& Tipodato, const std::string& Condicion,
+                     bool SoloLectura);
+  // Column CampoDevuelto of the first matching row as text; "" when no row
+  // matches, Empty when the connection is not open.
+  basic::Variant DatosTabla(const std::string& Tabla, const std::string& ValorBuscado,
+                            const std::string& CampoDevuelto, const std::string& Campo,
+                            const basic::Variant& Tipodato, const std::string& Condicion,
+                            bool UsaTrim, bool IgnoraError);
+
+  // -- defined in db_dll_text.cpp ------------------------------------------
+  // ADO field-type classes (Qtype is an ADO type code).
+  bool adodate(const basic::Variant& Qtype) const;
+  std::string ADOComilla(const basic::Variant& Qtype) const;  // "'" for dates and texts
+  bool ADOText(const basic::Variant& Qtype) const;
+  bool ADONumeric(const basic::Variant& Qtype) const;
+  bool ADOCurrency(const basic::Variant& Qtype) const;
+  bool ADOBoolean(const basic::Variant& Qtype) const;
+  // -----------------------------------------------------------------------
+
+  // Closes a recordset that is open (cancelling a pending edit).
+  void CierraRecordset(adodb::Recordset& LrcsTemp);
+  // Accept their arguments and do nothing.
+  void QConsulta(const basic::Variant& TB, const basic::Variant& Rsp, const basic::Variant& Cl1,
+                 const basic::Variant& Cl2, const basic::Variant& CmpDisplay,
+                 const basic::Variant& SQLWHERE);
+  void QGridConsulta(const basic::Variant& Sentencia, const basic::Variant& CampoDevuelto1,
+                     const basic::Variant& gCnnString, const basic::Variant& CampoDevuelto2,
+                     const basic::Variant& CampoDevuelto3);
+
+  // -- defined in db_dll_text.cpp ------------------------------------------
+  // Object and file names taken apart. stSTF and StripOwner may change their
+  // argument.
+  std::string stSTF(std::string& rsName, int16_t rnPart);
+  std::string AddBrackets(const std::string& rObjName);
+  std::string StripConnect(const std::string& rsTblName);
+  std::string StripBrackets(const std::string& rsObjName);
+  std::string StripOwner(std::string& rsTblName);
+  std::string StripFileName(const std::string& rsFileName);
+  // -----------------------------------------------------------------------
+
+  // Runs a statement (or a batch). Never raises and shows nothing for an
+  // ordinary failure: callers read gCnn().Errors() afterwards. With LRCS the
+  // rows the statement returned are handed back in it.
+  void EjecutaConsultaSQL(std::string& SentenciaSQL, int32_t* RecordsAffected = nullptr,
+                          adodb::Recordset* LRCS = nullptr);
+  void EjecutaConsultaSQL(const std::string& SentenciaSQL, int32_t* RecordsAffected = nullptr,
+                          adodb::Recordset* LRCS = nullptr);
+  // As EjecutaConsultaSQL, for the remote server: no reconnection, and a
+  // message for errors that are not command, table, integrity or link errors.
+  void EjecutaConsultaRSQL(std::string& SentenciaSQL, int32_t* RecordsAffected = nullptr,
+                           adodb::Recordset* LRCS = nullptr);
+  void EjecutaConsultaRSQL(const std::string& SentenciaSQL, int32_t* RecordsAffected = nullptr,
+                           adodb::Recordset* LRCS = nullptr);
+  // Opens LRCS on the statement (the program's only way to read rows).
+  // Conexionactiva defaults to gCnn().
+  void AbrirRecordset(std::string& SentenciaSQL, adodb::Recordset& LRCS,
+                      adodb::Connection* Conexionactiva = nullptr,
+                      int CursorType = adOpenForwardOnly, int LockType = adLockReadOnly,
+                      int32_t Options = adOptionUnspecified, bool ConvOracle = true);
+  void AbrirRecordset(const std::string& SentenciaSQL, adodb::Recordset& LRCS,
+                      adodb::Connection* Conexionactiva = nullptr,
+                      int CursorType = adOpenForwardOnly, int LockType = adLockReadOnly,
+                      int32_t Options = adOptionUnspecified, bool ConvOracle = true);
+
+  // -- defined in db_dll_text.cpp ------------------------------------------
+  // A statement or a keyword in the Oracle dialect (unchanged on other
+  // connections).
+  std::string ORACLE_Dicc(const std::string& Valor);
+  // -----------------------------------------------------------------------
+
+  // Highest value of a column read as a number (0 for no rows).
+  double BuscaUltimoCodigo(const std::string& QueTabla, const std::string& QueCampo,
+                           const basic::Variant& Tipo, const std::string& Condicion);
+
+  // Provider names.
+  std::string pJETOLEDB40() const { return "Microsoft.Jet.OLEDB.4.0"; }
+  std::string pJETOLEDB35() const { return "Microsoft.Jet.OLEDB.3.51"; }
+  std::string pSQLOLEDB() const { return "SQLOLEDB"; }
+
+  // -- defined in db_dll_text.cpp ------------------------------------------
+  // A value as SQL literal text: Tipo "@" a number, "'" a quoted text,
+  // anything else the value unchanged.
+  std::string SQLValue2(const basic::Variant& Valor, const std::string& Tipo);
+  std::string SQLValue(const basic::Variant& Valor, const std::string& Tipo);
+  // -----------------------------------------------------------------------
+
+  // Schema checks on the provider's own catalogue (case-insensitive, views
+  // included) and the column adder.
+  void AddField(const std::string& Tabla, const std::string& Campo, const std::string& Tipo,
+                bool PermiteNulos, const std::optional<std::string>& ValorDefault = std::nullopt);
+  bool ExisteTablaDB(const std::string& Tabla);
+  bool ExisteCampoDB(const std::string& Tabla, const std::string& Campo);
+  bool VerCampoDB(const std::string& Tabla, const std::string& Campo, bool Agregar,
+                  const std::string& Tipo, bool PermiteNulos,
+                  const std::optional<std::string>& ValorDefault = std::nullopt);
+
+  // -- defined in db_dll_text.cpp ------------------------------------------
+  // Removes "@Admin_" or redirects the restricted tables to their "SS_"
+  // views, depending on gEsAdmin and gConfidencialidad.
+  std::string SS_TSinonimos(const std::string& sql);
+  // -----------------------------------------------------------------------
+
+  // Path of the error-log file (gLogErr).
+  std::string ArchivoErrores() const { return gLogErr; }
+  void ArchivoErrores(const basic::Variant& value) { gLogErr = value.ToString(); }
+
+  // Shows the error (default buttons 18: Abort, Retry, Ignore, critical
+  // icon), writes a line to the error log and returns the answer (0 when the
+  // error number is 0).
+  int TratamientoErrores(const basic::RuntimeError& CodErr,
+                         const std::optional<int>& Botones = std::nullopt,
+                         const std::optional<std::string>& Rutina = std::nullopt);
+
+  // -- defined in db_dll_text.cpp ------------------------------------------
+  // Runs a whole script on an Oracle connection; RecordsAffected receives the
+  // sum of the rows affected. Used by EjecutaConsultaSQL.
+  std::string EjecutaScriptSQL(std::string& Sentencia, int32_t& RecordsAffected);
+  // -----------------------------------------------------------------------
+
+  // True when this instance's connection goes to Oracle: the Oracle provider
+  // (or an Oracle driver) in its connection string. Decides every Oracle
+  // rewriting.
+  bool EsConexionOracle() const;
+
+ private:
+  // A statement that only sets options or guards another statement
+  // ("SET NOCOUNT", "IF NOT EXIST") becomes empty.
+  std::string DepuraSentenciaSQL(std::string& Sentencia);
+
+  // The lost-connection question; No ends the program.
+  void PreguntaConexionPerdida();
+  // The lost-connection routine shared by EjecutaConsultaSQL and
+  // AbrirRecordset: true when the failing statement should run again.
+  bool RutinaConexionPerdida(int& contador);
+
+  void Execute(std::string& SentenciaSQL, int32_t* RecordsAffected, adodb::Recordset* LRCS,
+               bool remota);
+
+  std::shared_ptr<adodb::Connection> cnn_;
+  std::shared_ptr<vexo2::DialogoArchivo> cmd_dlg_;
+};
+
+// True when a connection string names the Oracle provider or an Oracle
+// driver (the value of its Provider or Driver key).
+bool EsProveedorOracle(const std::string& connection_string);
+
+// The smaller Oracle rewrite of the task access check (defined in
+// db_dll_text.cpp).
+std::string AdaptarSQLOracle(const std::string& sql);
+
+// The program-wide instances, created on first use and kept until the
+// program ends.
+DB_Dll& gDB_Dll();
+DB_Dll& gDB_Estadisticas();  // the statistics database
+DB_Dll& gDB_Remota();        // the maker's remote server
+
+}  // namespace data
