@@ -1,0 +1,252 @@
+-- The suite's tables as far as this program reads and writes them, for the
+-- embedded database. The company views (V_...) are plain tables here, since
+-- SQLite cannot write through a view; the restricted SS_ synonyms are views.
+-- Text columns compare as the suite's SQL Server does (SQLSRV collation:
+-- case-insensitive, trailing blanks ignored). Dates are ISO text
+-- 'YYYY-MM-DD HH:MM:SS'; money and weights are fixed-point amounts.
+
+-- Company settings: one row per key and group.
+CREATE TABLE TA_CONFIGURACION (
+  CLAVE           VARCHAR(100) COLLATE SQLSRV NOT NULL,
+  GRUPO           VARCHAR(50)  COLLATE SQLSRV NOT NULL DEFAULT 'DATOS',
+  VALOR           VARCHAR(255) COLLATE SQLSRV NULL,
+  valoraux        VARCHAR(255) COLLATE SQLSRV NULL,
+  PoliticaNegocio BIT NULL DEFAULT 0,
+  PRIMARY KEY (CLAVE, GRUPO)
+);
+
+-- Form state per form and user.
+CREATE TABLE TA_CONFIG_FORM (
+  id         INTEGER PRIMARY KEY AUTOINCREMENT,
+  FORMULARIO VARCHAR(100) COLLATE SQLSRV NOT NULL,
+  USUARIO    VARCHAR(50)  COLLATE SQLSRV NOT NULL DEFAULT '',
+  TIPOOBJETO VARCHAR(50)  COLLATE SQLSRV NULL,
+  NOMBRE     VARCHAR(50)  COLLATE SQLSRV NULL,
+  PROPIEDAD  VARCHAR(50)  COLLATE SQLSRV NULL,
+  DATAFIELD  VARCHAR(50)  COLLATE SQLSRV NULL,
+  VALOR      TEXT         COLLATE SQLSRV NULL
+);
+CREATE INDEX IX_TA_CONFIG_FORM ON TA_CONFIG_FORM (FORMULARIO, USUARIO);
+
+-- Application users, one row per user and system ('dorvial', 'VEXO').
+CREATE TABLE TA_USUARIOS (
+  NOMBRE        VARCHAR(50)  COLLATE SQLSRV NOT NULL,
+  SISTEMA       VARCHAR(20)  COLLATE SQLSRV NOT NULL,
+  Password      VARCHAR(255) COLLATE SQLSRV NULL,
+  Administrador SMALLINT NULL DEFAULT 0,
+  UNegocio      VARCHAR(4)   COLLATE SQLSRV NULL,
+  verproforma   BIT NULL,
+  clasepusa     VARCHAR(50)  COLLATE SQLSRV NULL,
+  PRIMARY KEY (NOMBRE, SISTEMA)
+);
+
+-- Menu entries of the suite and the tasks granted to users.
+CREATE TABLE TA_MENU (
+  Clave   VARCHAR(20)  COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  Proceso VARCHAR(100) COLLATE SQLSRV NULL,
+  Nombre  VARCHAR(100) COLLATE SQLSRV NULL
+);
+
+CREATE TABLE TA_TAREAS (
+  USUARIO VARCHAR(50) COLLATE SQLSRV NOT NULL,
+  TAREA   VARCHAR(20) COLLATE SQLSRV NOT NULL,
+  PRIMARY KEY (USUARIO, TAREA)
+);
+
+-- One row per start of a program of the suite.
+CREATE TABLE Control_Acceso (
+  id            INTEGER PRIMARY KEY AUTOINCREMENT,
+  Maquina       VARCHAR(50)  COLLATE SQLSRV NULL,
+  Usuario       VARCHAR(50)  COLLATE SQLSRV NULL,
+  Formulario    VARCHAR(100) COLLATE SQLSRV NULL,
+  Tarea         VARCHAR(100) COLLATE SQLSRV NULL,
+  Ingreso       DATETIME NULL,
+  NombreUsuario VARCHAR(50)  COLLATE SQLSRV NULL
+);
+
+-- Audit of documents: who did what, when and where.
+CREATE TABLE V_MV_CPTEACCIONES (
+  id            INTEGER PRIMARY KEY AUTOINCREMENT,
+  TC            VARCHAR(5)   COLLATE SQLSRV NULL,
+  IdComprobante VARCHAR(20)  COLLATE SQLSRV NULL,
+  IdComplemento INTEGER NULL DEFAULT 0,
+  Tipo_accion   VARCHAR(2)   COLLATE SQLSRV NULL,
+  FECHAHORA     DATETIME NULL,
+  Usuario       VARCHAR(50)  COLLATE SQLSRV NULL,
+  PC            VARCHAR(50)  COLLATE SQLSRV NULL,
+  SYSTEMUSER    VARCHAR(255) COLLATE SQLSRV NULL,
+  Proceso       VARCHAR(255) COLLATE SQLSRV NULL,
+  ProcesoLote   VARCHAR(25)  COLLATE SQLSRV NULL,
+  Cuenta        VARCHAR(15)  COLLATE SQLSRV NULL
+);
+
+-- Failed statements of the save paths.
+CREATE TABLE AUX_ERR (
+  id          INTEGER PRIMARY KEY AUTOINCREMENT,
+  Proceso     VARCHAR(100) COLLATE SQLSRV NULL,
+  Fecha       DATETIME NULL,
+  Error       INTEGER NULL,
+  Descripcion VARCHAR(250) COLLATE SQLSRV NULL,
+  sql         TEXT         COLLATE SQLSRV NULL,
+  PC          VARCHAR(50)  COLLATE SQLSRV NULL,
+  Usuario     VARCHAR(50)  COLLATE SQLSRV NULL
+);
+
+-- Points of sale and their link state.
+CREATE TABLE V_TA_TPV (
+  CODIGO           VARCHAR(4)  COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  DESCRIPCION      VARCHAR(50) COLLATE SQLSRV NULL,
+  CONECTADO        SMALLINT NULL DEFAULT 0,
+  ULTIMA_DETECCION DATETIME NULL,
+  PEND_CLIENTES    SMALLINT NULL DEFAULT 0,
+  PEND_PROVEEDORES SMALLINT NULL DEFAULT 0,
+  PEND_TABLAS      SMALLINT NULL DEFAULT 0,
+  PEND_ARTICULOS   SMALLINT NULL DEFAULT 0,
+  PEND_PRECIOS     SMALLINT NULL DEFAULT 0
+);
+
+-- Cash boxes (codes in their four-character stored form, "   1").
+CREATE TABLE V_TA_CAJAS (
+  IdCajas     VARCHAR(4)  COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  Descripcion VARCHAR(50) COLLATE SQLSRV NULL
+);
+
+-- Business units (codes in their four-character stored form).
+CREATE TABLE V_TA_UNIDADNEGOCIO (
+  Codigo       VARCHAR(4)   COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  Descripcion  VARCHAR(50)  COLLATE SQLSRV NULL,
+  razon_social VARCHAR(100) COLLATE SQLSRV NULL,
+  Cuit         VARCHAR(13)  COLLATE SQLSRV NULL,
+  PDV          VARCHAR(5)   COLLATE SQLSRV NULL
+);
+
+-- Articles; idrubro is the article's group letter, which for the slaughter
+-- categories is the species letter (B bovine, O ovine, P porcine).
+CREATE TABLE V_MA_ARTICULOS (
+  IdArticulo  VARCHAR(20)  COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  Descripcion VARCHAR(100) COLLATE SQLSRV NULL,
+  idrubro     VARCHAR(10)  COLLATE SQLSRV NULL
+);
+
+-- Slaughter lots. A lot is finished once FECHAHORAFINROMANEO is set and
+-- pending for the Bovrix file while idEnvio is Null.
+CREATE TABLE V_MV_TROPA (
+  Id                  INTEGER PRIMARY KEY AUTOINCREMENT,
+  IdTropa             INTEGER NOT NULL,
+  IdPlanillaMatanza   INTEGER NOT NULL,
+  Anio                SMALLINT NULL,
+  FechaDte            DATETIME NULL,
+  codigodestino       VARCHAR(10) COLLATE SQLSRV NULL,
+  FECHAHORAFINROMANEO DATETIME NULL,
+  idEnvio             INTEGER NULL
+);
+CREATE INDEX IX_V_MV_TROPA_FECHADTE ON V_MV_TROPA (FechaDte);
+CREATE INDEX IX_V_MV_TROPA_TROPA ON V_MV_TROPA (IdTropa, IdPlanillaMatanza);
+
+-- Carcass weighing: one row per animal, both halves.
+CREATE TABLE V_MV_TROPA_ROMANEO (
+  idplanilla   INTEGER NOT NULL,
+  idtropa      INTEGER NOT NULL,
+  Secuencia    INTEGER NOT NULL,
+  kgD          DECIMAL(18,4) NULL,
+  kgI          DECIMAL(18,4) NULL,
+  categoria    VARCHAR(10) COLLATE SQLSRV NULL,
+  dientes      SMALLINT NULL,
+  conformacion VARCHAR(5)  COLLATE SQLSRV NULL,
+  contusiones  VARCHAR(5)  COLLATE SQLSRV NULL,
+  terminacion  VARCHAR(5)  COLLATE SQLSRV NULL
+);
+CREATE INDEX IX_V_MV_TROPA_ROMANEO ON V_MV_TROPA_ROMANEO (idtropa, idplanilla);
+
+-- Quarters and cuts, offal, and packages of a lot.
+CREATE TABLE V_MV_TROPA_CUARTEODESP (
+  idplanilla INTEGER NOT NULL,
+  idtropa    INTEGER NOT NULL,
+  Secuencia  INTEGER NOT NULL,
+  kg         DECIMAL(18,4) NULL,
+  IdArticulo VARCHAR(20) COLLATE SQLSRV NULL
+);
+CREATE INDEX IX_V_MV_TROPA_CUARTEODESP ON V_MV_TROPA_CUARTEODESP (idtropa, idplanilla);
+
+CREATE TABLE V_MV_TROPA_MENUDENCIAS (
+  idplanilla INTEGER NOT NULL,
+  idtropa    INTEGER NOT NULL,
+  Secuencia  INTEGER NOT NULL,
+  kg         DECIMAL(18,4) NULL,
+  IdArticulo VARCHAR(20) COLLATE SQLSRV NULL
+);
+CREATE INDEX IX_V_MV_TROPA_MENUDENCIAS ON V_MV_TROPA_MENUDENCIAS (idtropa, idplanilla);
+
+CREATE TABLE V_MV_TROPA_EMPAQUE (
+  idplanilla INTEGER NOT NULL,
+  idtropa    INTEGER NOT NULL,
+  Secuencia  INTEGER NOT NULL,
+  kg         DECIMAL(18,4) NULL,
+  IdArticulo VARCHAR(20) COLLATE SQLSRV NULL
+);
+CREATE INDEX IX_V_MV_TROPA_EMPAQUE ON V_MV_TROPA_EMPAQUE (idtropa, idplanilla);
+
+-- Vouchers; delivery notes carry TC 'RM'.
+CREATE TABLE V_MV_cpte (
+  TC            VARCHAR(5)   COLLATE SQLSRV NOT NULL,
+  IdComprobante VARCHAR(20)  COLLATE SQLSRV NOT NULL,
+  FECHA         DATETIME NULL,
+  NOMBRE        VARCHAR(100) COLLATE SQLSRV NULL,
+  PRIMARY KEY (TC, IdComprobante)
+);
+
+-- Stock rows of slaughtered lots, by delivery note.
+CREATE TABLE V_MV_TROPA_STOCK (
+  NROREMITO  VARCHAR(20) COLLATE SQLSRV NOT NULL,
+  Secuencia  INTEGER NOT NULL,
+  IdTropa    INTEGER NULL,
+  idplanilla INTEGER NULL,
+  Fecha      DATETIME NULL,
+  congelado  BIT NULL,
+  PRIMARY KEY (NROREMITO, Secuencia)
+);
+
+-- Tables behind the restricted synonyms, as far as the program names them.
+CREATE TABLE MA_CUENTAS (
+  CODIGO      VARCHAR(15)  COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  DESCRIPCION VARCHAR(100) COLLATE SQLSRV NULL
+);
+
+CREATE TABLE V_TA_DEPOSITO (
+  IdDeposito  VARCHAR(4)  COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  Descripcion VARCHAR(50) COLLATE SQLSRV NULL
+);
+
+CREATE TABLE V_TA_FAMILIAS (
+  IdFamilia   VARCHAR(10) COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  Descripcion VARCHAR(50) COLLATE SQLSRV NULL
+);
+
+CREATE TABLE MV_ASIENTOS (
+  id      INTEGER PRIMARY KEY AUTOINCREMENT,
+  Fecha   DATETIME NULL,
+  CUENTA  VARCHAR(15) COLLATE SQLSRV NULL,
+  DEBE    DECIMAL(18,4) NULL,
+  HABER   DECIMAL(18,4) NULL
+);
+
+CREATE TABLE AC_CUENTASDIARIO (
+  CUENTA      VARCHAR(15)  COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  DESCRIPCION VARCHAR(100) COLLATE SQLSRV NULL
+);
+
+CREATE TABLE AC_CUENTASDIARIO_CCOSTO (
+  CUENTA VARCHAR(15) COLLATE SQLSRV NOT NULL,
+  CCOSTO VARCHAR(10) COLLATE SQLSRV NOT NULL,
+  PRIMARY KEY (CUENTA, CCOSTO)
+);
+
+-- Restricted synonyms read by users who are not administrators. The suite
+-- narrows them by its confidentiality rules; on the demo they show every row.
+CREATE VIEW SS_MA_CUENTAS AS SELECT * FROM MA_CUENTAS;
+CREATE VIEW SS_V_TA_DEPOSITO AS SELECT * FROM V_TA_DEPOSITO;
+CREATE VIEW SS_MV_ASIENTOS AS SELECT * FROM MV_ASIENTOS;
+CREATE VIEW SS_V_TA_FAMILIAS AS SELECT * FROM V_TA_FAMILIAS;
+CREATE VIEW SS_V_TA_CAJAS AS SELECT * FROM V_TA_CAJAS;
+CREATE VIEW SS_AC_CUENTASDIARIO AS SELECT * FROM AC_CUENTASDIARIO;
+CREATE VIEW SS_AC_CUENTAS_DIARIO_CCOSTO AS SELECT * FROM AC_CUENTASDIARIO_CCOSTO;
