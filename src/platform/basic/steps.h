@@ -16,15 +16,16 @@ inline constexpr int kAnswerRetry = 4;
 inline constexpr int kAnswerIgnore = 5;
 
 struct StepsResult {
-  bool completed = true;   // every step ran (possibly with ignored failures)
-  int last_answer = 0;     // the handler's last answer, 0 when never asked
-  size_t left_at = 0;      // index of the step where the procedure was left
+  bool completed = true;  // every step ran (possibly with ignored failures)
+  int last_answer = 0;    // the handler's last answer, 0 when never asked
+  size_t left_at = 0;     // index of the step where the procedure was left
 };
 
 using StepHandler = std::function<int(const RuntimeError& error, size_t step)>;
 
-// Runs `steps` in order. Exceptions other than RuntimeError pass through,
-// except std::exception, which is reported as RuntimeError 0... (see .cpp).
+// Runs `steps` in order. A RuntimeError goes to the handler; any other
+// std::exception goes to the handler as RuntimeError 5 with its text;
+// anything else (ProgramEnded) passes through.
 StepsResult RunSteps(const std::vector<std::function<void()>>& steps, const StepHandler& handler);
 
 // A handler that always answers Ignore ("pass over every failing statement").

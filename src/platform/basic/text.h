@@ -15,7 +15,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 int CompareNoCase(std::string_view a, std::string_view b);
 std::string ToUpper(std::string_view s);
 std::string ToLower(std::string_view s);
-std::string Trim(std::string_view s);   // blanks only, as the runtime's Trim
+std::string Trim(std::string_view s);  // blanks only, as the runtime's Trim
 std::string LTrim(std::string_view s);
 std::string RTrim(std::string_view s);
 

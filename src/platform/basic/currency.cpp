@@ -1,0 +1,171 @@
+#include "platform/basic/currency.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/basic/regional.h"
+
+namespace basic {
+
+namespace {
+
+constexpr uint64_t kMaxMagnitude = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Divides `value` by 10^digits, rounding half to even. `digits` is 0..4.
+int64_t DivideHalfEven(int64_t value, int digits) {
+  int64_t divisor = 1;
+  for (int i = 0; i < digits; ++i) divisor *= 10;
+  if (divisor == 1) return value;
+  int64_t q = value / divisor;
+  int64_t r = value % divisor;  // same sign as value
+  int64_t twice = (r < 0 ? -r : r) * 2;
+  if (twice > divisor || (twice == divisor && (q % 2 != 0))) q += (value < 0 ? -1 : 1);
+  return q;
+}
+
+// Reads an unsigned amount written as integer digits (grouping characters in
+// them ignored when `grouping` is not 0), an optional `decimal` character and
+// decimal digits. Digits past the fourth decimal round half to even. Nullopt
+// when the text is not of that form or the amount does not fit.
+std::optional<uint64_t> ParseMagnitude(std::string_view s, char decimal, char grouping) {
+  uint64_t units = 0;
+  bool any_digit = false;
+  size_t i = 0;
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    if (c >= '0' && c <= '9') {
+      if (units > (kMaxMagnitude / Currency::kScale - (c - '0')) / 10) return std::nullopt;
+      units = units * 10 + static_cast<uint64_t>(c - '0');
+      any_digit = true;
+    } else if (grouping != 0 && c == grouping && any_digit) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  uint64_t fraction = 0;  // ten-thousandths
+  int fraction_digits = 0;
+  int first_dropped = -1;  // the fifth decimal
+  bool dropped_nonzero_after = false;
+  if (i < s.size() && s[i] == decimal) {
+    ++i;
+    for (; i < s.size(); ++i) {
+      char c = s[i];
+      if (c < '0' || c > '9') break;
+      any_digit = true;
+      if (fraction_digits < 4) {
+        fraction = fraction * 10 + static_cast<uint64_t>(c - '0');
+        ++fraction_digits;
+      } else if (first_dropped < 0) {
+        first_dropped = c - '0';
+      } else if (c != '0') {
+        dropped_nonzero_after = true;
+      }
+    }
+  }
+  if (i != s.size() || !any_digit) return std::nullopt;
+  for (int k = fraction_digits; k < 4; ++k) fraction *= 10;
+  uint64_t raw = units * Currency::kScale + fraction;
+  if (first_dropped > 5 || (first_dropped == 5 && (dropped_nonzero_after || raw % 2 != 0))) {
+    ++raw;
+  }
+  if (raw > kMaxMagnitude) return std::nullopt;
+  return raw;
+}
+
+std::optional<Currency> ParseSigned(std::string_view text, char decimal, char grouping) {
+  std::string_view s = TrimBlanks(text);
+  bool negative = false;
+  if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+    s = TrimBlanks(s);
+  }
+  auto magnitude = ParseMagnitude(s, decimal, grouping);
+  if (!magnitude) return std::nullopt;
+  int64_t raw = static_cast<int64_t>(*magnitude);
+  return Currency::FromRaw(negative ? -raw : raw);
+}
+
+}  // namespace
+
+Currency Currency::FromDouble(double value) {
+  // nearbyint rounds half to even in the default rounding mode.
+  double scaled = std::nearbyint(value * static_cast<double>(kScale));
+  if (!(scaled >= -9.2233720368547758e18 && scaled < 9.2233720368547758e18)) {
+    return FromRaw(scaled < 0 ? std::numeric_limits<int64_t>::min()
+                              : std::numeric_limits<int64_t>::max());
+  }
+  return FromRaw(static_cast<int64_t>(scaled));
+}
+
+std::optional<Currency> Currency::ParseInvariant(std::string_view text) {
+  return ParseSigned(text, '.', 0);
+}
+
+std::optional<Currency> Currency::Parse(std::string_view text) { return Parse(text, Regional()); }
+
+std::optional<Currency> Currency::Parse(std::string_view text, const RegionalProfile& profile) {
+  return ParseSigned(text, profile.decimal, profile.grouping);
+}
+
+Currency Currency::Round(int decimals) const {
+  if (decimals >= 4) return *this;
+  if (decimals < 0) decimals = 0;
+  int drop = 4 - decimals;
+  int64_t factor = 1;
+  for (int i = 0; i < drop; ++i) factor *= 10;
+  return FromRaw(DivideHalfEven(raw_, drop) * factor);
+}
+
+int64_t Currency::RoundToInteger() const { return DivideHalfEven(raw_, 4); }
+
+std::string Currency::ToInvariantString() const {
+  std::string text = ToFixed(4);
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+std::string Currency::ToFixed(int decimals) const { return Format(decimals, '.', 0); }
+
+std::string Currency::Format(int decimals, char decimal_sep, char grouping_sep) const {
+  if (decimals < 0) decimals = 0;
+  if (decimals > 4) decimals = 4;
+  int drop = 4 - decimals;
+  int64_t scaled = DivideHalfEven(raw_, drop);
+  bool negative = scaled < 0;
+  uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
+  uint64_t divisor = 1;
+  for (int i = 0; i < decimals; ++i) divisor *= 10;
+  std::string units = std::to_string(magnitude / divisor);
+  std::string fraction = std::to_string(magnitude % divisor);
+  if (grouping_sep != 0) {
+    std::string grouped;
+    int count = 0;
+    for (auto it = units.rbegin(); it != units.rend(); ++it) {
+      if (count > 0 && count % 3 == 0) grouped.insert(grouped.begin(), grouping_sep);
+      grouped.insert(grouped.begin(), *it);
+      ++count;
+    }
+    units = grouped;
+  }
+  std::string text = negative && magnitude != 0 ? "-" : "";
+  text += units;
+  if (decimals > 0) {
+    text += decimal_sep;
+    text += std::string(decimals - fraction.size(), '0') + fraction;
+  }
+  return text;
+}
+
+}  // namespace basic

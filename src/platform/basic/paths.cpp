@@ -1,0 +1,61 @@
+#include "platform/basic/paths.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/basic/seams.h"
+#include "platform/basic/text.h"
+
+namespace basic {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string& DataFolderOverride() {
+  static std::string path;
+  return path;
+}
+}  // namespace
+
+std::string ProgramFolder() { return GetHost().ProgramFolder(); }
+
+std::string DataFolder() {
+  if (!DataFolderOverride().empty()) return DataFolderOverride();
+  std::string program = ProgramFolder();
+  if (!program.empty() && access(program.c_str(), W_OK) == 0) return program;
+  Host& host = GetHost();
+  std::string base = host.Env("XDG_DATA_HOME").value_or("");
+  if (base.empty()) base = JoinPath(host.Env("HOME").value_or("."), ".local/share");
+  std::string folder = JoinPath(base, "utbovrix");
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  return folder;
+}
+
+void SetDataFolder(std::string path) { DataFolderOverride() = std::move(path); }
+
+std::optional<std::string> FindFileNoCase(const std::string& folder, const std::string& name) {
+  std::error_code ec;
+  std::string exact = JoinPath(folder, name);
+  if (fs::exists(exact, ec)) return exact;
+  fs::directory_iterator it(folder.empty() ? "." : folder, ec);
+  if (ec) return std::nullopt;
+  for (const auto& entry : it) {
+    std::string entry_name = entry.path().filename().string();
+    if (EqualsNoCase(entry_name, name)) return JoinPath(folder, entry_name);
+  }
+  return std::nullopt;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  size_t start = 0;
+  while (start < name.size() && name[start] == '/') ++start;
+  if (path != "/") path += '/';
+  return path + name.substr(start);
+}
+
+}  // namespace basic

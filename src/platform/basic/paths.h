@@ -1,0 +1,28 @@
+#pragma once
+// The folders the program works in, and finding files whose names the
+// system gives in mixed case.
+#include <optional>
+#include <string>
+
+namespace basic {
+
+// The folder of the running executable.
+std::string ProgramFolder();
+
+// Where the program's own files go (BASES.TXT, the INI file, logs): the
+// program folder when it can be written, else $XDG_DATA_HOME/utbovrix
+// (~/.local/share/utbovrix by default), created when missing.
+std::string DataFolder();
+// Pins the data folder (tests); "" restores the rule above.
+void SetDataFolder(std::string path);
+
+// `name` in `folder`: the exact name when it exists, else the first entry
+// whose name matches it case-insensitively; nullopt when neither exists.
+// The result is the full path.
+std::optional<std::string> FindFileNoCase(const std::string& folder, const std::string& name);
+
+// `folder` and `name` joined with exactly one "/" between them; `name` alone
+// when `folder` is empty.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+}  // namespace basic
