@@ -126,21 +126,16 @@ void RegisterEngine(std::string name, EngineFactory factory);
 std::unique_ptr<Engine> CreateEngine(const std::string& name);
 
 // The engine for a parsed connection string:
-//   Server (or Data Source) "SQLITE", any case        -> "sqlite" on DatabaseFolder()/<Database>.db
-//   Provider Microsoft.Jet.OLEDB.*                    -> "sqlite" on the Data Source file
-//   Provider SQLOLEDB, SQLNCLI*, MSOLEDBSQL, OraOLEDB.*, MSDAORA, MSDASQL,
+//   Server (or Data Source) "SQLITE", any case        -> "sqlite" on
+//   basic::DataFolder()/<Database>.db Provider Microsoft.Jet.OLEDB.*                    -> "sqlite"
+//   on the Data Source file Provider SQLOLEDB, SQLNCLI*, MSOLEDBSQL, OraOLEDB.*, MSDAORA, MSDASQL,
 //   or no provider with "DRIVER=" or "DSN="           -> "odbc"
 //   Provider FAKE                                      -> "fake"
 // Throws basic::RuntimeError -2147467259 for an unknown provider.
 std::string EngineNameFor(const ConnectionString& cs);
 
-// The database file the embedded engine opens for `cs` (see above).
+// The database file the embedded engine opens for `cs` (see above); the
+// database name is found case-insensitively in the data folder.
 std::string SqliteDatabasePath(const ConnectionString& cs);
-
-// The folder of the embedded engine's database files: the program folder
-// when it is writable, else $XDG_DATA_HOME/utbovrix (~/.local/share/utbovrix).
-// SetDatabaseFolder("") returns to that default (tests set their own).
-std::string DatabaseFolder();
-void SetDatabaseFolder(std::string folder);
 
 }  // namespace adodb
