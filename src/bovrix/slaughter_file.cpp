@@ -1,0 +1,141 @@
+#include "bovrix/slaughter_file.h"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "bovrix/code_tables.h"
+#include "platform/basic/currency.h"
+#include "platform/basic/text.h"
+
+namespace bovrix {
+
+namespace {
+
+// The null-safe text of a column value.
+std::string Texto(const basic::Variant& v) {
+  if (v.IsNull() || v.IsEmpty()) return {};
+  return v.ToString();
+}
+
+std::string TextoRecortado(const basic::Variant& v) { return basic::Trim(Texto(v)); }
+
+std::string DosDigitos(int n) {
+  std::string s = std::to_string(n);
+  return s.size() < 2 ? "0" + s : s;
+}
+
+// DD/MM/YYYY of the end of weighing; empty when there is none.
+std::string TextoFecha(const basic::Variant& v) {
+  if (v.IsNull() || v.IsEmpty()) return {};
+  std::optional<basic::Date> fecha;
+  if (v.Type() == basic::VarType::Date) {
+    fecha = v.AsDate();
+  } else if (v.IsString()) {
+    fecha = basic::Date::ParseIso(v.AsString());
+    if (!fecha) fecha = basic::ParseDate(v.AsString());
+  } else {
+    fecha = v.ToDate();
+  }
+  if (!fecha) return basic::Trim(v.ToString());
+  std::string anio = std::to_string(fecha->year());
+  while (anio.size() < 4) anio.insert(anio.begin(), '0');
+  return DosDigitos(fecha->day()) + "/" + DosDigitos(fecha->month()) + "/" + anio;
+}
+
+basic::Currency Peso(const basic::Variant& v) {
+  if (v.IsNull() || v.IsEmpty()) return {};
+  if (v.IsString() && basic::Trim(v.AsString()).empty()) return {};
+  return v.ToCurrency();
+}
+
+bool TieneSeparador(std::string_view texto) {
+  return texto.find_first_of(",\r\n") != std::string_view::npos;
+}
+
+const basic::Currency kPesoMinimo = basic::Currency::FromRaw(10);  // 0.001
+
+}  // namespace
+
+std::string NombreArchivoBovrix(const basic::Date& servidor) {
+  return "BOVRIX_" + std::to_string(servidor.day()) + std::to_string(servidor.month()) +
+         std::to_string(servidor.year()) + std::to_string(servidor.hour()) +
+         std::to_string(servidor.minute()) + std::to_string(servidor.second()) + ".csv";
+}
+
+std::string TextoPeso(const basic::Variant& peso) { return Peso(peso).ToFixed(2); }
+
+ArchivoFaena::ArchivoFaena(OpcionesArchivoFaena opciones) : opciones_(std::move(opciones)) {}
+
+std::optional<std::string> ArchivoFaena::AgregarFila(const FilaFaena& fila) {
+  const std::string idTropa = TextoRecortado(fila.idtropa);
+  const int64_t id = fila.id.IsNull() || fila.id.IsEmpty() ? 0 : fila.id.ToInt64();
+  const std::string especie = Texto(fila.especie);
+  const std::string destinoFila = TextoRecortado(fila.codigodestino);
+  const bool usaDefault = destinoFila.empty();
+  const std::array<basic::Currency, 2> pesos = {Peso(fila.kgI), Peso(fila.kgD)};
+
+  std::string lineas;
+  size_t nuevas = 0;
+  bool mitadIzquierda = false;
+  for (size_t pasada = 0; pasada < pesos.size(); ++pasada) {
+    if (pesos[pasada] < kPesoMinimo) continue;
+    if (pasada == 0) mitadIzquierda = true;
+    if (usaDefault && !opciones_.destinoDefault) {
+      return "La tropa " + idTropa + " no tiene código de destino informado";
+    }
+    const std::string destino = usaDefault ? opciones_.codigoDestinoDefault : destinoFila;
+    const std::string periodo = TextoRecortado(fila.periodo);
+    const std::string secuencia = TextoRecortado(fila.secuencia);
+    const std::string conformacion = basic::ToUpper(TextoRecortado(fila.conformacion));
+    const std::string terminacion = TextoRecortado(fila.terminacion);
+
+    const std::array<std::pair<std::string_view, std::string_view>, 7> campos = {{
+        {"IdTropa", idTropa},
+        {"Periodo", periodo},
+        {"Secuencia", secuencia},
+        {"NUMERO_CAMARA", opciones_.camara},
+        {"codigodestino", destino},
+        {"conformacion", conformacion},
+        {"terminacion", terminacion},
+    }};
+    for (const auto& [nombre, valor] : campos) {
+      if (TieneSeparador(valor)) {
+        return "La tropa " + idTropa + " tiene una coma o un salto de línea en el campo " +
+               std::string(nombre) + ". Corrija el dato antes de generar el archivo.";
+      }
+    }
+    const std::string textoContusiones = Texto(fila.contusiones);
+    const std::optional<std::string> contusiones = CodigoContusionesBovrix(textoContusiones);
+    if (!contusiones) {
+      return "La tropa " + idTropa + " tiene un valor de contusiones no válido (" +
+             basic::Trim(textoContusiones) + ") en la secuencia " + secuencia + ".";
+    }
+
+    lineas += idTropa;
+    lineas += ',' + ObtenerCodigoEspecieBovrix(especie);
+    lineas += ',' + TextoFecha(fila.fechahorafinromaneo);
+    lineas += ',' + periodo;
+    lineas +=
+        ',' + ObtenerCodigoClasificacionBovrix(Texto(fila.categoria), Texto(fila.dientes), especie);
+    lineas += ',' + ObtenerCodigoDespieceBovrix(especie);
+    lineas += ',' + secuencia;
+    lineas += ',' + pesos[pasada].ToFixed(2);
+    lineas += ',' + opciones_.camara;
+    lineas += ',' + destino;
+    lineas += ",1157";
+    lineas += ',' + conformacion + terminacion;
+    lineas += ',' + *contusiones;
+    lineas += "\r\n";
+    ++nuevas;
+  }
+  if (lineas.empty()) return std::nullopt;
+
+  contenido_ += lineas;
+  lineas_ += nuevas;
+  if (mitadIzquierda && vistosEstampar_.insert(id).second) estampar_.push_back(id);
+  if (usaDefault && vistosDestino_.insert(id).second) destinoDefault_.push_back(id);
+  return std::nullopt;
+}
+
+}  // namespace bovrix

@@ -1,0 +1,77 @@
+#pragma once
+// The slaughter-result file built in memory from the rows of the ticked lots:
+// one line per weight (left half first, then right half or the piece's
+// weight), the lots to stamp and the lots that take the default destination.
+// Nothing here touches the database or the disk.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/basic/date.h"
+#include "platform/basic/variant.h"
+
+namespace bovrix {
+
+// One row of the save's query, as the database gives it.
+struct FilaFaena {
+  basic::Variant id;  // row id of the lot in V_MV_TROPA
+  basic::Variant idtropa;
+  basic::Variant secuencia;
+  basic::Variant kgD;
+  basic::Variant kgI;
+  basic::Variant categoria;
+  basic::Variant dientes;
+  basic::Variant especie;
+  basic::Variant codigodestino;
+  basic::Variant fechahorafinromaneo;
+  basic::Variant periodo;
+  basic::Variant conformacion;
+  basic::Variant contusiones;
+  basic::Variant terminacion;
+};
+
+struct OpcionesArchivoFaena {
+  std::string camara;           // chamber number, field 9 of every line
+  bool destinoDefault = false;  // lots without destination take codigoDestinoDefault
+  std::string codigoDestinoDefault;
+};
+
+// The file name for a server time: "BOVRIX_" and day, month, year, hour,
+// minute and second without leading zeros, then ".csv".
+std::string NombreArchivoBovrix(const basic::Date& servidor);
+
+// The weight as written in field 8: two decimals rounded half to even, ".".
+std::string TextoPeso(const basic::Variant& peso);
+
+class ArchivoFaena {
+ public:
+  explicit ArchivoFaena(OpcionesArchivoFaena opciones);
+
+  // Adds the lines of one row. Returns the message that stops the save when
+  // the row cannot be written as it stands (lot without destination, a
+  // separator inside a field, a bruises value out of the table); the
+  // builder is then left as it was before the row.
+  std::optional<std::string> AgregarFila(const FilaFaena& fila);
+
+  // The lines, each ended by CR LF, in UTF-8.
+  const std::string& Contenido() const { return contenido_; }
+  std::size_t CantidadLineas() const { return lineas_; }
+  // Distinct lot row ids that gave a left-half line, in order of appearance.
+  const std::vector<int64_t>& TropasAEstampar() const { return estampar_; }
+  // Distinct lot row ids without destination that take the default one.
+  const std::vector<int64_t>& TropasConDestinoDefault() const { return destinoDefault_; }
+
+ private:
+  OpcionesArchivoFaena opciones_;
+  std::string contenido_;
+  std::size_t lineas_ = 0;
+  std::vector<int64_t> estampar_;
+  std::vector<int64_t> destinoDefault_;
+  std::unordered_set<int64_t> vistosEstampar_;
+  std::unordered_set<int64_t> vistosDestino_;
+};
+
+}  // namespace bovrix
