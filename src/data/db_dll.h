@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/adodb/constants.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/variant.h"
 
@@ -25,18 +26,6 @@ class DialogoArchivo;
 }  // namespace vexo2
 
 namespace data {
-
-// ADO values the members take.
-inline constexpr int adOpenForwardOnly = 0;
-inline constexpr int adOpenKeyset = 1;
-inline constexpr int adOpenDynamic = 2;
-inline constexpr int adOpenStatic = 3;
-inline constexpr int adLockReadOnly = 1;
-inline constexpr int adLockPessimistic = 2;
-inline constexpr int adLockOptimistic = 3;
-inline constexpr int adUseServer = 2;
-inline constexpr int adUseClient = 3;
-inline constexpr int32_t adOptionUnspecified = -1;
 
 // Native error numbers the data layer acts on.
 inline constexpr long kNativeLinkLost = 11;
@@ -91,7 +80,7 @@ class DB_Dll {
                              std::string* Condicion = nullptr);
 
   // Opens gCnn; the outcome is gOpenFlag.
-  void OpenServerADODB(bool PideParametrosSQL, int32_t lCursor, const std::string& ConnString,
+  void OpenServerADODB(bool PideParametrosSQL, long lCursor, const std::string& ConnString,
                        bool ValidaAdmin, bool MuestraError);
   // Closes and reopens gCnn with its current connection string.
   void ReintentaConectar();
@@ -149,26 +138,28 @@ class DB_Dll {
   // Runs a statement (or a batch). Never raises and shows nothing for an
   // ordinary failure: callers read gCnn().Errors() afterwards. With LRCS the
   // rows the statement returned are handed back in it.
-  void EjecutaConsultaSQL(std::string& SentenciaSQL, int32_t* RecordsAffected = nullptr,
-                          adodb::Recordset* LRCS = nullptr);
-  void EjecutaConsultaSQL(const std::string& SentenciaSQL, int32_t* RecordsAffected = nullptr,
-                          adodb::Recordset* LRCS = nullptr);
+  void EjecutaConsultaSQL(std::string& SentenciaSQL, long* RecordsAffected = nullptr,
+                          std::shared_ptr<adodb::Recordset>* LRCS = nullptr);
+  void EjecutaConsultaSQL(const std::string& SentenciaSQL, long* RecordsAffected = nullptr,
+                          std::shared_ptr<adodb::Recordset>* LRCS = nullptr);
   // As EjecutaConsultaSQL, for the remote server: no reconnection, and a
   // message for errors that are not command, table, integrity or link errors.
-  void EjecutaConsultaRSQL(std::string& SentenciaSQL, int32_t* RecordsAffected = nullptr,
-                           adodb::Recordset* LRCS = nullptr);
-  void EjecutaConsultaRSQL(const std::string& SentenciaSQL, int32_t* RecordsAffected = nullptr,
-                           adodb::Recordset* LRCS = nullptr);
+  void EjecutaConsultaRSQL(std::string& SentenciaSQL, long* RecordsAffected = nullptr,
+                           std::shared_ptr<adodb::Recordset>* LRCS = nullptr);
+  void EjecutaConsultaRSQL(const std::string& SentenciaSQL, long* RecordsAffected = nullptr,
+                           std::shared_ptr<adodb::Recordset>* LRCS = nullptr);
   // Opens LRCS on the statement (the program's only way to read rows).
   // Conexionactiva defaults to gCnn().
   void AbrirRecordset(std::string& SentenciaSQL, adodb::Recordset& LRCS,
                       adodb::Connection* Conexionactiva = nullptr,
-                      int CursorType = adOpenForwardOnly, int LockType = adLockReadOnly,
-                      int32_t Options = adOptionUnspecified, bool ConvOracle = true);
+                      long CursorType = adodb::adOpenForwardOnly,
+                      long LockType = adodb::adLockReadOnly,
+                      long Options = adodb::adOptionUnspecified, bool ConvOracle = true);
   void AbrirRecordset(const std::string& SentenciaSQL, adodb::Recordset& LRCS,
                       adodb::Connection* Conexionactiva = nullptr,
-                      int CursorType = adOpenForwardOnly, int LockType = adLockReadOnly,
-                      int32_t Options = adOptionUnspecified, bool ConvOracle = true);
+                      long CursorType = adodb::adOpenForwardOnly,
+                      long LockType = adodb::adLockReadOnly,
+                      long Options = adodb::adOptionUnspecified, bool ConvOracle = true);
 
   // -- defined in db_dll_text.cpp ------------------------------------------
   // A statement or a keyword in the Oracle dialect (unchanged on other
@@ -222,7 +213,7 @@ class DB_Dll {
   // -- defined in db_dll_text.cpp ------------------------------------------
   // Runs a whole script on an Oracle connection; RecordsAffected receives the
   // sum of the rows affected. Used by EjecutaConsultaSQL.
-  std::string EjecutaScriptSQL(std::string& Sentencia, int32_t& RecordsAffected);
+  std::string EjecutaScriptSQL(std::string& Sentencia, long& RecordsAffected);
   // -----------------------------------------------------------------------
 
   // True when this instance's connection goes to Oracle: the Oracle provider
@@ -241,8 +232,8 @@ class DB_Dll {
   // AbrirRecordset: true when the failing statement should run again.
   bool RutinaConexionPerdida(int& contador);
 
-  void Execute(std::string& SentenciaSQL, int32_t* RecordsAffected, adodb::Recordset* LRCS,
-               bool remota);
+  void Ejecuta(std::string& SentenciaSQL, long* RecordsAffected,
+               std::shared_ptr<adodb::Recordset>* LRCS, bool remota);
 
   std::shared_ptr<adodb::Connection> cnn_;
   std::shared_ptr<vexo2::DialogoArchivo> cmd_dlg_;
