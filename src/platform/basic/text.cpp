@@ -56,6 +56,26 @@ std::string RTrim(std::string_view s) {
 
 std::string Trim(std::string_view s) { return LTrim(RTrim(s)); }
 
+// A character starts at every byte that is not a UTF-8 continuation byte.
+size_t CharLength(std::string_view s) {
+  size_t count = 0;
+  for (char c : s) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  }
+  return count;
+}
+
+std::string LeftChars(std::string_view s, size_t n) {
+  size_t count = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      if (count == n) return std::string(s.substr(0, i));
+      ++count;
+    }
+  }
+  return std::string(s);
+}
+
 // The number taken from text (the runtime's Val):
 //  - spaces, tabs, carriage returns and line feeds are skipped wherever they
 //    stand ("1 2" is 12, " - 5" is -5);

@@ -1,6 +1,7 @@
 #pragma once
 // Text helpers shared by the whole program: case-insensitive comparison, the
 // leading-number parse, the date test, Windows-1252 encoding.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,11 @@ std::string ToLower(std::string_view s);
 std::string Trim(std::string_view s);  // blanks only, as the runtime's Trim
 std::string LTrim(std::string_view s);
 std::string RTrim(std::string_view s);
+
+// Length in characters (not bytes) of UTF-8 text, and its first `n`
+// characters (the runtime's Len and Left).
+size_t CharLength(std::string_view s);
+std::string LeftChars(std::string_view s, size_t n);
 
 // "The number taken from text" (the runtime's Val): the rules are written
 // next to the implementation.

@@ -1,0 +1,176 @@
+#include "platform/vexo2/funciones.h"
+
+#include <cstdint>
+
+#include "platform/basic/text.h"
+
+namespace vexo2 {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  if (from.empty()) return;
+  size_t pos = 0;
+  while ((pos = text.find(from, pos)) != std::string::npos) {
+    text.replace(pos, from.size(), to);
+    pos += to.size();
+  }
+}
+
+}  // namespace
+
+std::string Funciones::ConvertirATexto(const basic::Variant& valor) const {
+  if (valor.IsNull()) return "";
+  return valor.ToString();
+}
+
+basic::Currency Funciones::ConvertirAMoneda(std::string_view texto) const {
+  if (auto amount = basic::Currency::Parse(texto)) return *amount;
+  // Not an amount: either a number too large for one, or not a number at all.
+  if (basic::Variant(texto).IsNumeric() && !basic::Trim(texto).empty()) {
+    throw basic::RuntimeError(6, "Overflow");
+  }
+  return basic::Currency();
+}
+
+int Funciones::ContarPalabras(std::string_view texto) const {
+  int words = 0;
+  bool in_word = false;
+  for (char c : texto) {
+    if (IsBlank(c)) {
+      in_word = false;
+    } else if (!in_word) {
+      in_word = true;
+      ++words;
+    }
+  }
+  return words;
+}
+
+std::string Funciones::CompletarAncho(std::string_view texto, int ancho) const {
+  size_t length = basic::CharLength(texto);
+  if (ancho <= 0 || length >= static_cast<size_t>(ancho)) return std::string(texto);
+  return std::string(static_cast<size_t>(ancho) - length, ' ') + std::string(texto);
+}
+
+std::string Funciones::CortarTexto(std::string_view texto, int ancho) const {
+  return basic::LeftChars(texto, ancho < 0 ? 0 : static_cast<size_t>(ancho));
+}
+
+std::string Funciones::QuitarCaracteres(std::string_view texto, std::string_view c1,
+                                        std::string_view c2, std::string_view c3) const {
+  std::string result(texto);
+  for (std::string_view c : {c1, c2, c3}) ReplaceAll(result, c, "");
+  return result;
+}
+
+std::string Funciones::ReemplazarTexto(std::string_view texto, std::string_view anterior,
+                                       std::string_view nuevo) const {
+  std::string result(texto);
+  ReplaceAll(result, anterior, nuevo);
+  return result;
+}
+
+// The stored form of a code: blanks around are dropped; with a width, the
+// code is right-aligned in that many characters with blanks in front, as the
+// suite's code columns hold them ("1" with width 4 is "   1"). A code longer
+// than the width is kept whole, never cut.
+std::string Funciones::PrepararTexto(std::string_view codigo, int ancho) const {
+  return CompletarAncho(basic::Trim(codigo), ancho);
+}
+
+std::string Funciones::CompletarRuta(std::string_view carpeta) const {
+  std::string ruta(carpeta);
+  if (!ruta.empty() && ruta.back() != '/') ruta += '/';
+  return ruta;
+}
+
+// The stored form of a password. This is an obfuscation that keeps the
+// password from being read at a glance in a settings file; it is NOT
+// protection: anyone with this code can decode it.
+//
+// Each byte of the UTF-8 text is combined (exclusive or) with a running key
+// byte, and the results are written as two upper-case hexadecimal digits,
+// followed by a check byte (the sum of the plain bytes, combined with 0x5A).
+// The stored form therefore holds only 0-9 and A-F: no "," no line break, no
+// blank, nothing an INI file or a parameter string treats specially. ""
+// is stored as "".
+//
+// Decoding text that is not such a form (odd length, other characters, a
+// check byte that does not match) returns the text as it stands, so a
+// password written by hand into a settings file still works.
+namespace {
+
+constexpr std::string_view kClaveKey = "Dorvial-Vexo2";
+
+uint8_t KeyByte(size_t i) {
+  return static_cast<uint8_t>(static_cast<uint8_t>(kClaveKey[i % kClaveKey.size()]) + 37 * i + 11);
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string Funciones::CodificarClave(std::string_view clave) const {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string stored;
+  uint8_t check = 0;
+  auto put = [&](uint8_t byte) {
+    stored += kHex[byte >> 4];
+    stored += kHex[byte & 0x0F];
+  };
+  for (size_t i = 0; i < clave.size(); ++i) {
+    uint8_t plain = static_cast<uint8_t>(clave[i]);
+    check = static_cast<uint8_t>(check + plain);
+    put(static_cast<uint8_t>(plain ^ KeyByte(i)));
+  }
+  if (!clave.empty()) put(static_cast<uint8_t>(check ^ 0x5A));
+  return stored;
+}
+
+std::string Funciones::DecodificarClave(std::string_view codificada) const {
+  if (codificada.empty()) return "";
+  if (codificada.size() % 2 != 0 || codificada.size() < 4) return std::string(codificada);
+  std::string plain;
+  uint8_t check = 0;
+  size_t count = codificada.size() / 2;
+  for (size_t i = 0; i < count; ++i) {
+    int high = HexValue(codificada[2 * i]);
+    int low = HexValue(codificada[2 * i + 1]);
+    if (high < 0 || low < 0) return std::string(codificada);
+    uint8_t byte = static_cast<uint8_t>(high * 16 + low);
+    if (i + 1 == count) {
+      if (static_cast<uint8_t>(byte ^ 0x5A) != check) return std::string(codificada);
+      break;
+    }
+    uint8_t decoded = static_cast<uint8_t>(byte ^ KeyByte(i));
+    check = static_cast<uint8_t>(check + decoded);
+    plain += static_cast<char>(decoded);
+  }
+  return plain;
+}
+
+bool Funciones::ProcesarValorEstado(std::string_view texto, std::string_view palabras) const {
+  std::string value = basic::Trim(texto);
+  size_t start = 0;
+  while (start <= palabras.size()) {
+    size_t end = palabras.find_first_of(",;", start);
+    if (end == std::string_view::npos) end = palabras.size();
+    if (basic::EqualsNoCase(basic::Trim(palabras.substr(start, end - start)), value)) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+Funciones& gFunciones() {
+  static Funciones instance;
+  return instance;
+}
+
+}  // namespace vexo2
