@@ -1,6 +1,7 @@
 #include "platform/basic/currency.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -98,14 +99,29 @@ std::optional<Currency> ParseSigned(std::string_view text, char decimal, char gr
 
 }  // namespace
 
+// The double is first taken to 15 significant digits, the precision a
+// double carries, so 2.675 and 0.00015 (held as 2.67499999... and
+// 0.000149999...) are the amounts written, then rounded half to even.
 Currency Currency::FromDouble(double value) {
-  // nearbyint rounds half to even in the default rounding mode.
-  double scaled = std::nearbyint(value * static_cast<double>(kScale));
-  if (!(scaled >= -9.2233720368547758e18 && scaled < 9.2233720368547758e18)) {
-    return FromRaw(scaled < 0 ? std::numeric_limits<int64_t>::min()
-                              : std::numeric_limits<int64_t>::max());
+  if (!(std::fabs(value) < 9.2233720368547758e14)) {
+    return FromRaw(value < 0 ? std::numeric_limits<int64_t>::min()
+                             : std::numeric_limits<int64_t>::max());
   }
-  return FromRaw(static_cast<int64_t>(scaled));
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
+  // buffer: d.dddddddddddddde[+-]xx
+  std::string digits = std::string(1, buffer[0]) + std::string(buffer + 2, 14);
+  int exponent = std::atoi(buffer + 17);
+  std::string plain;
+  if (exponent < 0) {
+    plain = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+  } else {
+    plain = digits.substr(0, static_cast<size_t>(exponent) + 1) + "." +
+            digits.substr(static_cast<size_t>(exponent) + 1);
+  }
+  auto amount = ParseInvariant(plain);
+  if (!amount) return FromRaw(std::numeric_limits<int64_t>::max());
+  return value < 0 ? -*amount : *amount;
 }
 
 std::optional<Currency> Currency::ParseInvariant(std::string_view text) {

@@ -327,7 +327,8 @@ std::string ToWindows1252(std::string_view utf8) {
   size_t pos = 0;
   while (pos < utf8.size()) {
     char32_t cp = NextCodePoint(utf8, pos);
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+    bool unused_byte = cp >= 0x80 && cp < 0xA0 && kHighTable[cp - 0x80] == 0;
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF) || unused_byte) {
       out += static_cast<char>(cp);
       continue;
     }
