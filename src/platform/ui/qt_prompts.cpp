@@ -1,0 +1,295 @@
+#include "platform/ui/qt_prompts.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QDate>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+#include <QTranslator>
+#include <QVBoxLayout>
+#include <array>
+
+#include "platform/basic/seams.h"
+#include "platform/ui/frm_msg_box.h"
+
+namespace ui {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QWidget* Owner() {
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    return modal;
+  }
+  return QApplication::activeWindow();
+}
+
+// The buttons of each button set of the runtime's message box, in the order
+// the runtime shows them, and whether the box may be closed without an answer
+// (Escape or the window's close button), answering what.
+struct ButtonSet {
+  std::array<QMessageBox::StandardButton, 3> buttons;
+  int count;
+  QMessageBox::StandardButton escape;  // NoButton: the box must be answered
+};
+
+const ButtonSet& ButtonsOf(int style) {
+  static const std::array<ButtonSet, 6> kSets = {{
+      {{QMessageBox::Ok}, 1, QMessageBox::Ok},
+      {{QMessageBox::Ok, QMessageBox::Cancel}, 2, QMessageBox::Cancel},
+      {{QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore}, 3, QMessageBox::NoButton},
+      {{QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}, 3, QMessageBox::Cancel},
+      {{QMessageBox::Yes, QMessageBox::No}, 2, QMessageBox::NoButton},
+      {{QMessageBox::Retry, QMessageBox::Cancel}, 2, QMessageBox::Cancel},
+  }};
+  const int set = StyleButtons(style);
+  return kSets[set < static_cast<int>(kSets.size()) ? set : 0];
+}
+
+QMessageBox::Icon IconOf(int style) {
+  switch (StyleIcon(style)) {
+    case kCritical:
+      return QMessageBox::Critical;
+    case kQuestion:
+      return QMessageBox::Question;
+    case kExclamation:
+      return QMessageBox::Warning;
+    case kInformation:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
+  }
+}
+
+// A message box that, without an escape answer, ignores Escape and the
+// window's close button: the operator has to choose.
+class AnswerBox : public QMessageBox {
+ public:
+  AnswerBox(bool closable, QWidget* parent) : QMessageBox(parent), closable_(closable) {
+    if (!closable_) {
+      setWindowFlag(Qt::WindowCloseButtonHint, false);
+    }
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!closable_ && event->key() == Qt::Key_Escape) {
+      event->accept();
+      return;
+    }
+    QMessageBox::keyPressEvent(event);
+  }
+  void closeEvent(QCloseEvent* event) override {
+    if (!closable_ && clickedButton() == nullptr) {
+      event->ignore();
+      return;
+    }
+    QMessageBox::closeEvent(event);
+  }
+
+ private:
+  bool closable_;
+};
+
+// The date picker: a calendar with Aceptar and Cancelar; a double click or
+// Enter on a day accepts it.
+class DatePickerDialog : public QDialog {
+ public:
+  DatePickerDialog(const QString& title, const QDate& initial, QWidget* parent)
+      : QDialog(parent), calendar_(new QCalendarWidget(this)) {
+    setObjectName("ElegirFecha");
+    setWindowTitle(title);
+    calendar_->setObjectName("Calendario");
+    calendar_->setGridVisible(true);
+    calendar_->setSelectedDate(initial);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(calendar_);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(calendar_, &QCalendarWidget::activated, this, &QDialog::accept);
+  }
+  QDate Selected() const { return calendar_->selectedDate(); }
+
+ private:
+  QCalendarWidget* calendar_;
+};
+
+}  // namespace
+
+QtPrompts::QtPrompts() { InstalarBucleEventos(); }
+
+int QtPrompts::MsgBox(const std::string& text, int style, const std::string& title) {
+  const ButtonSet& set = ButtonsOf(style);
+  const bool closable = set.escape != QMessageBox::NoButton;
+  AnswerBox box(closable, Owner());
+  box.setObjectName("MsgBox");
+  box.setWindowTitle(TituloPorDefecto(title));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(TextoMensaje(text));
+  box.setIcon(IconOf(style));
+  QMessageBox::StandardButtons buttons;
+  for (int i = 0; i < set.count; ++i) {
+    buttons |= set.buttons[i];
+  }
+  box.setStandardButtons(buttons);
+  int default_index = StyleDefaultButton(style) / kDefaultButton2;
+  if (default_index >= set.count) {
+    default_index = 0;
+  }
+  box.setDefaultButton(set.buttons[default_index]);
+  if (closable) {
+    box.setEscapeButton(set.escape);
+  }
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  const int pressed = clicked != nullptr ? box.standardButton(clicked) : QMessageBox::NoButton;
+  if (pressed == QMessageBox::NoButton) {
+    return RespuestaDeBoton(closable ? set.escape : set.buttons[0]);
+  }
+  return RespuestaDeBoton(pressed);
+}
+
+std::string QtPrompts::InputBox(const std::string& prompt, const std::string& title,
+                                const std::string& default_value) {
+  QInputDialog dialog(Owner());
+  dialog.setObjectName("InputBox");
+  dialog.setWindowTitle(TituloPorDefecto(title));
+  dialog.setLabelText(TextoMensaje(prompt));
+  dialog.setTextValue(Q(default_value));
+  if (dialog.exec() != QDialog::Accepted) {
+    return "";
+  }
+  return dialog.textValue().toStdString();
+}
+
+std::optional<std::string> QtPrompts::OpenFile(const std::string& title,
+                                               const std::string& filter) {
+  const QString chosen =
+      QFileDialog::getOpenFileName(Owner(), TituloPorDefecto(title), QString(), FiltroQt(filter));
+  if (chosen.isEmpty()) {
+    return std::nullopt;
+  }
+  return chosen.toStdString();
+}
+
+std::optional<std::string> QtPrompts::PickFolder(const std::string& title,
+                                                 const std::string& start_folder) {
+  const QString chosen = QFileDialog::getExistingDirectory(
+      Owner(), TituloPorDefecto(title), Q(start_folder), QFileDialog::ShowDirsOnly);
+  if (chosen.isEmpty()) {
+    return std::nullopt;
+  }
+  return chosen.toStdString();
+}
+
+std::optional<basic::Date> QtPrompts::PickDate(const std::string& title,
+                                               std::optional<basic::Date> initial) {
+  QDate start = QDate::currentDate();
+  if (initial) {
+    start = QDate(initial->year(), initial->month(), initial->day());
+  }
+  DatePickerDialog dialog(TituloPorDefecto(title), start, Owner());
+  if (dialog.exec() != QDialog::Accepted) {
+    return std::nullopt;
+  }
+  const QDate picked = dialog.Selected();
+  return basic::Date::FromParts(picked.year(), picked.month(), picked.day());
+}
+
+AccessFormResult QtPrompts::AccessForm(const AccessFormRequest& prefill) {
+  return ShowAccessForm(prefill);
+}
+
+void QtPrompts::TimedMessage(const std::string& text, int icon, const std::string& title,
+                             int seconds) {
+  FrmMsgBox form(Owner());
+  form.Mensaje = text;
+  form.Titulo = title;
+  form.Espera = seconds;
+  form.Mostrar(icon);
+}
+
+bool InstalarTraduccionesQt(QApplication& app) {
+  auto* translator = new QTranslator(&app);
+  if (!translator->load(QLocale(QLocale::Spanish), "qtbase", "_",
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  QApplication::installTranslator(translator);
+  return true;
+}
+
+void InstalarBucleEventos() {
+  basic::SetEventYield([] { QCoreApplication::processEvents(); });
+}
+
+QString FiltroQt(const std::string& filtro) {
+  const QStringList parts = Q(filtro).split('|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns;
+    for (const QString& raw : parts[i + 1].split(';', Qt::SkipEmptyParts)) {
+      const QString pattern = raw.trimmed();
+      for (const QString& form : {pattern, pattern.toUpper(), pattern.toLower()}) {
+        if (!form.isEmpty() && !patterns.contains(form)) {
+          patterns << form;
+        }
+      }
+    }
+    if (patterns.isEmpty()) {
+      patterns << "*";
+    }
+    filters << QString("%1 (%2)").arg(parts[i].trimmed(), patterns.join(' '));
+  }
+  return filters.join(";;");
+}
+
+QString TextoMensaje(const std::string& text) {
+  QString shown = Q(text);
+  shown.replace("\r\n", "\n");
+  shown.replace('\r', '\n');
+  return shown;
+}
+
+QString TituloPorDefecto(const std::string& title) {
+  if (!title.empty()) {
+    return Q(title);
+  }
+  const QString name = QGuiApplication::applicationDisplayName();
+  return name.isEmpty() ? QCoreApplication::applicationName() : name;
+}
+
+int RespuestaDeBoton(int standard_button) {
+  switch (standard_button) {
+    case QMessageBox::Ok:
+      return kAnswerOk;
+    case QMessageBox::Cancel:
+      return kAnswerCancel;
+    case QMessageBox::Abort:
+      return kAnswerAbort;
+    case QMessageBox::Retry:
+      return kAnswerRetry;
+    case QMessageBox::Ignore:
+      return kAnswerIgnore;
+    case QMessageBox::Yes:
+      return kAnswerYes;
+    case QMessageBox::No:
+      return kAnswerNo;
+    default:
+      return kAnswerCancel;
+  }
+}
+
+}  // namespace ui
