@@ -1,0 +1,143 @@
+// The save of the slaughter-result form: the checks on what the operator
+// entered, then the transactional part (slaughter_save.h), then the reload of
+// the pending lots.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QTreeWidget>
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "app/error_handler.h"
+#include "app/routines.h"
+#include "app/settings.h"
+#include "bovrix/frm_ut_bovrix.h"
+#include "bovrix/slaughter_save.h"
+#include "platform/basic/runtime_error.h"
+#include "platform/basic/steps.h"
+#include "platform/basic/text.h"
+#include "platform/ui/prompts.h"
+
+namespace bovrix {
+
+namespace {
+
+void Aviso(const std::string& texto) { ui::GetPrompts().MsgBox(texto, ui::kInformation, "Aviso"); }
+
+// The row id in an item key: every "D" removed, trimmed.
+int64_t IdDeClave(const std::string& clave) {
+  std::string id;
+  for (char ch : clave) {
+    if (ch != 'D' && ch != 'd') id += ch;
+  }
+  id = basic::Trim(id);
+  size_t usados = 0;
+  int64_t valor = 0;
+  try {
+    valor = std::stoll(id, &usados);
+  } catch (const std::exception&) {
+    usados = 0;
+  }
+  if (id.empty() || usados != id.size()) {
+    throw basic::RuntimeError(basic::err::kTypeMismatch, "Clave de tropa no válida: " + clave);
+  }
+  return valor;
+}
+
+}  // namespace
+
+std::string FrmUTBovrix::ObtenerNumeroCamaraBovrix() {
+  std::string camara = basic::Trim(TextoCampo("NUMERO_CAMARA"));
+  if (camara.empty()) {
+    std::string aux;
+    camara = basic::Trim(app::Cfg("NUMERO_CAMARA_FAENA", aux, "DATOS"));
+  }
+  if (!camara.empty()) {
+    app::GrabaDfg("NUMERO_CAMARA_FAENA", basic::Variant(camara), "", false, "DATOS", true, false);
+    FijarTextoCampo("NUMERO_CAMARA", camara);
+  }
+  return camara;
+}
+
+int32_t FrmUTBovrix::ObtenerNroEnvio() {
+  return GuardadoFaena(BaseDatos(), app::ObtenerFechaServidor).ObtenerNroEnvio();
+}
+
+void FrmUTBovrix::EscribirArchivoBovrix(const std::string& Archivo, const std::string& Contenido) {
+  EscribirArchivoCompleto(Archivo, Contenido);
+}
+
+void FrmUTBovrix::ActualizarDatos() {
+  PedidoGuardado pedido;
+  ResultadoGuardado resultado;
+
+  const std::vector<std::function<void()>> pasos = {
+      [&] {
+        pedido.carpeta = basic::Trim(TextoCampo("Carpeta"));
+        if (pedido.carpeta.empty()) {
+          throw ParadaGuardado{"Debe indicar la carpeta destino del archivo."};
+        }
+      },
+      [&] {
+        pedido.opciones.camara = basic::Trim(ObtenerNumeroCamaraBovrix());
+        if (pedido.opciones.camara.empty()) {
+          throw ParadaGuardado{"No tiene configurado el numero de camara según BOVRIX."};
+        }
+      },
+      [&] {
+        std::string seleccion;
+        std::set<int64_t> vistas;
+        pedido.tropas.clear();
+        for (int i = 0; i < lstTropas->topLevelItemCount(); ++i) {
+          const QTreeWidgetItem* item = lstTropas->topLevelItem(i);
+          if (item->checkState(0) != Qt::Checked) continue;
+          const int64_t id = IdDeClave(item->data(0, kRolClave).toString().toStdString());
+          if (!seleccion.empty()) seleccion += ",";
+          seleccion += std::to_string(id);
+          if (vistas.insert(id).second) pedido.tropas.push_back(id);
+        }
+        if (seleccion.empty()) {
+          const std::string texto = "Debe seleccionar al menos una tropa!";
+          Aviso(texto);
+          MostrarEstado(texto);
+          throw ParadaGuardado{};
+        }
+        pedido.condicionSeleccion = GeneraWhereTropasSeleccionadas(seleccion);
+      },
+      [&] {
+        pedido.opciones.destinoDefault = chkDestinoDefault->isChecked();
+        if (!pedido.opciones.destinoDefault) return;
+        const std::string destino = basic::Trim(cmbDestino->currentText().toStdString());
+        if (destino.empty()) throw ParadaGuardado{"No indico el destino por defecto"};
+        pedido.opciones.codigoDestinoDefault = basic::Trim(destino.substr(0, destino.find('-')));
+      },
+      [&] {
+        if (pedido.tropas.empty()) return;
+        GuardadoFaena guardado(BaseDatos(), app::ObtenerFechaServidor);
+        guardado.progreso = [this](const std::string& texto) { MostrarEstado(texto); };
+        resultado = guardado.Ejecutar(pedido);
+      },
+      [&] {
+        if (!resultado.estampadas.empty()) cmdCargarTropas_Click();
+      },
+      [&] { MostrarEstado("Finalizado."); },
+  };
+  constexpr size_t kPasoTransaccion = 4;
+
+  const auto manejador = [this](const basic::RuntimeError& error, size_t paso) {
+    MostrarEstado("");
+    const int respuesta = app::ReportarError(error, app::kBotonesReportarError, "ActualizarDatos");
+    // Inside the transactional part nothing is half done: Ignore leaves too.
+    if (paso == kPasoTransaccion && respuesta == basic::kAnswerIgnore) return ui::kAnswerAbort;
+    return respuesta;
+  };
+
+  try {
+    basic::RunSteps(pasos, manejador);
+  } catch (const ParadaGuardado& parada) {
+    if (!parada.mensaje.empty()) Aviso(parada.mensaje);
+  }
+}
+
+}  // namespace bovrix

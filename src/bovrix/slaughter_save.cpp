@@ -1,0 +1,386 @@
+#include "bovrix/slaughter_save.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <thread>
+
+#include "data/db_dll.h"
+#include "platform/adodb/connection.h"
+#include "platform/adodb/errors.h"
+#include "platform/adodb/recordset.h"
+#include "platform/basic/currency.h"
+#include "platform/basic/runtime_error.h"
+#include "platform/basic/seams.h"
+#include "platform/basic/text.h"
+
+namespace bovrix {
+
+namespace {
+
+constexpr long kErrDesbordamiento = 6;
+constexpr long kErrArchivoExiste = 58;
+constexpr long kErrAccesoArchivo = 75;
+
+// The four sources of lines, in the order a lot's lines are written.
+struct Origen {
+  const char* tabla;
+  int orden;
+};
+constexpr std::array<Origen, 3> kPiezas{{
+    {"V_MV_TROPA_CUARTEODESP", 2},
+    {"V_MV_TROPA_MENUDENCIAS", 3},
+    {"V_MV_TROPA_EMPAQUE", 4},
+}};
+
+const char* const kMensajeEstampado =
+    "No se pudo actualizar el nro de envio de las tropas. Envie este error a el encargado de "
+    "sistemas";
+
+std::string TextoDe(const basic::Variant& v) {
+  return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString();
+}
+
+bool EsBloqueo(const basic::RuntimeError& e) {
+  const std::string d = basic::ToLower(e.Description());
+  return d.find("locked") != std::string::npos || d.find("busy") != std::string::npos;
+}
+
+[[noreturn]] void ErrorArchivo(const std::string& ruta, int numero) {
+  throw basic::RuntimeError(
+      kErrAccesoArchivo,
+      "Error de acceso a la ruta o el archivo: " + ruta + " (" + std::strerror(numero) + ")",
+      "EscribirArchivoBovrix");
+}
+
+std::string Carpeta(const std::string& archivo) {
+  const auto barra = archivo.find_last_of('/');
+  if (barra == std::string::npos) return ".";
+  return barra == 0 ? "/" : archivo.substr(0, barra);
+}
+
+// The folder with one "/" at its end.
+std::string ConBarra(std::string carpeta) {
+  while (!carpeta.empty() && (carpeta.back() == '/' || carpeta.back() == '\\')) carpeta.pop_back();
+  return carpeta + "/";
+}
+
+}  // namespace
+
+std::vector<std::string> ListasDeIds(const std::vector<int64_t>& ids, std::size_t tope) {
+  std::vector<std::string> listas;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (i % tope == 0) {
+      listas.emplace_back();
+    } else {
+      listas.back() += ',';
+    }
+    listas.back() += std::to_string(ids[i]);
+  }
+  return listas;
+}
+
+bool ExisteArchivoSinMayusculas(const std::string& carpeta, const std::string& nombre) {
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(carpeta.c_str()), closedir);
+  if (!dir) return false;
+  while (const dirent* entrada = readdir(dir.get())) {
+    if (basic::EqualsNoCase(entrada->d_name, nombre)) return true;
+  }
+  return false;
+}
+
+void EscribirArchivoCompleto(const std::string& archivo, const std::string& contenido) {
+  const std::string carpeta = Carpeta(archivo);
+  std::string temporal = carpeta + "/.bovrix-XXXXXX";
+  const int fd = mkstemp(temporal.data());
+  if (fd < 0) ErrorArchivo(archivo, errno);
+
+  const std::string bytes = basic::ToWindows1252(contenido);
+  const char* p = bytes.data();
+  std::size_t resta = bytes.size();
+  int falla = 0;
+  while (resta > 0 && falla == 0) {
+    const ssize_t n = write(fd, p, resta);
+    if (n < 0) {
+      if (errno != EINTR) falla = errno;
+      continue;
+    }
+    p += n;
+    resta -= static_cast<std::size_t>(n);
+  }
+  // mkstemp creates the file for its owner only; give it the usual rights.
+  const mode_t mascara = umask(0);
+  umask(mascara);
+  if (falla == 0 && fchmod(fd, 0666 & ~mascara) != 0) falla = errno;
+  if (falla == 0 && fsync(fd) != 0) falla = errno;
+  if (close(fd) != 0 && falla == 0) falla = errno;
+  if (falla != 0) {
+    unlink(temporal.c_str());
+    ErrorArchivo(archivo, falla);
+  }
+
+  // Put it in place without ever replacing a file of that name.
+  if (renameat2(AT_FDCWD, temporal.c_str(), AT_FDCWD, archivo.c_str(), RENAME_NOREPLACE) != 0) {
+    int numero = errno;
+    if (numero == EINVAL || numero == ENOSYS) {
+      numero = link(temporal.c_str(), archivo.c_str()) == 0 ? 0 : errno;
+    }
+    unlink(temporal.c_str());
+    if (numero == EEXIST) {
+      throw basic::RuntimeError(kErrArchivoExiste, "El archivo " + archivo + " ya existe",
+                                "EscribirArchivoBovrix");
+    }
+    if (numero != 0) ErrorArchivo(archivo, numero);
+  }
+  if (const int dfd = open(carpeta.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
+    fsync(dfd);
+    close(dfd);
+  }
+}
+
+GuardadoFaena::GuardadoFaena(data::DB_Dll& db, std::function<basic::Date()> fechaServidor)
+    : db_(db), fechaServidor_(std::move(fechaServidor)) {}
+
+std::string GuardadoFaena::ConsultaFilas(const std::vector<int64_t>& tropas) {
+  std::string condicion = " (";
+  for (const std::string& lista : ListasDeIds(tropas)) {
+    if (condicion.size() > 2) condicion += " OR ";
+    condicion += "b.id IN (" + lista + ")";
+  }
+  condicion += ") ";
+
+  std::string sql =
+      "SELECT b.id,a.idplanilla,a.idtropa,a.Secuencia,a.kgD,a.kgI,a.categoria,"
+      "isnull(a.dientes,0) as dientes,b.Anio,c.idrubro as especie,b.codigodestino,"
+      "b.fechahorafinromaneo,b.anio as periodo,a.conformacion, a.contusiones, a.terminacion,"
+      " 1 as origen FROM V_MV_TROPA_ROMANEO a"
+      " LEFT JOIN V_MV_TROPA b ON a.idTropa = b.IdTropa and a.idPlanilla = b.idPlanillaMatanza"
+      " LEFT JOIN V_MA_ARTICULOS c ON LTRIM(a.categoria)=LTRIM(c.idarticulo)"
+      " WHERE " +
+      condicion;
+  for (const Origen& o : kPiezas) {
+    sql +=
+        " UNION ALL select b.id,a.idplanilla,a.idtropa,a.Secuencia, a.kg as kgD ,NULL as kgI,"
+        " a.IdArticulo as categoria, 0 as dientes ,b.Anio,c.idrubro as especie,"
+        "b.codigodestino,b.fechahorafinromaneo,b.anio as periodo,'' as conformacion,"
+        " '' as contusiones, '' as terminacion, " +
+        std::to_string(o.orden) + " as origen FROM " + o.tabla +
+        " a"
+        " LEFT JOIN V_MV_TROPA b ON a.idTropa = b.IdTropa and a.idPlanilla = "
+        "b.idPlanillaMatanza"
+        " LEFT JOIN V_MA_ARTICULOS c ON LTRIM(a.IdArticulo )=LTRIM(c.idarticulo)"
+        " WHERE " +
+        condicion;
+  }
+  return sql + " ORDER BY id, origen, Secuencia";
+}
+
+void GuardadoFaena::Sentencia(const std::string& sql, long* afectadas) {
+  db_.gCnn().Errors().Clear();
+  db_.EjecutaConsultaSQL(sql, afectadas);
+  const adodb::Errors& errores = db_.gCnn().Errors();
+  if (errores.Count() > 0) {
+    throw basic::RuntimeError(errores[0].Number(), errores[0].Description(), errores[0].Source());
+  }
+}
+
+std::shared_ptr<adodb::Recordset> GuardadoFaena::Filas(const std::string& sql) {
+  std::shared_ptr<adodb::Recordset> rs;
+  db_.gCnn().Errors().Clear();
+  db_.EjecutaConsultaSQL(sql, nullptr, &rs);
+  const adodb::Errors& errores = db_.gCnn().Errors();
+  if (errores.Count() > 0) {
+    throw basic::RuntimeError(errores[0].Number(), errores[0].Description(), errores[0].Source());
+  }
+  if (!rs || rs->State() == adodb::adStateClosed) {
+    throw basic::RuntimeError(basic::err::kObjectClosed, "La consulta no devolvió filas: " + sql);
+  }
+  return rs;
+}
+
+void GuardadoFaena::Iniciar() {
+  adodb::Connection& cnn = db_.gCnn();
+  sqlite_ = cnn.EngineName() == "sqlite";
+  if (!sqlite_) {
+    cnn.BeginTrans();
+    abierta_ = true;
+    return;
+  }
+  // The embedded engine takes the write lock at the start, so that two
+  // workstations never read the same MAX(idEnvio); wait while another holds it.
+  const long espera = cnn.CommandTimeout() > 0 ? cnn.CommandTimeout() : 30;
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(espera);
+  for (;;) {
+    try {
+      cnn.Execute("BEGIN IMMEDIATE");
+      break;
+    } catch (const basic::RuntimeError& e) {
+      if (!EsBloqueo(e) || std::chrono::steady_clock::now() >= limite) throw;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  abierta_ = true;
+}
+
+void GuardadoFaena::Confirmar() {
+  if (sqlite_) {
+    db_.gCnn().Execute("COMMIT");
+  } else {
+    db_.gCnn().CommitTrans();
+  }
+  abierta_ = false;
+}
+
+void GuardadoFaena::Deshacer() noexcept {
+  if (!abierta_) return;
+  abierta_ = false;
+  try {
+    if (sqlite_) {
+      db_.gCnn().Execute("ROLLBACK");
+    } else {
+      db_.gCnn().RollbackTrans();
+    }
+  } catch (...) {
+    // A transaction the server already ended has nothing left to undo.
+  }
+}
+
+int32_t GuardadoFaena::ObtenerNroEnvio() {
+  std::string sql = "SELECT MAX(idEnvio) as envio FROM V_MV_TROPA";
+  if (db_.gCnn().EngineName() != "sqlite" && !db_.EsConexionOracle()) {
+    sql += " WITH (UPDLOCK, HOLDLOCK)";
+  }
+  auto rs = Filas(sql);
+  if (rs->Eof()) return 1;
+  const basic::Variant& envio = rs->Fields()["envio"].Value();
+  if (envio.IsNull() || envio.IsEmpty()) return 1;
+  const int64_t siguiente = envio.ToCurrency().RoundToInteger() + 1;
+  if (siguiente > std::numeric_limits<int32_t>::max() || siguiente < 1) {
+    throw basic::RuntimeError(kErrDesbordamiento, "Desbordamiento", "ObtenerNroEnvio");
+  }
+  return static_cast<int32_t>(siguiente);
+}
+
+std::string GuardadoFaena::RutaLibre(const std::string& carpeta) {
+  const std::string base = ConBarra(carpeta);
+  std::string nombre;
+  for (int lectura = 0; lectura < 4; ++lectura) {
+    if (lectura > 0) {
+      // Wait for the next second before asking the server again.
+      const int64_t desde = basic::GetClock().MonotonicMs();
+      while (basic::GetClock().MonotonicMs() - desde < 1000) {
+        basic::DoEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    nombre = NombreArchivoBovrix(fechaServidor_());
+    if (!ExisteArchivoSinMayusculas(base, nombre)) return base + nombre;
+  }
+  throw basic::RuntimeError(kErrArchivoExiste, "El archivo " + base + nombre + " ya existe",
+                            "ActualizarDatos");
+}
+
+ResultadoGuardado GuardadoFaena::Ejecutar(const PedidoGuardado& pedido) {
+  ResultadoGuardado r;
+  Iniciar();
+  try {
+    r.nroEnvio = ObtenerNroEnvio();
+
+    for (const std::string& lista : ListasDeIds(pedido.tropas)) {
+      auto enviadas = Filas("SELECT IdTropa FROM V_MV_TROPA WHERE id IN (" + lista +
+                            ") AND idEnvio IS NOT NULL");
+      if (!enviadas->Eof()) {
+        throw ParadaGuardado{"La tropa " + basic::Trim(TextoDe(enviadas->Fields()[0].Value())) +
+                             " ya fue enviada. Vuelva a cargar las tropas."};
+      }
+    }
+
+    auto rs = Filas(ConsultaFilas(pedido.tropas));
+    ArchivoFaena archivo(pedido.opciones);
+    adodb::Fields& f = rs->Fields();
+    adodb::Field* const c[] = {&f["id"],
+                               &f["idtropa"],
+                               &f["Secuencia"],
+                               &f["kgD"],
+                               &f["kgI"],
+                               &f["categoria"],
+                               &f["dientes"],
+                               &f["especie"],
+                               &f["codigodestino"],
+                               &f["fechahorafinromaneo"],
+                               &f["periodo"],
+                               &f["conformacion"],
+                               &f["contusiones"],
+                               &f["terminacion"]};
+    auto ultimoAviso = std::chrono::steady_clock::time_point();
+    for (; !rs->Eof(); rs->MoveNext()) {
+      FilaFaena fila{c[0]->Value(),  c[1]->Value(),  c[2]->Value(),  c[3]->Value(), c[4]->Value(),
+                     c[5]->Value(),  c[6]->Value(),  c[7]->Value(),  c[8]->Value(), c[9]->Value(),
+                     c[10]->Value(), c[11]->Value(), c[12]->Value(), c[13]->Value()};
+      const auto ahora = std::chrono::steady_clock::now();
+      if (progreso && ahora - ultimoAviso >= std::chrono::milliseconds(100)) {
+        ultimoAviso = ahora;
+        progreso("Procesando Tropa " + basic::Trim(TextoDe(fila.idtropa)));
+      }
+      if (auto mensaje = archivo.AgregarFila(fila)) throw ParadaGuardado{*mensaje};
+    }
+    if (archivo.CantidadLineas() == 0) {
+      Deshacer();
+      return r;
+    }
+
+    for (int64_t id : archivo.TropasConDestinoDefault()) {
+      Sentencia(SentenciaCodigoDestinoTropa(db_, basic::Currency::FromInteger(id),
+                                            pedido.opciones.codigoDestinoDefault));
+    }
+
+    const std::string nro = db_.SQLValue(basic::Variant(r.nroEnvio), "@");
+    long estampadas = 0;
+    try {
+      for (const std::string& lista : ListasDeIds(archivo.TropasAEstampar())) {
+        long afectadas = 0;
+        Sentencia("UPDATE V_MV_TROPA SET idEnvio=" + nro + " WHERE id IN (" + lista +
+                      ") AND idEnvio IS NULL",
+                  &afectadas);
+        estampadas += afectadas;
+      }
+    } catch (const basic::RuntimeError&) {
+      estampadas = -1;
+    }
+    if (estampadas != static_cast<long>(archivo.TropasAEstampar().size())) {
+      throw ParadaGuardado{std::string(kMensajeEstampado) + "\r\n" + pedido.condicionSeleccion};
+    }
+    r.estampadas = archivo.TropasAEstampar();
+
+    r.archivo = RutaLibre(pedido.carpeta);
+    EscribirArchivoCompleto(r.archivo, archivo.Contenido());
+    r.lineas = archivo.CantidadLineas();
+    try {
+      Confirmar();
+    } catch (...) {
+      unlink(r.archivo.c_str());
+      throw;
+    }
+  } catch (...) {
+    Deshacer();
+    throw;
+  }
+  return r;
+}
+
+std::string SentenciaCodigoDestinoTropa(data::DB_Dll& db, basic::Currency IdTropa,
+                                        const std::string& codDestino) {
+  return "UPDATE V_MV_TROPA SET CODIGODESTINO='" + basic::Trim(codDestino) +
+         "' WHERE ID=" + db.SQLValue(basic::Variant(IdTropa), "@");
+}
+
+}  // namespace bovrix

@@ -1,0 +1,101 @@
+#pragma once
+// The part of the slaughter-result save that runs in one transaction: the
+// batch number under a lock, the rows of the ticked lots turned into lines,
+// the default destinations, the stamp, and the file written and put in place
+// before the commit. No user interface here: messages and progress go to the
+// caller through callbacks, so the same code runs from the form and from a
+// worker.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bovrix/slaughter_file.h"
+#include "platform/basic/currency.h"
+#include "platform/basic/date.h"
+
+namespace adodb {
+class Recordset;
+}
+namespace data {
+class DB_Dll;
+}
+
+namespace bovrix {
+
+// Ends the save without an error: the operator is told `mensaje` (after the
+// transaction was rolled back) and nothing was written or stamped.
+struct ParadaGuardado {
+  std::string mensaje;
+};
+
+struct PedidoGuardado {
+  std::string carpeta;             // output folder, trimmed, not empty
+  std::vector<int64_t> tropas;     // row ids of the ticked lots, distinct
+  OpcionesArchivoFaena opciones;   // chamber number and default destination
+  std::string condicionSeleccion;  // as the stamping message shows it
+};
+
+struct ResultadoGuardado {
+  int32_t nroEnvio = 0;
+  std::string archivo;  // full path of the file written; empty when no line
+  std::size_t lineas = 0;
+  std::vector<int64_t> estampadas;
+};
+
+class GuardadoFaena {
+ public:
+  // `fechaServidor` reads the server clock (once per file name).
+  GuardadoFaena(data::DB_Dll& db, std::function<basic::Date()> fechaServidor);
+
+  // Called with "Procesando Tropa " and the lot number while rows are turned
+  // into lines, at most every 100 ms.
+  std::function<void(const std::string&)> progreso;
+
+  // Runs the transactional part. Throws ParadaGuardado for the stops and
+  // basic::RuntimeError for failures; in both cases the transaction was
+  // rolled back and no file was left behind.
+  ResultadoGuardado Ejecutar(const PedidoGuardado& pedido);
+
+  // The next batch number: MAX(idEnvio)+1, 1 when nothing was sent.
+  int32_t ObtenerNroEnvio();
+
+  // The query of the ticked lots: carcass, quarter, offal and package rows,
+  // by lot, source and sequence.
+  static std::string ConsultaFilas(const std::vector<int64_t>& tropas);
+
+ private:
+  void Iniciar();
+  void Confirmar();
+  void Deshacer() noexcept;
+  void Sentencia(const std::string& sql, long* afectadas = nullptr);
+  std::shared_ptr<adodb::Recordset> Filas(const std::string& sql);
+  // The path of a file name that does not exist yet in the folder.
+  std::string RutaLibre(const std::string& carpeta);
+
+  data::DB_Dll& db_;
+  std::function<basic::Date()> fechaServidor_;
+  bool sqlite_ = false;
+  bool abierta_ = false;
+};
+
+// Writes `contenido` (UTF-8 lines) in Windows-1252 to a temporary file beside
+// `archivo`, flushes it to disk and gives it its final name; never replaces
+// an existing file. Throws basic::RuntimeError when any of it fails, leaving
+// nothing behind.
+void EscribirArchivoCompleto(const std::string& archivo, const std::string& contenido);
+
+// True when a file of that name, compared without regard to case, is in the
+// folder.
+bool ExisteArchivoSinMayusculas(const std::string& carpeta, const std::string& nombre);
+
+// The statement that stores a destination code on one row of V_MV_TROPA
+// (IdTropa carries the row's id).
+std::string SentenciaCodigoDestinoTropa(data::DB_Dll& db, basic::Currency IdTropa,
+                                        const std::string& codDestino);
+
+// Lists of at most `tope` ids joined by "," (the IN lists of the statements).
+std::vector<std::string> ListasDeIds(const std::vector<int64_t>& ids, std::size_t tope = 1000);
+
+}  // namespace bovrix
