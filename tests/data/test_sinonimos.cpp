@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/sinonimos.h"
+
+namespace data {
+namespace {
+
+ContextoSinonimos Usuario(bool admin, bool confidencialidad = false,
+                          std::string programa = "UTBovrix") {
+  ContextoSinonimos c;
+  c.es_admin = admin;
+  c.confidencialidad = confidencialidad;
+  c.programa = std::move(programa);
+  c.programas_deposito = {"FichaStock", "InformeStock"};
+  c.programas_familias = {"ListaPrecios", "Etiquetas"};
+  return c;
+}
+
+struct Case {
+  std::string sql;
+  std::string esperado;
+};
+
+void Check(const std::vector<Case>& cases, const ContextoSinonimos& contexto) {
+  for (const auto& c : cases) EXPECT_EQ(AplicarSinonimos(c.sql, contexto), c.esperado) << c.sql;
+}
+
+TEST(Sinonimos, AdministratorsReadTheRealTablesWithoutMarkers) {
+  Check({{"SELECT * FROM @Admin_MA_CUENTAS", "SELECT * FROM MA_CUENTAS"},
+         {"SELECT * FROM MA_CUENTAS, @ADMIN_v_ta_cajas", "SELECT * FROM MA_CUENTAS, v_ta_cajas"},
+         {"SELECT '@Admin_X' FROM MA_CUENTAS", "SELECT '@Admin_X' FROM MA_CUENTAS"}},
+        Usuario(true));
+}
+
+TEST(Sinonimos, OtherUsersAreRedirectedInEveryContext) {
+  Check(
+      {
+          {"SELECT * FROM MA_CUENTAS WHERE CODIGO = 1",
+           "SELECT * FROM SS_MA_CUENTAS WHERE CODIGO = 1"},
+          {"SELECT * FROM (MA_CUENTAS )", "SELECT * FROM (SS_MA_CUENTAS )"},
+          {"SELECT MA_CUENTAS.CODIGO FROM X", "SELECT SS_MA_CUENTAS.CODIGO FROM X"},
+          {"SELECT (MA_CUENTAS.CODIGO)", "SELECT (SS_MA_CUENTAS.CODIGO)"},
+          {"SELECT A,MA_CUENTAS.CODIGO", "SELECT A,SS_MA_CUENTAS.CODIGO"},
+          {"{MA_CUENTAS.CODIGO}", "{SS_MA_CUENTAS.CODIGO}"},
+          // Whatever stands around the name, it is found.
+          {"SELECT * FROM\nMA_CUENTAS", "SELECT * FROM\nSS_MA_CUENTAS"},
+          {"SELECT * FROM\tma_cuentas\tA", "SELECT * FROM\tSS_MA_CUENTAS\tA"},
+          {"SELECT * FROM X,MA_CUENTAS", "SELECT * FROM X,SS_MA_CUENTAS"},
+          {"MA_CUENTAS", "SS_MA_CUENTAS"},
+          {"SELECT * FROM dbo.MA_CUENTAS", "SELECT * FROM dbo.SS_MA_CUENTAS"},
+          {"SELECT * FROM [MA_CUENTAS]", "SELECT * FROM [SS_MA_CUENTAS]"},
+          // Longer names and quoted text are left alone.
+          {"SELECT * FROM V_MA_CUENTAS", "SELECT * FROM V_MA_CUENTAS"},
+          {"SELECT * FROM X WHERE T = 'MA_CUENTAS '", "SELECT * FROM X WHERE T = 'MA_CUENTAS '"},
+          {"SELECT * FROM V_TA_DEPOSITO D JOIN V_TA_FAMILIAS F ON 1=1",
+           "SELECT * FROM SS_V_TA_DEPOSITO D JOIN SS_V_TA_FAMILIAS F ON 1=1"},
+          {"SELECT * FROM V_TA_CAJAS,AC_CUENTASDIARIO,AC_CUENTASDIARIO_CCOSTO",
+           "SELECT * FROM SS_V_TA_CAJAS,SS_AC_CUENTASDIARIO,SS_AC_CUENTAS_DIARIO_CCOSTO"},
+      },
+      Usuario(false));
+}
+
+TEST(Sinonimos, TheMarkerKeepsTheRealAccountsTableEverywhere) {
+  Check({{"SELECT * FROM @Admin_MA_CUENTAS A JOIN MA_CUENTAS B ON A.X=B.X",
+          "SELECT * FROM MA_CUENTAS A JOIN MA_CUENTAS B ON A.X=B.X"},
+         {"SELECT * FROM @Admin_V_TA_CAJAS, MA_CUENTAS, V_TA_CAJAS",
+          "SELECT * FROM V_TA_CAJAS, MA_CUENTAS, SS_V_TA_CAJAS"}},
+        Usuario(false));
+}
+
+TEST(Sinonimos, AccountingEntriesFollowTheConfidentialitySetting) {
+  const std::string sql = "SELECT * FROM MV_ASIENTOS A JOIN MA_CUENTAS C ON 1=1";
+  EXPECT_EQ(AplicarSinonimos(sql, Usuario(false, false)), sql);
+  EXPECT_EQ(AplicarSinonimos(sql, Usuario(false, true)),
+            "SELECT * FROM SS_MV_ASIENTOS A JOIN SS_MA_CUENTAS C ON 1=1");
+  // A name inside quoted text does not switch the redirection off.
+  EXPECT_EQ(AplicarSinonimos("SELECT * FROM MA_CUENTAS WHERE X='MV_ASIENTOS'", Usuario(false)),
+            "SELECT * FROM SS_MA_CUENTAS WHERE X='MV_ASIENTOS'");
+}
+
+TEST(Sinonimos, ListedProgramsKeepTheirRealTables) {
+  const std::string sql = "SELECT * FROM V_TA_DEPOSITO, V_TA_FAMILIAS";
+  EXPECT_EQ(AplicarSinonimos(sql, Usuario(false, false, "fichastock")),
+            "SELECT * FROM V_TA_DEPOSITO, SS_V_TA_FAMILIAS");
+  EXPECT_EQ(AplicarSinonimos(sql, Usuario(false, false, "Etiquetas")),
+            "SELECT * FROM SS_V_TA_DEPOSITO, V_TA_FAMILIAS");
+}
+
+}  // namespace
+}  // namespace data
