@@ -1,14 +1,13 @@
 #include "platform/basic/paths.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <vector>
 
+#include "platform/basic/fakes.h"
 #include "platform/basic/seams.h"
 
 namespace basic {
@@ -16,37 +15,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FakeHost : public Host {
- public:
-  std::string program_folder;
-  std::map<std::string, std::string> env;
-  std::string ComputerName() override { return "PLANTA-01"; }
-  std::string UserName() override { return "operador"; }
-  std::optional<std::string> Env(const std::string& name) override {
-    auto it = env.find(name);
-    if (it == env.end()) return std::nullopt;
-    return it->second;
-  }
-  std::string ProgramFolder() override { return program_folder; }
-  std::string ExecutableName() override { return "utbovrix"; }
-};
+using testing::FakeHost;
 
 class PathsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("utb_paths_" + std::to_string(getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(root_);
-    SetHost(&host_);
-  }
+  void SetUp() override { SetHost(&host_); }
   void TearDown() override {
     SetHost(nullptr);
     SetDataFolder("");
-    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(root_);
   }
-  fs::path root_;
+  testing::ScratchFolder scratch_;
+  const fs::path& root_ = scratch_.path();
   FakeHost host_;
 };
 
@@ -56,22 +35,24 @@ TEST_F(PathsTest, DataFolderIsTheProgramFolderWhenWritable) {
 }
 
 TEST_F(PathsTest, DataFolderFallsBackToTheUsersDataFolder) {
-  if (geteuid() == 0) GTEST_SKIP() << "root can write any folder";
-  fs::path program = root_ / "programa";
-  fs::create_directories(program);
-  fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec);
-  host_.program_folder = program.string();
-  host_.env["XDG_DATA_HOME"] = (root_ / "datos").string();
-  EXPECT_EQ(DataFolder(), (root_ / "datos" / "utbovrix").string());
-  EXPECT_TRUE(fs::is_directory(root_ / "datos" / "utbovrix"));
-  fs::permissions(program, fs::perms::owner_all);
-}
-
-TEST_F(PathsTest, DataFolderFallbackWithoutXdgUsesHome) {
+  // A program folder that cannot be written (here: one that does not exist).
   host_.program_folder = (root_ / "no-existe").string();
-  host_.env["HOME"] = root_.string();
-  EXPECT_EQ(DataFolder(), (root_ / ".local/share/utbovrix").string());
-  EXPECT_TRUE(fs::is_directory(root_ / ".local/share/utbovrix"));
+  struct Case {
+    std::map<std::string, std::string> env;
+    fs::path expected;
+  };
+  const std::vector<Case> cases = {
+      {{{"XDG_DATA_HOME", (root_ / "datos").string()}, {"HOME", (root_ / "casa").string()}},
+       root_ / "datos" / "utbovrix"},
+      {{{"XDG_DATA_HOME", ""}, {"HOME", (root_ / "casa").string()}},
+       root_ / "casa" / ".local/share/utbovrix"},
+      {{{"HOME", (root_ / "hogar").string()}}, root_ / "hogar" / ".local/share/utbovrix"},
+  };
+  for (const auto& c : cases) {
+    host_.env = c.env;
+    EXPECT_EQ(DataFolder(), c.expected.string());
+    EXPECT_TRUE(fs::is_directory(c.expected)) << c.expected;
+  }
 }
 
 TEST_F(PathsTest, DataFolderCanBePinned) {

@@ -1,13 +1,13 @@
 #include "platform/vexo2/archivo_ini.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "platform/basic/fakes.h"
 #include "platform/basic/paths.h"
 #include "platform/basic/runtime_error.h"
 
@@ -36,24 +36,18 @@ constexpr char kDorvial[] =
 class ArchivoIniTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("utb_ini_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(folder_);
     basic::SetDataFolder(folder_.string());
     std::ofstream(folder_ / "dorvial.ini", std::ios::binary) << kDorvial;
   }
-  void TearDown() override {
-    basic::SetDataFolder("");
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { basic::SetDataFolder(""); }
   std::string Content(const std::string& name = "dorvial.ini") {
     std::ifstream in(folder_ / name, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
   }
-  fs::path folder_;
+  basic::testing::ScratchFolder scratch_;
+  const fs::path& folder_ = scratch_.path();
   ArchivoIni& ini_ = gArchivoIni();
 };
 
@@ -101,23 +95,12 @@ TEST_F(ArchivoIniTest, GrabarIniKeepsEverythingElse) {
   ini_.GrabarIni("DORVIAL.INI", "planta-01|operador", "flattoolbars", "1");
   ini_.GrabarIni("Dorvial.INI", "PLANTA-01|OPERADOR", "Idioma", "Español");
   ini_.GrabarIni("Dorvial.INI", "Nueva|Sección", "Clave", "valor con = y ;");
-  const std::string expected =
-      "; configuraci\xF3n del puesto\r\n"
-      "[PLANTA-01|OPERADORBaseDeDatos]\r\n"
-      "Servidor = SRVPLANTA \r\n"
-      "DbName=Faena\r\n"
-      "\r\n"
-      "[planta-01|operador]\r\n"
-      "FlatToolbars=1\r\n"
-      "Skin=Se\xF1or=A\r\n"
-      "Vacio=\r\n"
-      ";FlatToolbars=7\r\n"
-      "Idioma=Espa\xF1ol\r\n"
-      "\r\n"
-      "[Otro]\r\n"
-      "FlatToolbars=9\r\n"
-      "[Nueva|Secci\xF3n]\r\n"
-      "Clave=valor con = y ;\r\n";
+  // The fixture with the changed value, the new key at the end of its section
+  // and the new section at the end, every line ended by CR LF.
+  std::string expected = kDorvial;
+  expected.replace(expected.find("FlatToolbars=0"), 14, "FlatToolbars=1");
+  expected.insert(expected.find(";FlatToolbars=7\r\n") + 17, "Idioma=Espa\xF1ol\r\n");
+  expected.replace(expected.size() - 1, 1, "\r\n[Nueva|Secci\xF3n]\r\nClave=valor con = y ;\r\n");
   EXPECT_EQ(Content(), expected);
   EXPECT_EQ(ini_.LeerIni("Dorvial.INI", "nueva|sección", "clave", ""), "valor con = y ;");
   EXPECT_EQ(ini_.LeerIni("Dorvial.INI", "PLANTA-01|OPERADOR", "Idioma", ""), "Español");

@@ -1,11 +1,10 @@
 #include "platform/vexo2/sistema.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <map>
 
+#include "platform/basic/fakes.h"
 #include "platform/basic/seams.h"
 #include "platform/vexo2/entorno.h"
 
@@ -14,34 +13,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FakeHost : public basic::Host {
- public:
-  std::map<std::string, std::string> env;
-  std::string ComputerName() override { return "PLANTA-01"; }
-  std::string UserName() override { return "operador"; }
-  std::optional<std::string> Env(const std::string& name) override {
-    auto it = env.find(name);
-    if (it == env.end()) return std::nullopt;
-    return it->second;
-  }
-  std::string ProgramFolder() override { return "/opt/utbovrix"; }
-  std::string ExecutableName() override { return "utbovrix"; }
-};
-
 class SistemaTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("utb_sistema_" + std::to_string(getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    basic::SetHost(&host_);
-  }
-  void TearDown() override {
-    basic::SetHost(nullptr);
-    fs::remove_all(root_);
-  }
-  fs::path root_;
-  FakeHost host_;
+  void SetUp() override { basic::SetHost(&host_); }
+  void TearDown() override { basic::SetHost(nullptr); }
+  basic::testing::ScratchFolder scratch_;
+  const fs::path& root_ = scratch_.path();
+  basic::testing::FakeHost host_;
 };
 
 TEST_F(SistemaTest, NamesComeFromTheHost) {

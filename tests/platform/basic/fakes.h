@@ -1,0 +1,58 @@
+#pragma once
+// Test doubles of the machine seams, and a scratch folder per test.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/basic/seams.h"
+
+namespace basic::testing {
+
+// A host with fixed names and an environment of the test's choosing.
+class FakeHost : public Host {
+ public:
+  std::string program_folder = "/opt/utbovrix";
+  std::map<std::string, std::string> env;
+
+  std::string ComputerName() override { return "PLANTA-01"; }
+  std::string UserName() override { return "operador"; }
+  std::optional<std::string> Env(const std::string& name) override {
+    auto it = env.find(name);
+    if (it == env.end()) return std::nullopt;
+    return it->second;
+  }
+  std::string ProgramFolder() override { return program_folder; }
+  std::string ExecutableName() override { return "utbovrix"; }
+};
+
+// An empty folder named after the running test, removed with everything in it
+// at the end of the test.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    path_ = std::filesystem::temp_directory_path() / ("utb_" + std::to_string(getpid()) + "_" +
+                                                      test->test_suite_name() + "_" + test->name());
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace basic::testing
