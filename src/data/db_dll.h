@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/adodb/constants.h"
 #include "platform/basic/runtime_error.h"
@@ -18,6 +19,7 @@
 
 namespace adodb {
 class Connection;
+class Error;
 class Recordset;
 }  // namespace adodb
 
@@ -222,6 +224,12 @@ class DB_Dll {
   bool EsConexionOracle() const;
 
  private:
+  // Builds gConnString from the parameters: the Oracle form when gServidor
+  // holds "#", the SQL Server form otherwise.
+  void ArmaCadenaConexion();
+  // Asks for the parameters through the access form; false when cancelled.
+  bool PideParametros();
+  std::string MensajeErrorConexion(const adodb::Error& error) const;
   // A statement that only sets options or guards another statement
   // ("SET NOCOUNT", "IF NOT EXIST") becomes empty.
   std::string DepuraSentenciaSQL(std::string& Sentencia);
@@ -232,12 +240,36 @@ class DB_Dll {
   // AbrirRecordset: true when the failing statement should run again.
   bool RutinaConexionPerdida(int& contador);
 
+  // AbrirRecordset; with `informa` false a failure other than a lost link
+  // leaves the recordset closed without a dialog.
+  void AbreRecordset(std::string& SentenciaSQL, adodb::Recordset& LRCS,
+                     adodb::Connection* Conexionactiva, long CursorType, long LockType,
+                     long Options, bool ConvOracle, bool informa);
+  // The general error box of the look-ups: the description with Abort,
+  // Retry and Ignore.
+  int CajaErrorGeneral(const basic::RuntimeError& error);
+  // The lost-connection handling of the existence checks (`dueno` is the
+  // instance whose connection the check ran on) and of DatosTabla. They
+  // return the step runner's answer.
+  int ConexionPerdidaExistencia(DB_Dll& dueno, const basic::RuntimeError& error, int& contador);
+  int ConexionPerdidaDatos(const basic::RuntimeError& error, int& contador);
+  bool Existe(bool solo_st, const std::string& Tabla, const std::string& ValorBuscado,
+              const std::string& Campo, adodb::Recordset* LRCS, const basic::Variant& Tipodato,
+              const std::string& Condicion, bool SoloLectura);
+  basic::Variant BuscaExtremo(const std::string& funcion, const std::string& QueTabla,
+                              const std::string& QueCampo, std::string* Condicion);
+
   void Ejecuta(std::string& SentenciaSQL, long* RecordsAffected,
                std::shared_ptr<adodb::Recordset>* LRCS, bool remota);
 
   std::shared_ptr<adodb::Connection> cnn_;
   std::shared_ptr<vexo2::DialogoArchivo> cmd_dlg_;
 };
+
+// Case-insensitive search and replace-all, as the data layer compares text.
+bool ContieneTexto(std::string_view texto, std::string_view buscado);
+std::string ReemplazaTexto(std::string_view texto, std::string_view buscado,
+                           std::string_view nuevo);
 
 // True when a connection string names the Oracle provider or an Oracle
 // driver (the value of its Provider or Driver key).

@@ -1,0 +1,108 @@
+#pragma once
+// The fake engine of the tests, chosen by "PROVIDER=FAKE;Server=<name>;...".
+// Each server name (any case; "" is a server too) is one scripted server:
+// statements get the results or failures scripted for them, every statement
+// and every open, close and transaction call is recorded, and the link can be
+// lost (every call fails as a dropped network link until a reconnect
+// succeeds) and reconnects can be made to fail.
+//
+// Nothing registers the engine by itself: tests call RegisterFakeEngine().
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/adodb/engine.h"
+#include "platform/basic/runtime_error.h"
+
+namespace adodb {
+
+// A scripted answer: the first rule whose text occurs in the statement
+// (without regard to case; "" matches every statement) and still has uses
+// left answers it.
+struct FakeRule {
+  std::string contains;
+  std::optional<ResultSet> result;  // rows handed back
+  long records_affected = -1;
+  // A failure instead: the number raised and the diagnostics of the Errors
+  // collection.
+  std::optional<long> failure_number;
+  std::vector<Diagnostic> failure;
+  int uses = -1;  // how many statements it answers; -1 = every one
+};
+
+class FakeServer {
+ public:
+  // Rows for statements containing `contains`.
+  FakeServer& OnStatement(std::string contains, ResultSet result, int uses = -1);
+  // A statement that changes `records` rows.
+  FakeServer& OnStatementAffecting(std::string contains, long records, int uses = -1);
+  // A failing statement.
+  FakeServer& FailStatement(std::string contains, long number, Diagnostic diagnostic,
+                            int uses = -1);
+  FakeServer& FailStatement(std::string contains, long number, std::vector<Diagnostic> diagnostics,
+                            int uses = -1);
+
+  // The link drops now: every call fails with SQL state 08S01, native error
+  // 11 and number -2147467259 until an open succeeds.
+  void LoseLink();
+  bool LinkLost() const { return link_lost_; }
+  // The next `count` opens fail (-1: every open until told otherwise; 0 stops
+  // failing). By default they fail as an unreachable server does.
+  void FailOpens(int count, long number = basic::err::kUnspecified,
+                 std::optional<Diagnostic> diagnostic = std::nullopt);
+
+  // The catalogue lists (adSchemaTables 20, adSchemaColumns 4) the engine
+  // gives, filtered by the TABLE_NAME / COLUMN_NAME restrictions.
+  void SetSchema(long schema, ResultSet rows);
+
+  // What the engine received, in order: statements as sent, and the calls
+  // "Open", "Close", "BeginTrans", "CommitTrans", "RollbackTrans", "Schema".
+  const std::vector<std::string>& Statements() const { return statements_; }
+  const std::vector<std::string>& Calls() const { return calls_; }
+  // Successful opens, and the request of the last attempted open.
+  int Opens() const { return opens_; }
+  int OpenAttempts() const { return open_attempts_; }
+  const OpenRequest& LastOpen() const { return last_open_; }
+
+  // Forgets the script, the records and the link state.
+  void Reset();
+
+  // Used by the engine.
+  void Open(const OpenRequest& request);
+  void Close();
+  Outcome Execute(const std::string& sql);
+  void Transaction(const char* call);
+  ResultSet Schema(long schema, const std::vector<basic::Variant>& restrictions);
+
+ private:
+  void CheckLink() const;
+
+  std::vector<FakeRule> rules_;
+  std::vector<std::string> statements_;
+  std::vector<std::string> calls_;
+  std::vector<std::pair<long, ResultSet>> schemas_;
+  bool link_lost_ = false;
+  int failing_opens_ = 0;
+  long open_failure_number_ = basic::err::kUnspecified;
+  std::optional<Diagnostic> open_failure_;
+  int opens_ = 0;
+  int open_attempts_ = 0;
+  OpenRequest last_open_;
+};
+
+// The scripted server of that name (created on first use).
+FakeServer& GetFakeServer(const std::string& name = "");
+// Resets every fake server.
+void ResetFakeServers();
+// Registers the engine "fake" (doing it again changes nothing).
+void RegisterFakeEngine();
+
+// A result set; each column's ADO type is taken from its first value that is
+// neither Null nor Empty (text when there is none).
+ResultSet FakeResult(std::vector<std::string> columns,
+                     std::vector<std::vector<basic::Variant>> rows = {});
+
+// The diagnostic of a dropped link (08S01, native 11).
+Diagnostic FakeLinkLostDiagnostic();
+
+}  // namespace adodb
