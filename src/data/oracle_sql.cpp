@@ -5,6 +5,7 @@
 
 #include "data/sql_text.h"
 #include "platform/basic/text.h"
+#include "platform/vexo2/funciones.h"
 
 namespace data {
 
@@ -287,19 +288,8 @@ std::string PalabraLen(std::string_view valor) {
 
 }  // namespace
 
-int ContarPalabrasSql(std::string_view text) {
-  int count = 0;
-  bool en_palabra = false;
-  for (char c : text) {
-    const bool blanco = c == ' ' || c == '\t' || c == '\r' || c == '\n';
-    if (!blanco && !en_palabra) ++count;
-    en_palabra = !blanco;
-  }
-  return count;
-}
-
 std::string TraducirOracle(std::string_view valor) {
-  if (ContarPalabrasSql(valor) <= 1) return PalabraLen(valor);
+  if (vexo2::gFunciones().ContarPalabras(valor) <= 1) return PalabraLen(valor);
   std::string sql = ReglaTop(std::string(valor));
   sql = RenombrarFuncion(sql, "LEN", "LENGTH");
   sql = ReglaCorchetes(sql);
@@ -313,7 +303,7 @@ std::string TraducirOracle(std::string_view valor) {
 }
 
 std::string TraducirOracleSimple(std::string_view sql) {
-  if (ContarPalabrasSql(sql) < 2) return PalabraLen(sql);
+  if (vexo2::gFunciones().ContarPalabras(sql) < 2) return PalabraLen(sql);
   return ReglaTop(std::string(sql));
 }
 

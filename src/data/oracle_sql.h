@@ -8,9 +8,6 @@
 
 namespace data {
 
-// 1 or less: the text is a single word (a keyword asked for on its own).
-int ContarPalabrasSql(std::string_view text);
-
 // A statement, or a single keyword, in the Oracle dialect:
 // - SELECT TOP n ... becomes SELECT * FROM (SELECT ...) WHERE ROWNUM <= n,
 //   so that ORDER BY still applies before the limit;

@@ -6,21 +6,11 @@
 #include "platform/basic/currency.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/text.h"
+#include "platform/vexo2/funciones.h"
 
 namespace data {
 
 namespace {
-
-// Text to a money value as the utility library reads it: "" is 0, otherwise
-// the regional profile's number text.
-basic::Currency TextoAMoneda(const std::string& texto) {
-  if (basic::Trim(texto).empty()) return basic::Currency();
-  auto value = basic::Currency::Parse(texto);
-  if (!value) {
-    throw basic::RuntimeError(basic::err::kTypeMismatch, "Type mismatch", "SQLValue");
-  }
-  return *value;
-}
 
 std::string DuplicarComillas(std::string_view text) {
   std::string out;
@@ -50,7 +40,7 @@ std::string SqlValue(const basic::Variant& valor, std::string_view tipo) {
     if (valor.IsNumber() || valor.Type() == basic::VarType::Boolean) {
       numero = valor.ToCurrency();
     } else {
-      numero = TextoAMoneda(valor.ToString());
+      numero = vexo2::gFunciones().ConvertirAMoneda(valor.ToString());
     }
     return numero.ToInvariantString();
   }

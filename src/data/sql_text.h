@@ -24,7 +24,6 @@ inline constexpr std::string_view kTipoTexto = "'";
 //      doubled (Null gives NULL);
 // anything else: the value's text unchanged (Null gives NULL); callers pass
 //      expressions this way.
-// Text that does not read as a number with "@" raises RuntimeError 13.
 std::string SqlValue(const basic::Variant& valor, std::string_view tipo);
 
 // ---- ADO field-type classes -------------------------------------------------
