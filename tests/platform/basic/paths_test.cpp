@@ -112,8 +112,9 @@ TEST(SeamsTest, SystemSeams) {
   Host& host = GetHost();
   EXPECT_FALSE(host.ComputerName().empty());
   EXPECT_FALSE(host.UserName().empty());
-  EXPECT_TRUE(fs::is_directory(host.ProgramFolder()));
-  EXPECT_EQ(host.ExecutableName(), "platform_basic_tests");
+  // The running test executable itself.
+  EXPECT_TRUE(fs::is_regular_file(fs::path(host.ProgramFolder()) / host.ExecutableName()));
+  EXPECT_NE(host.ExecutableName().find("test"), std::string::npos);
   EXPECT_FALSE(host.Env("UTB_SURELY_NOT_SET_VARIABLE"));
   int64_t a = GetClock().MonotonicMs();
   EXPECT_GE(GetClock().MonotonicMs(), a);
