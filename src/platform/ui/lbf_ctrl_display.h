@@ -35,7 +35,8 @@ class Lbf_CtrlDisplay : public QWidget {
   std::vector<QPixmap> ImageList1;  // frames 1 to 12 at [0] .. [11]
   QTimer Timer1;
 
-  // The frame number the animation shows next (0 to 11).
+  // The number of the frame last shown (1 to 11); 0 at the start and after
+  // frame 12.
   int Cuadro() const { return frame_; }
   void Timer1_Timer();
 

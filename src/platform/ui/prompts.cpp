@@ -34,13 +34,7 @@ void SetAccessFormHandler(AccessFormHandler handler) { AccessHandler() = std::mo
 AccessFormResult ShowAccessForm(const AccessFormRequest& prefill) {
   const AccessFormHandler& handler = AccessHandler();
   if (!handler) {
-    AccessFormResult cancelled;
-    cancelled.TxtDbName = prefill.TxtDbName;
-    cancelled.TxtServidor = prefill.TxtServidor;
-    cancelled.TxtUserId = prefill.TxtUserId;
-    cancelled.TxtUserPassword = prefill.TxtUserPassword;
-    cancelled.CboPlataformaDB = prefill.CboPlataformaDB;
-    return cancelled;
+    return CancelledAccessForm(prefill);
   }
   return handler(prefill);
 }

@@ -61,6 +61,16 @@ struct AccessFormResult {
   int CboPlataformaDB = 0;
 };
 
+// The answer of a cancelled access form: the boxes as they were filled.
+inline AccessFormResult CancelledAccessForm(const AccessFormRequest& prefill) {
+  return AccessFormResult{false,
+                          prefill.TxtDbName,
+                          prefill.TxtServidor,
+                          prefill.TxtUserId,
+                          prefill.TxtUserPassword,
+                          prefill.CboPlataformaDB};
+}
+
 class Prompts {
  public:
   virtual ~Prompts();

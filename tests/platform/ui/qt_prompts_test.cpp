@@ -1,0 +1,230 @@
+#include "platform/ui/qt_prompts.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "ui_test_helpers.h"
+
+namespace {
+
+using uitest::WhenModal;
+
+void PressKey(QWidget* widget, int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+}
+
+struct BoxCase {
+  int style;
+  QMessageBox::StandardButtons buttons;
+  QMessageBox::StandardButton default_button;
+  QMessageBox::Icon icon;
+  QMessageBox::StandardButton press;
+  int answer;
+};
+
+TEST(QtPromptsTest, MessageBoxShowsTheButtonSetAndAnswersThePressedButton) {
+  using B = QMessageBox;
+  const BoxCase cases[] = {
+      {0, B::Ok, B::Ok, B::NoIcon, B::Ok, ui::kAnswerOk},
+      {1 + 64, B::Ok | B::Cancel, B::Ok, B::Information, B::Cancel, ui::kAnswerCancel},
+      {2 + 16, B::Abort | B::Retry | B::Ignore, B::Abort, B::Critical, B::Retry, ui::kAnswerRetry},
+      {2 + 16 + 512, B::Abort | B::Retry | B::Ignore, B::Ignore, B::Critical, B::Ignore,
+       ui::kAnswerIgnore},
+      {2, B::Abort | B::Retry | B::Ignore, B::Abort, B::NoIcon, B::Abort, ui::kAnswerAbort},
+      {3 + 32 + 256, B::Yes | B::No | B::Cancel, B::No, B::Question, B::Yes, ui::kAnswerYes},
+      {4 + 16, B::Yes | B::No, B::Yes, B::Critical, B::No, ui::kAnswerNo},
+      {4 + 48 + 512, B::Yes | B::No, B::Yes, B::Warning, B::Yes, ui::kAnswerYes},
+      {5, B::Retry | B::Cancel, B::Retry, B::NoIcon, B::Retry, ui::kAnswerRetry},
+  };
+  ui::QtPrompts prompts;
+  for (const BoxCase& c : cases) {
+    SCOPED_TRACE(c.style);
+    QMessageBox::StandardButtons shown;
+    QMessageBox::StandardButton default_button = QMessageBox::NoButton;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString title;
+    QString text;
+    WhenModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      shown = box->standardButtons();
+      default_button = box->standardButton(box->defaultButton());
+      icon = box->icon();
+      title = box->windowTitle();
+      text = box->text();
+      box->button(c.press)->click();
+    });
+    EXPECT_EQ(prompts.MsgBox("Linea 1\rLinea 2\r\nLinea 3", c.style, "Aviso"), c.answer);
+    EXPECT_EQ(shown, c.buttons);
+    EXPECT_EQ(default_button, c.default_button);
+    EXPECT_EQ(icon, c.icon);
+    EXPECT_EQ(title, "Aviso");
+    EXPECT_EQ(text, "Linea 1\nLinea 2\nLinea 3");
+  }
+}
+
+// Abort/Retry/Ignore and Yes/No boxes have no answer for Escape or the
+// window's close button: the operator must choose.
+TEST(QtPromptsTest, BoxesWithoutCancelCannotBeClosedWithoutAnAnswer) {
+  ui::QtPrompts prompts;
+  for (int style : {ui::kAbortRetryIgnore, ui::kYesNo}) {
+    SCOPED_TRACE(style);
+    bool still_open = false;
+    WhenModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      PressKey(box, Qt::Key_Escape);
+      box->close();
+      QApplication::processEvents();
+      still_open = box->isVisible() && QApplication::activeModalWidget() == box;
+      box->button(style == ui::kYesNo ? QMessageBox::No : QMessageBox::Abort)->click();
+    });
+    const int answer = prompts.MsgBox("Elija", style);
+    EXPECT_TRUE(still_open);
+    EXPECT_EQ(answer, style == ui::kYesNo ? ui::kAnswerNo : ui::kAnswerAbort);
+  }
+}
+
+TEST(QtPromptsTest, EscapeAnswersCancelOrOkWhereTheBoxHasIt) {
+  const std::pair<int, int> cases[] = {{ui::kOkOnly, ui::kAnswerOk},
+                                       {ui::kOkCancel, ui::kAnswerCancel},
+                                       {ui::kYesNoCancel, ui::kAnswerCancel},
+                                       {ui::kRetryCancel, ui::kAnswerCancel}};
+  ui::QtPrompts prompts;
+  for (const auto& [style, answer] : cases) {
+    WhenModal([](QWidget* modal) { PressKey(modal, Qt::Key_Escape); });
+    EXPECT_EQ(prompts.MsgBox("Escape", style), answer) << style;
+  }
+}
+
+TEST(QtPromptsTest, MessageTextIsShownAsPlainText) {
+  ui::QtPrompts prompts;
+  Qt::TextFormat format = Qt::RichText;
+  WhenModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    format = box->textFormat();
+    box->button(QMessageBox::Ok)->click();
+  });
+  prompts.MsgBox("<b>no es negrita</b>");
+  EXPECT_EQ(format, Qt::PlainText);
+}
+
+TEST(QtPromptsTest, BoxWithoutTitleShowsTheProgramName) {
+  const QString saved = QGuiApplication::applicationDisplayName();
+  QGuiApplication::setApplicationDisplayName("utbovrix");
+  EXPECT_EQ(ui::TituloPorDefecto(""), "utbovrix");
+  EXPECT_EQ(ui::TituloPorDefecto(" Error de Conexion a Base de Datos"),
+            " Error de Conexion a Base de Datos");
+  QGuiApplication::setApplicationDisplayName(saved);
+}
+
+TEST(QtPromptsTest, InputBoxGivesTheTypedTextOrEmptyWhenCancelled) {
+  ui::QtPrompts prompts;
+  QString label;
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QInputDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    label = dialog->labelText();
+    dialog->setTextValue("clave1");
+    dialog->accept();
+  });
+  EXPECT_EQ(prompts.InputBox("ingrese el password:", "Password Access"), "clave1");
+  EXPECT_EQ(label, "ingrese el password:");
+
+  WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+  EXPECT_EQ(prompts.InputBox("ingrese el password:", "Password Access", "previo"), "");
+}
+
+TEST(QtPromptsTest, DatePickerStartsAtTheGivenDateAndGivesThePickedOne) {
+  ui::QtPrompts prompts;
+  WhenModal([](QWidget* modal) {
+    auto* calendar = modal->findChild<QCalendarWidget*>("Calendario");
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->selectedDate(), QDate(2026, 2, 28));
+    calendar->setSelectedDate(QDate(2026, 3, 1));
+    qobject_cast<QDialog*>(modal)->accept();
+  });
+  EXPECT_EQ(prompts.PickDate("Fecha", basic::Date::FromParts(2026, 2, 28)),
+            basic::Date::FromParts(2026, 3, 1));
+
+  WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+  EXPECT_EQ(prompts.PickDate("Fecha", std::nullopt), std::nullopt);
+}
+
+TEST(QtPromptsTest, OpenFileOffersTheFilterInEitherCaseAndCancelGivesNothing) {
+  ui::QtPrompts prompts;
+  QStringList filters;
+  QString title;
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    filters = dialog->nameFilters();
+    title = dialog->windowTitle();
+    dialog->reject();
+  });
+  EXPECT_EQ(prompts.OpenFile("Buscar Base de Datos", "Base de Datos de Microsoft Access |*.MDB"),
+            std::nullopt);
+  EXPECT_EQ(filters, QStringList{"Base de Datos de Microsoft Access (*.MDB *.mdb)"});
+  EXPECT_EQ(title, "Buscar Base de Datos");
+}
+
+TEST(QtPromptsTest, FilterTranslation) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Base de Datos de Microsoft Access |*.MDB",
+       "Base de Datos de Microsoft Access (*.MDB *.mdb)"},
+      {"Textos|*.txt;*.CSV|Todos|*.*", "Textos (*.txt *.TXT *.CSV *.csv);;Todos (*.*)"},
+      {"Sin patron|", "Sin patron (*)"},
+      {"", ""},
+  };
+  for (const auto& [filtro, qt] : cases) {
+    EXPECT_EQ(ui::FiltroQt(filtro), qt) << filtro;
+  }
+}
+
+TEST(QtPromptsTest, AccessFormWithoutTheProgramsFormAnswersCancelled) {
+  ui::SetAccessFormHandler(nullptr);
+  ui::AccessFormRequest request;
+  request.TxtServidor = "SRV01";
+  const ui::AccessFormResult result = ui::QtPrompts().AccessForm(request);
+  EXPECT_FALSE(result.Aceptar);
+  EXPECT_EQ(result.TxtServidor, "SRV01");
+
+  ui::SetAccessFormHandler([](const ui::AccessFormRequest& in) {
+    ui::AccessFormResult out = ui::CancelledAccessForm(in);
+    out.Aceptar = true;
+    out.CboPlataformaDB = 1;
+    return out;
+  });
+  const ui::AccessFormResult shown = ui::QtPrompts().AccessForm(request);
+  ui::SetAccessFormHandler(nullptr);
+  EXPECT_TRUE(shown.Aceptar);
+  EXPECT_EQ(shown.CboPlataformaDB, 1);
+}
+
+TEST(QtPromptsTest, TheQtPromptsServeTheProgramsYield) {
+  ui::QtPrompts prompts;
+  bool ran = false;
+  QTimer::singleShot(0, [&] { ran = true; });
+  basic::DoEvents();
+  EXPECT_TRUE(ran);
+}
+
+TEST(QtPromptsTest, SpanishTextsOfTheStandardButtons) {
+  ASSERT_TRUE(ui::InstalarTraduccionesQt(*qApp));
+  QMessageBox box;
+  box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
+  EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove('&'), "Cancelar");
+}
+
+}  // namespace

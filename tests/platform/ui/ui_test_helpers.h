@@ -1,0 +1,38 @@
+#pragma once
+// Helpers of the widget tests: acting on the modal dialog a call is about to
+// show, and a clock the test moves by hand.
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+#include "platform/basic/seams.h"
+
+namespace uitest {
+
+// Runs `act` on the application's modal widget as soon as one is shown
+// (the call that shows it is made right after this). Gives up after a few
+// seconds, so a call that shows nothing leaves nothing behind for later tests.
+inline void WhenModal(std::function<void(QWidget*)> act, int tries_left = 500) {
+  QTimer::singleShot(tries_left == 500 ? 0 : 10, [act = std::move(act), tries_left] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      act(modal);
+    } else if (tries_left > 0) {
+      WhenModal(act, tries_left - 1);
+    }
+  });
+}
+
+// A monotonic clock that stands still unless the test moves it; installed
+// for the lifetime of the object.
+class ManualClock : public basic::Clock {
+ public:
+  ManualClock() { basic::SetClock(this); }
+  ~ManualClock() override { basic::SetClock(nullptr); }
+  basic::Date Now() override { return basic::Date::FromSerial(46000); }
+  int64_t MonotonicMs() override { return ms; }
+  int64_t ms = 1'000'000;
+};
+
+}  // namespace uitest
