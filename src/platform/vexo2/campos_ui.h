@@ -1,0 +1,48 @@
+#pragma once
+// Campos: the entry fields of a form's control array `txtfields`. Each field
+// carries the column it is bound to as its DataField (see
+// platform/ui/control_array.h).
+//
+// The field-advance key is Enter (Return or the keypad's Enter, key code 13).
+// Typed keys are filtered thus (FiltrarTecla):
+//  - control characters (Backspace, Enter, Tab, ...) always pass;
+//  - a single quote is dropped in every field: the system puts typed text
+//    into SQL statements as it stands;
+//  - a field whose tag is "FECHA" takes digits and the date separator only;
+//    "-" and "." are turned into the separator;
+//  - any other key passes.
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace vexo2 {
+
+class Campos {
+ public:
+  // The index (in its control array) of the field bound to the column
+  // `nombre`, compared trimmed and without regard to case; a field not named
+  // as an array member counts by its place in `campos`. -1 when none is.
+  int IndiceCampo(const std::string& nombre, const std::vector<QWidget*>& campos) const;
+  template <class Fields>
+  int IndiceCampo(const std::string& nombre, const Fields& campos) const {
+    std::vector<QWidget*> widgets;
+    for (auto* field : campos) {
+      widgets.push_back(field);
+    }
+    return IndiceCampo(nombre, widgets);
+  }
+
+  // True for the field-advance key.
+  bool EsTeclaAvance(int KeyCode) const;
+  // For the field-advance key, moves the focus to the next field of the
+  // window in tab order; other keys do nothing.
+  void AvanzarCampo(int KeyCode);
+  // Filters a typed character (a character code; 0 drops the key).
+  void FiltrarTecla(const QWidget* campo, int& KeyAscii) const;
+};
+
+// The program-wide instance, created on first use.
+Campos& gCampos();
+
+}  // namespace vexo2

@@ -1,0 +1,23 @@
+#pragma once
+// DialogoArchivo: the file-open dialog of the utility library. Set the title
+// and the filter, call MostrarAbrir, then read NombreArchivo and AjusteDialogo.
+#include <string>
+
+namespace vexo2 {
+
+class DialogoArchivo {
+ public:
+  std::string TituloDialogo;
+  // "description |*.EXT", several pairs separated by "|".
+  std::string Filtro;
+
+  // Shows the dialog modally (through the prompts) and sets the two results.
+  void MostrarAbrir();
+
+  // The chosen path; "" when the dialog was cancelled.
+  std::string NombreArchivo;
+  // True when the dialog was cancelled: the caller leaves without opening.
+  bool AjusteDialogo = false;
+};
+
+}  // namespace vexo2

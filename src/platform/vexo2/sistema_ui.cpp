@@ -1,0 +1,89 @@
+// The members of Sistema that act on windows or start other programs.
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QUrl>
+#include <QWidget>
+#include <algorithm>
+
+#include "platform/basic/text.h"
+#include "platform/vexo2/sistema.h"
+
+namespace vexo2 {
+
+namespace {
+
+// What the original's shell call answers: above 32 on success, else an error.
+constexpr long kShellDone = 33;
+constexpr long kShellFileNotFound = 2;
+constexpr long kShellNoAssociation = 31;
+
+QString Unquoted(const std::string& text) {
+  QString s = QString::fromStdString(basic::Trim(text));
+  if (s.size() >= 2 && s.startsWith('"') && s.endsWith('"')) {
+    s = s.mid(1, s.size() - 2);
+  }
+  return s;
+}
+
+bool LooksLikeAddress(const QString& target) {
+  return target.contains("://") || target.startsWith("mailto:", Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+// A form larger than the screen's free area is made to fit it and brought
+// inside it; a form that fits keeps its size.
+void Sistema::AjustarFormularioMDI(QWidget* form) {
+  if (form == nullptr || !form->isWindow()) {
+    return;
+  }
+  QScreen* screen = form->screen() != nullptr ? form->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) {
+    return;
+  }
+  const QRect area = screen->availableGeometry();
+  form->resize(std::min(form->width(), area.width()), std::min(form->height(), area.height()));
+  const int x = std::clamp(form->x(), area.left(), area.right() + 1 - form->width());
+  const int y = std::clamp(form->y(), area.top(), area.bottom() + 1 - form->height());
+  form->move(x, y);
+}
+
+// Opens a document, folder or web address with the desktop's program for it,
+// or starts a program with its parameters. Only the verb "open" (or none) is
+// known here. The show mode has no equivalent on this desktop and is not used.
+long Sistema::EjecutarShell(QWidget* /*window*/, const std::string& verbo,
+                            const std::string& archivo, const std::string& parametros,
+                            const std::string& carpeta, int /*modo*/) {
+  const std::string verb = basic::Trim(verbo);
+  if (!verb.empty() && !basic::EqualsNoCase(verb, "open")) {
+    return kShellNoAssociation;
+  }
+  const QString target = Unquoted(archivo);
+  if (target.isEmpty()) {
+    return kShellFileNotFound;
+  }
+  if (LooksLikeAddress(target)) {
+    return QDesktopServices::openUrl(QUrl(target)) ? kShellDone : kShellNoAssociation;
+  }
+  const QString folder = QString::fromStdString(basic::Trim(carpeta));
+  const QFileInfo file(folder.isEmpty() ? QDir::current() : QDir(folder), target);
+  if (!file.exists()) {
+    return kShellFileNotFound;
+  }
+  const bool program = file.isFile() && file.isExecutable();
+  if (program || !basic::Trim(parametros).empty()) {
+    const bool started = QProcess::startDetached(
+        file.absoluteFilePath(), QProcess::splitCommand(QString::fromStdString(parametros)),
+        folder.isEmpty() ? file.absolutePath() : folder);
+    return started ? kShellDone : kShellNoAssociation;
+  }
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()))
+             ? kShellDone
+             : kShellNoAssociation;
+}
+
+}  // namespace vexo2
