@@ -39,14 +39,6 @@ constexpr int kDecimalesRegionales = 2;
 // The widest text FmtMoneda fits an amount to.
 constexpr int16_t kAnchoMaximo = 25;
 
-// The runtime's assignment of a number to a 16-bit integer: nearest, halves
-// to the even neighbour; out of range raises 6.
-int16_t AEntero16(double valor) {
-  double redondo = std::nearbyint(valor);
-  if (!(redondo >= -32768.0 && redondo <= 32767.0)) throw basic::RuntimeError(6, "Overflow");
-  return static_cast<int16_t>(redondo);
-}
-
 // The amount with `dec` decimals, grouped with the regional thousands
 // separator when asked. Currency keeps four decimals; more are zeros.
 std::string FormatearImporte(basic::Currency valor, int dec, bool conMiles) {
@@ -117,10 +109,18 @@ std::optional<basic::Date> ComoFecha(const basic::Variant& valor) {
 
 }  // namespace
 
+int16_t Entero16(double valor) {
+  const double redondo = std::nearbyint(valor);
+  if (!(redondo >= -32768.0 && redondo <= 32767.0)) throw basic::RuntimeError(6, "Overflow");
+  return static_cast<int16_t>(redondo);
+}
+
+int16_t NumeroEntero16(const std::string& texto) { return Entero16(basic::LeadingNumber(texto)); }
+
 std::string FmtMoneda(const std::string& importe, int decimales, bool conMiles, int16_t& ancho) {
   if (decimales == -3) return importe;
   int dec = decimales;
-  if (dec == -1) dec = AEntero16(basic::LeadingNumber(gCantidadDecimales));
+  if (dec == -1) dec = NumeroEntero16(gCantidadDecimales);
   if (dec == 0) dec = kDecimalesRegionales;
   if (dec == -2) dec = 0;
   if (dec < 0)

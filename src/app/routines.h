@@ -57,6 +57,12 @@ bool CopiarArchivo(const std::string& origen, const std::string& destino);
 // "," when the regional profile writes decimals with a comma, else ".".
 std::string ObtenerSeparadorDecimal();
 
+// A number as a 16-bit integer, as the runtime assigns it: nearest, halves to
+// the even neighbour; beyond the range raises 6.
+int16_t Entero16(double valor);
+// The number at the start of a text (the runtime's Val) as a 16-bit integer.
+int16_t NumeroEntero16(const std::string& texto);
+
 // Opens a document with the desktop's associated program.
 void AbrirDocumento(const std::string& ruta, bool minimizado);
 

@@ -5,6 +5,22 @@
 
 namespace app {
 
+// The fixed accounts of the secondary connections. Other programs of the
+// suite connect with the same values, so they stay exactly as they are.
+namespace cuentas_fijas {
+// The statistics database, on the main server.
+inline constexpr const char* kBaseEstadisticas = "KDEstadisticas";
+inline constexpr const char* kUsuarioEstadisticas = "KDEstadisticas";
+inline constexpr const char* kClaveEstadisticas = "QZ_HISTORIALVEN";
+// The maker's remote server: defaults stored in the statistics settings when
+// the keys are blank.
+inline constexpr const char* kServidorRemoto = "remoto1.kalder.com.ar";
+inline constexpr const char* kServidorRemotoSecundario = "remoto2.kalder.com.ar";
+inline constexpr const char* kBaseRemota = "KDREMOTO";
+inline constexpr const char* kUsuarioRemoto = "KDREMOTO";
+inline constexpr const char* kClaveRemota = "REPORTEVENTA";
+}  // namespace cuentas_fijas
+
 // Opens data::gDB_Estadisticas on the main server and sets gTimeOut from its
 // "TimeOut" key (90 by default). Passes over every failing step.
 void AbrirBaseEstadisticas();
