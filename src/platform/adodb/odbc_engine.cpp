@@ -1,0 +1,823 @@
+// The odbc engine over unixODBC.
+#include "platform/adodb/odbc_engine.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+
+#include "platform/adodb/constants.h"
+#include "platform/basic/runtime_error.h"
+#include "platform/basic/text.h"
+
+namespace adodb {
+
+namespace {
+
+constexpr long kLinkFailureNative = 11;
+constexpr SQLLEN kChunk = 8192;
+
+bool Ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+bool ContainsNoCase(std::string_view text, std::string_view part) {
+  return basic::ToLower(text).find(basic::ToLower(part)) != std::string::npos;
+}
+
+// Messages of the SQLite driver, given the numbers and states SQL Server
+// gives for the same fault, so that callers see one numbering.
+struct SqliteFault {
+  const char* text;
+  const char* state;
+  long native;
+};
+constexpr SqliteFault kSqliteFaults[] = {
+    {"UNIQUE constraint failed", "23000", 2627},
+    {"PRIMARY KEY must be unique", "23000", 2627},
+    {"is not unique", "23000", 2627},
+    {"NOT NULL constraint failed", "23000", 515},
+    {"may not be NULL", "23000", 515},
+    {"FOREIGN KEY constraint failed", "23000", 547},
+    {"CHECK constraint failed", "23000", 547},
+    {"no such table", "42S02", 208},
+    {"no such column", "42S22", 207},
+    {"syntax error", "42000", 102},
+    {"incomplete input", "42000", 102},
+    {"unable to open database", "08001", kLinkFailureNative},
+};
+
+// Every diagnostic record of a handle, in order.
+std::vector<Diagnostic> ReadDiagnostics(SQLSMALLINT type, SQLHANDLE handle, bool sqlite_driver,
+                                        const std::string& source) {
+  std::vector<Diagnostic> out;
+  if (!handle) return out;
+  for (SQLSMALLINT i = 1;; ++i) {
+    SQLCHAR state[8] = {0};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    std::vector<SQLCHAR> text(1024);
+    SQLRETURN rc = SQLGetDiagRec(type, handle, i, state, &native, text.data(),
+                                 static_cast<SQLSMALLINT>(text.size()), &length);
+    if (rc == SQL_SUCCESS_WITH_INFO && length >= static_cast<SQLSMALLINT>(text.size())) {
+      text.resize(static_cast<size_t>(length) + 1);
+      rc = SQLGetDiagRec(type, handle, i, state, &native, text.data(),
+                         static_cast<SQLSMALLINT>(text.size()), &length);
+    }
+    if (!Ok(rc)) break;
+    Diagnostic d;
+    d.sql_state = reinterpret_cast<const char*>(state);
+    d.native_error = native;
+    d.description = StripDriverPrefixes(reinterpret_cast<const char*>(text.data()));
+    d.source = source;
+    if (sqlite_driver) {
+      for (const auto& fault : kSqliteFaults) {
+        if (ContainsNoCase(d.description, fault.text)) {
+          d.sql_state = fault.state;
+          d.native_error = fault.native;
+          break;
+        }
+      }
+    }
+    if (d.sql_state.rfind("08", 0) == 0) d.native_error = kLinkFailureNative;
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
+// ADO's type code for an ODBC column type.
+int AdoType(SQLSMALLINT sql_type, const std::string& type_name) {
+  // Drivers of loosely typed databases (SQLite) report declared decimals as
+  // text; the declared type name tells them apart.
+  if (ContainsNoCase(type_name, "money")) return adCurrency;
+  if (ContainsNoCase(type_name, "decimal") || ContainsNoCase(type_name, "numeric")) return 131;
+  switch (sql_type) {
+    case SQL_CHAR:
+      return 129;
+    case SQL_VARCHAR:
+      return 200;
+    case SQL_LONGVARCHAR:
+      return 201;
+    case SQL_WCHAR:
+      return 130;
+    case SQL_WVARCHAR:
+      return 202;
+    case SQL_WLONGVARCHAR:
+      return 203;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+      return ContainsNoCase(type_name, "money") ? adCurrency : 131;
+    case SQL_SMALLINT:
+      return adSmallInt;
+    case SQL_INTEGER:
+      return adInteger;
+    case SQL_TINYINT:
+      return adUnsignedTinyInt;
+    case SQL_BIGINT:
+      return adBigInt;
+    case SQL_REAL:
+      return adSingle;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+      return adDouble;
+    case SQL_BIT:
+      return adBoolean;
+    case SQL_GUID:
+      return adGUID;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+      return adBinary;
+    case SQL_TYPE_DATE:
+      return 133;
+    case SQL_TYPE_TIME:
+      return 134;
+    case SQL_DATETIME:
+    case SQL_TYPE_TIMESTAMP:
+      return 135;
+    default:
+      return 200;
+  }
+}
+
+bool IsTextType(int ado) { return ado == 129 || ado == 130 || (ado >= 200 && ado <= 203); }
+
+long DefinedSize(int ado, SQLULEN column_size) {
+  switch (ado) {
+    case adSmallInt:
+      return 2;
+    case adInteger:
+    case adSingle:
+      return 4;
+    case adBigInt:
+    case adDouble:
+    case adCurrency:
+      return 8;
+    case adBoolean:
+      return 2;
+    case adUnsignedTinyInt:
+      return 1;
+    case adGUID:
+      return 16;
+    case 131:
+      return 19;
+    case 133:
+    case 134:
+    case 135:
+      return 16;
+    default:
+      return static_cast<long>(column_size > 0x7fffffff ? 0x7fffffff : column_size);
+  }
+}
+
+// Decimal text as Currency; exponent forms and amounts beyond Currency's
+// range go through double (the only way such values can be held).
+basic::Variant DecimalValue(const std::string& text) {
+  const std::string t = basic::Trim(text);
+  if (t.find_first_of("eE") == std::string::npos) {
+    if (auto c = basic::Currency::ParseInvariant(t)) return *c;
+  }
+  char* end = nullptr;
+  const double d = std::strtod(t.c_str(), &end);
+  if (end && *end == '\0' && !t.empty()) {
+    if (d > -9.2e14 && d < 9.2e14) return basic::Currency::FromDouble(d);
+    return d;
+  }
+  return t;
+}
+
+basic::Variant DateValue(const std::string& text, int ado) {
+  const std::string t = basic::Trim(text);
+  if (t.empty()) return basic::Null;
+  if (ado == 134) {  // time of day alone: on the runtime's day zero
+    int h = 0, m = 0, s = 0;
+    if (std::sscanf(t.c_str(), "%d:%d:%d", &h, &m, &s) >= 2) {
+      if (auto d = basic::Date::FromParts(1899, 12, 30, h, m, s)) return *d;
+    }
+    return t;
+  }
+  if (auto d = basic::Date::ParseIso(t)) return *d;
+  return t;
+}
+
+// A statement handle freed with its scope.
+class Statement {
+ public:
+  explicit Statement(SQLHDBC dbc) { SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle_); }
+  ~Statement() {
+    if (handle_) SQLFreeHandle(SQL_HANDLE_STMT, handle_);
+  }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  SQLHSTMT get() const { return handle_; }
+
+ private:
+  SQLHSTMT handle_ = SQL_NULL_HSTMT;
+};
+
+// Storage of one bound parameter, alive until the statement has run.
+struct BoundParameter {
+  std::string text;
+  int64_t integer = 0;
+  double real = 0;
+  unsigned char bit = 0;
+  SQL_TIMESTAMP_STRUCT timestamp{};
+  SQLLEN indicator = 0;
+};
+
+class OdbcEngine final : public Engine {
+ public:
+  ~OdbcEngine() override { Close(); }
+
+  void Open(const OpenRequest& request) override {
+    Close();
+    provider_ = basic::Trim(request.connection_string.Provider());
+    source_ = provider_.empty() ? "MSDASQL" : provider_;
+    const std::string odbc =
+        ToOdbcConnectionString(request.connection_string, request.user, request.password);
+    sqlite_driver_ = ContainsNoCase(request.connection_string.Value("DRIVER"), "sqlite");
+    sql_server_ = odbc.rfind("DRIVER={" + GetOdbcDrivers().sql_server + "}", 0) == 0 &&
+                  ContainsNoCase(odbc, "TDS_Version=");
+    database_ = basic::Trim(request.connection_string.Database());
+
+    if (!Ok(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_)))
+      throw EngineError(basic::err::kUnspecified,
+                        Diagnostic{"HY001", 0, "No se pudo iniciar ODBC", source_});
+    SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!Ok(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_))) Fail(SQL_HANDLE_ENV, env_, true);
+
+    // A server that does not answer must never hang the program.
+    const long login = request.connection_timeout > 0 ? request.connection_timeout : 15;
+    SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(login)), 0);
+    SQLSetConnectAttr(dbc_, SQL_ATTR_CONNECTION_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(login)), 0);
+
+    SQLCHAR out[1024];
+    SQLSMALLINT out_length = 0;
+    SQLRETURN rc =
+        SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(odbc.c_str())),
+                         SQL_NTS, out, sizeof out, &out_length, SQL_DRIVER_NOPROMPT);
+    if (!Ok(rc)) Fail(SQL_HANDLE_DBC, dbc_, true);
+    connected_ = true;
+    in_transaction_ = false;
+    lost_link_ = false;
+    keys_.clear();
+
+    if (sql_server_) {
+      // The suite's Spanish logins read dates as day/month/year.
+      try {
+        Execute("SET DATEFORMAT dmy", {}, login);
+      } catch (...) {
+        Close();
+        throw;
+      }
+    }
+  }
+
+  void Close() override {
+    if (dbc_) {
+      if (connected_) {
+        if (in_transaction_) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+        SQLDisconnect(dbc_);
+      }
+      SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+      dbc_ = SQL_NULL_HDBC;
+    }
+    if (env_) {
+      SQLFreeHandle(SQL_HANDLE_ENV, env_);
+      env_ = SQL_NULL_HENV;
+    }
+    connected_ = false;
+    in_transaction_ = false;
+  }
+
+  Outcome Execute(const std::string& sql, const std::vector<basic::Variant>& parameters,
+                  long timeout_seconds) override {
+    RequireOpen();
+    Outcome outcome;
+    if (sqlite_driver_ && parameters.empty()) {
+      // The SQLite driver runs one statement per call; a batch is sent a
+      // statement at a time.
+      for (const auto& one : SplitStatements(sql)) RunOne(one, {}, timeout_seconds, outcome);
+    } else {
+      RunOne(sql, parameters, timeout_seconds, outcome);
+    }
+    return outcome;
+  }
+
+  void BeginTrans() override {
+    RequireOpen();
+    if (in_transaction_)
+      throw EngineError(-2147168237, Diagnostic{"25000", 0,
+                                                "No se pueden iniciar más transacciones en esta "
+                                                "sesión.",
+                                                source_});
+    if (!Ok(SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT,
+                              reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+      Fail(SQL_HANDLE_DBC, dbc_, false);
+    in_transaction_ = true;
+  }
+  void CommitTrans() override { EndTransaction(SQL_COMMIT); }
+  void RollbackTrans() override { EndTransaction(SQL_ROLLBACK); }
+
+  ResultSet Schema(long schema, const std::vector<basic::Variant>& restrictions) override {
+    RequireOpen();
+    auto restriction = [&](size_t i) -> std::string {
+      if (i >= restrictions.size() || restrictions[i].IsEmpty() || restrictions[i].IsNull())
+        return {};
+      return restrictions[i].ToString();
+    };
+    auto matches = [](const basic::Variant& value, const std::string& wanted) {
+      if (wanted.empty()) return true;
+      return !value.IsNull() && !value.IsEmpty() && basic::EqualsNoCase(value.ToString(), wanted);
+    };
+    Statement stmt(dbc_);
+    ResultSet raw;
+    if (schema == adSchemaTables) {
+      if (!Ok(SQLTables(stmt.get(), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0)))
+        Fail(SQL_HANDLE_STMT, stmt.get(), false);
+      raw = Fetch(stmt.get());
+      ResultSet out;
+      out.columns = {TextColumn("TABLE_CATALOG"), TextColumn("TABLE_SCHEMA"),
+                     TextColumn("TABLE_NAME"), TextColumn("TABLE_TYPE")};
+      for (auto& row : raw.rows) {
+        if (row.size() < 4) continue;
+        const std::string type = row[3].IsString() ? row[3].AsString() : "";
+        if (!matches(row[0], restriction(0)) || !matches(row[1], restriction(1)) ||
+            !matches(row[2], restriction(2)) || !matches(row[3], restriction(3)))
+          continue;
+        if (type != "TABLE" && type != "VIEW" && type != "SYSTEM TABLE") continue;
+        out.rows.push_back({row[0], row[1], row[2], row[3]});
+      }
+      return out;
+    }
+    if (schema == adSchemaColumns) {
+      const std::string table = restriction(2);
+      SQLCHAR* table_pattern =
+          table.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(const_cast<char*>(table.c_str()));
+      if (!Ok(SQLColumns(stmt.get(), nullptr, 0, nullptr, 0, table_pattern,
+                         table.empty() ? 0 : SQL_NTS, nullptr, 0)))
+        Fail(SQL_HANDLE_STMT, stmt.get(), false);
+      raw = Fetch(stmt.get());
+      ResultSet out;
+      out.columns = {TextColumn("TABLE_CATALOG"),
+                     TextColumn("TABLE_SCHEMA"),
+                     TextColumn("TABLE_NAME"),
+                     TextColumn("COLUMN_NAME"),
+                     NumberColumn("ORDINAL_POSITION", adInteger),
+                     NumberColumn("COLUMN_HASDEFAULT", adBoolean),
+                     TextColumn("COLUMN_DEFAULT"),
+                     NumberColumn("IS_NULLABLE", adBoolean),
+                     NumberColumn("DATA_TYPE", adSmallInt),
+                     NumberColumn("CHARACTER_MAXIMUM_LENGTH", adInteger),
+                     NumberColumn("NUMERIC_PRECISION", adSmallInt),
+                     NumberColumn("NUMERIC_SCALE", adSmallInt)};
+      auto at = [](const std::vector<basic::Variant>& row, size_t i) {
+        return i < row.size() ? row[i] : basic::Variant(basic::Null);
+      };
+      int32_t ordinal = 0;
+      std::string last_table;
+      for (auto& row : raw.rows) {
+        if (row.size() < 11) continue;
+        if (!matches(row[0], restriction(0)) || !matches(row[1], restriction(1)) ||
+            !matches(row[2], table) || !matches(row[3], restriction(3)))
+          continue;
+        const std::string table_name = row[2].ToString();
+        if (table_name != last_table) ordinal = 0, last_table = table_name;
+        ++ordinal;
+        const auto sql_type = static_cast<SQLSMALLINT>(row[4].ToLong());
+        const std::string type_name = at(row, 5).IsNull() ? "" : at(row, 5).ToString();
+        const int ado = AdoType(sql_type, type_name);
+        const basic::Variant size = at(row, 6);
+        const basic::Variant scale = at(row, 8);
+        const basic::Variant position =
+            at(row, 16).IsNull() ? basic::Variant(ordinal) : basic::Variant(at(row, 16).ToLong());
+        basic::Variant def = at(row, 12);
+        if (def.IsString() &&
+            (def.AsString().empty() || basic::EqualsNoCase(def.AsString(), "NULL")))
+          def = basic::Null;
+        const bool numeric = ado == 131 || ado == adCurrency;
+        out.rows.push_back(
+            {row[0], row[1], row[2], row[3], position, basic::Variant(!def.IsNull()), def,
+             basic::Variant(row[10].ToLong() != SQL_NO_NULLS),
+             basic::Variant(static_cast<int16_t>(ado)),
+             IsTextType(ado) && !size.IsNull() ? basic::Variant(size.ToLong())
+                                               : basic::Variant(basic::Null),
+             numeric && !size.IsNull() ? basic::Variant(static_cast<int16_t>(size.ToLong()))
+                                       : basic::Variant(basic::Null),
+             numeric && !scale.IsNull() ? basic::Variant(static_cast<int16_t>(scale.ToLong()))
+                                        : basic::Variant(basic::Null)});
+      }
+      return out;
+    }
+    throw EngineError(basic::err::kInvalidArgument,
+                      Diagnostic{"HY024", 0, "Tipo de esquema no admitido", source_});
+  }
+
+  std::string DefaultDatabase() override {
+    RequireOpen();
+    SQLCHAR name[512] = {0};
+    SQLINTEGER length = 0;
+    if (Ok(SQLGetConnectAttr(dbc_, SQL_ATTR_CURRENT_CATALOG, name, sizeof name, &length)) &&
+        name[0] != 0)
+      return reinterpret_cast<const char*>(name);
+    return database_;
+  }
+
+  void SetDefaultDatabase(const std::string& name) override {
+    RequireOpen();
+    SQLRETURN rc =
+        SQLSetConnectAttr(dbc_, SQL_ATTR_CURRENT_CATALOG,
+                          reinterpret_cast<SQLPOINTER>(const_cast<char*>(name.c_str())), SQL_NTS);
+    if (!Ok(rc)) {
+      auto diagnostics = ReadDiagnostics(SQL_HANDLE_DBC, dbc_, sqlite_driver_, source_);
+      // Drivers without catalogs (the SQLite driver) have one database only.
+      const bool unsupported = !diagnostics.empty() && (diagnostics[0].sql_state == "HYC00" ||
+                                                        diagnostics[0].sql_state == "HY092" ||
+                                                        diagnostics[0].sql_state == "IM001");
+      if (!unsupported) Raise(std::move(diagnostics), false);
+    }
+    database_ = name;
+  }
+
+ private:
+  static Column TextColumn(const char* name) {
+    Column c;
+    c.name = name;
+    c.type = 202;
+    c.defined_size = 128;
+    return c;
+  }
+  static Column NumberColumn(const char* name, int type) {
+    Column c;
+    c.name = name;
+    c.type = type;
+    c.defined_size = DefinedSize(type, 0);
+    return c;
+  }
+
+  void RequireOpen() const {
+    if (!connected_)
+      throw EngineError(
+          basic::err::kNoConnection,
+          Diagnostic{"08003", kLinkFailureNative, "La conexión está cerrada.", source_});
+  }
+
+  [[noreturn]] void Raise(std::vector<Diagnostic> diagnostics, bool opening) {
+    if (diagnostics.empty())
+      diagnostics.push_back(Diagnostic{"HY000", 0, "Error no especificado", source_});
+    bool link = false;
+    for (const auto& d : diagnostics) link = link || d.sql_state.rfind("08", 0) == 0;
+    const long number =
+        link ? basic::err::kUnspecified
+             : OdbcErrorNumber(diagnostics[0].sql_state, diagnostics[0].native_error, opening);
+    if (link && !opening) lost_link_ = true;
+    throw EngineError(number, std::move(diagnostics));
+  }
+
+  [[noreturn]] void Fail(SQLSMALLINT type, SQLHANDLE handle, bool opening) {
+    Raise(ReadDiagnostics(type, handle, sqlite_driver_, source_), opening);
+  }
+
+  void EndTransaction(SQLSMALLINT completion) {
+    RequireOpen();
+    if (!in_transaction_)
+      throw EngineError(-2147168242,
+                        Diagnostic{"25000", 0, "No hay ninguna transacción activa.", source_});
+    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, completion);
+    std::vector<Diagnostic> diagnostics;
+    if (!Ok(rc)) diagnostics = ReadDiagnostics(SQL_HANDLE_DBC, dbc_, sqlite_driver_, source_);
+    in_transaction_ = false;
+    SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
+                      0);
+    if (!Ok(rc)) Raise(std::move(diagnostics), false);
+  }
+
+  // Statements of a batch split at ";" outside quotes, brackets and comments.
+  static std::vector<std::string> SplitStatements(const std::string& sql) {
+    std::vector<std::string> out;
+    std::string current;
+    char quote = 0;
+    for (size_t i = 0; i < sql.size(); ++i) {
+      const char c = sql[i];
+      if (quote) {
+        current += c;
+        if (c == quote) {
+          if (i + 1 < sql.size() && sql[i + 1] == quote && quote != ']') {
+            current += sql[++i];
+          } else {
+            quote = 0;
+          }
+        }
+        continue;
+      }
+      if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+        const size_t end = sql.find('\n', i);
+        const size_t stop = end == std::string::npos ? sql.size() : end;
+        current.append(sql, i, stop - i);
+        i = stop - 1;
+        continue;
+      }
+      if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
+        const size_t end = sql.find("*/", i + 2);
+        const size_t stop = end == std::string::npos ? sql.size() : end + 2;
+        current.append(sql, i, stop - i);
+        i = stop - 1;
+        continue;
+      }
+      if (c == '\'' || c == '"') quote = c;
+      if (c == '[') quote = ']';
+      if (c == ';') {
+        if (!basic::Trim(current).empty()) out.push_back(current);
+        current.clear();
+        continue;
+      }
+      current += c;
+    }
+    if (!basic::Trim(current).empty()) out.push_back(current);
+    if (out.empty()) out.push_back(sql);
+    return out;
+  }
+
+  void Bind(SQLHSTMT stmt, const std::vector<basic::Variant>& parameters,
+            std::vector<BoundParameter>& storage) {
+    storage.resize(parameters.size());
+    for (size_t i = 0; i < parameters.size(); ++i) {
+      const basic::Variant& v = parameters[i];
+      BoundParameter& p = storage[i];
+      const auto number = static_cast<SQLUSMALLINT>(i + 1);
+      SQLRETURN rc = SQL_SUCCESS;
+      auto bind_text = [&](std::string text, SQLSMALLINT sql_type, SQLULEN size,
+                           SQLSMALLINT digits) {
+        p.text = std::move(text);
+        p.indicator = static_cast<SQLLEN>(p.text.size());
+        if (size == 0) size = p.text.empty() ? 1 : p.text.size();
+        rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, sql_type, size, digits,
+                              p.text.data(), static_cast<SQLLEN>(p.text.size()), &p.indicator);
+      };
+      switch (v.Type()) {
+        case basic::VarType::Empty:
+        case basic::VarType::Null:
+          p.indicator = SQL_NULL_DATA;
+          rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0,
+                                nullptr, 0, &p.indicator);
+          break;
+        case basic::VarType::Boolean:
+          p.bit = v.AsBool() ? 1 : 0;
+          rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_BIT, SQL_BIT, 1, 0, &p.bit, 0,
+                                nullptr);
+          break;
+        case basic::VarType::Integer:
+        case basic::VarType::Long:
+        case basic::VarType::LongLong:
+          p.integer = v.ToInt64();
+          rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0,
+                                &p.integer, 0, nullptr);
+          break;
+        case basic::VarType::Double:
+          p.real = v.ToDouble();
+          rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0,
+                                &p.real, 0, nullptr);
+          break;
+        case basic::VarType::Currency:
+          bind_text(v.AsCurrency().ToInvariantString(), SQL_DECIMAL, 19, 4);
+          break;
+        case basic::VarType::Date: {
+          const basic::Date d = v.AsDate();
+          if (sqlite_driver_) {
+            // Stored as the ISO text every other writer of the file uses.
+            bind_text(d.ToIso(), SQL_VARCHAR, 19, 0);
+            break;
+          }
+          p.timestamp.year = static_cast<SQLSMALLINT>(d.year());
+          p.timestamp.month = static_cast<SQLUSMALLINT>(d.month());
+          p.timestamp.day = static_cast<SQLUSMALLINT>(d.day());
+          p.timestamp.hour = static_cast<SQLUSMALLINT>(d.hour());
+          p.timestamp.minute = static_cast<SQLUSMALLINT>(d.minute());
+          p.timestamp.second = static_cast<SQLUSMALLINT>(d.second());
+          rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP,
+                                SQL_TYPE_TIMESTAMP, 23, 3, &p.timestamp, 0, nullptr);
+          break;
+        }
+        case basic::VarType::String: {
+          const std::string& s = v.AsString();
+          bind_text(s, s.size() > 8000 ? SQL_LONGVARCHAR : SQL_VARCHAR, 0, 0);
+          break;
+        }
+      }
+      if (!Ok(rc)) Fail(SQL_HANDLE_STMT, stmt, false);
+    }
+  }
+
+  void RunOne(const std::string& sql, const std::vector<basic::Variant>& parameters,
+              long timeout_seconds, Outcome& outcome) {
+    if (lost_link_)
+      throw EngineError(basic::err::kUnspecified,
+                        Diagnostic{"08S01", kLinkFailureNative,
+                                   "Se perdió la comunicación con el servidor.", source_});
+    Statement stmt(dbc_);
+    if (!stmt.get()) Fail(SQL_HANDLE_DBC, dbc_, false);
+    if (timeout_seconds > 0)
+      SQLSetStmtAttr(stmt.get(), SQL_ATTR_QUERY_TIMEOUT,
+                     reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeout_seconds)), 0);
+    std::vector<BoundParameter> storage;
+    Bind(stmt.get(), parameters, storage);
+    SQLRETURN rc = SQLExecDirect(
+        stmt.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+    if (rc == SQL_NO_DATA) {
+      if (outcome.records_affected < 0) outcome.records_affected = 0;
+      return;
+    }
+    if (!Ok(rc)) Fail(SQL_HANDLE_STMT, stmt.get(), false);
+    for (;;) {
+      SQLSMALLINT columns = 0;
+      if (!Ok(SQLNumResultCols(stmt.get(), &columns))) Fail(SQL_HANDLE_STMT, stmt.get(), false);
+      if (columns > 0) {
+        outcome.results.push_back(Fetch(stmt.get()));
+      } else {
+        SQLLEN rows = -1;
+        if (Ok(SQLRowCount(stmt.get(), &rows)) && rows >= 0)
+          outcome.records_affected = (outcome.records_affected < 0 ? 0 : outcome.records_affected) +
+                                     static_cast<long>(rows);
+      }
+      rc = SQLMoreResults(stmt.get());
+      if (rc == SQL_NO_DATA) break;
+      if (!Ok(rc)) Fail(SQL_HANDLE_STMT, stmt.get(), false);
+    }
+  }
+
+  // The whole result of a statement: every row, every value.
+  ResultSet Fetch(SQLHSTMT stmt) {
+    ResultSet result;
+    SQLSMALLINT count = 0;
+    if (!Ok(SQLNumResultCols(stmt, &count))) Fail(SQL_HANDLE_STMT, stmt, false);
+    std::vector<SQLSMALLINT> sql_types(static_cast<size_t>(count));
+    for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) {
+      SQLCHAR name[256] = {0};
+      SQLSMALLINT name_length = 0, sql_type = 0, digits = 0, nullable = 0;
+      SQLULEN size = 0;
+      if (!Ok(SQLDescribeCol(stmt, i, name, sizeof name, &name_length, &sql_type, &size, &digits,
+                             &nullable)))
+        Fail(SQL_HANDLE_STMT, stmt, false);
+      Column c;
+      c.name = reinterpret_cast<const char*>(name);
+      const std::string type_name = Attribute(stmt, i, SQL_DESC_TYPE_NAME);
+      c.type = AdoType(sql_type, type_name);
+      c.defined_size = DefinedSize(c.type, size);
+      c.nullable = nullable != SQL_NO_NULLS;
+      c.base_table = Attribute(stmt, i, SQL_DESC_BASE_TABLE_NAME);
+      c.base_column = Attribute(stmt, i, SQL_DESC_BASE_COLUMN_NAME);
+      if (c.base_column.empty() && !c.base_table.empty()) c.base_column = c.name;
+      SQLLEN flag = 0;
+      if (Ok(SQLColAttribute(stmt, i, SQL_DESC_AUTO_UNIQUE_VALUE, nullptr, 0, nullptr, &flag)))
+        c.auto_increment = flag == SQL_TRUE;
+      sql_types[i - 1] = sql_type;
+      result.columns.push_back(std::move(c));
+    }
+    for (;;) {
+      SQLRETURN rc = SQLFetch(stmt);
+      if (rc == SQL_NO_DATA) break;
+      if (!Ok(rc)) Fail(SQL_HANDLE_STMT, stmt, false);
+      std::vector<basic::Variant> row;
+      row.reserve(result.columns.size());
+      for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i)
+        row.push_back(ReadValue(stmt, i, result.columns[i - 1].type));
+      result.rows.push_back(std::move(row));
+    }
+    MarkKeys(result);
+    return result;
+  }
+
+  std::string Attribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field) {
+    SQLCHAR text[256] = {0};
+    SQLSMALLINT length = 0;
+    if (!Ok(SQLColAttribute(stmt, column, field, text, sizeof text, &length, nullptr))) return {};
+    return reinterpret_cast<const char*>(text);
+  }
+
+  // Key columns of the tables a result comes from, so that rows can be
+  // written back by key.
+  void MarkKeys(ResultSet& result) {
+    for (auto& c : result.columns) {
+      if (c.base_table.empty() || c.base_column.empty()) continue;
+      const auto& keys = KeysOf(c.base_table);
+      for (const auto& k : keys)
+        if (basic::EqualsNoCase(k, c.base_column)) c.key = true;
+    }
+  }
+
+  const std::vector<std::string>& KeysOf(const std::string& table) {
+    auto it = keys_.find(basic::ToLower(table));
+    if (it != keys_.end()) return it->second;
+    std::vector<std::string> keys;
+    Statement stmt(dbc_);
+    if (Ok(SQLPrimaryKeys(stmt.get(), nullptr, 0, nullptr, 0,
+                          reinterpret_cast<SQLCHAR*>(const_cast<char*>(table.c_str())), SQL_NTS))) {
+      for (;;) {
+        SQLRETURN rc = SQLFetch(stmt.get());
+        if (!Ok(rc)) break;
+        const basic::Variant name = ReadValue(stmt.get(), 4, 200);
+        if (name.IsString()) keys.push_back(name.AsString());
+      }
+    }
+    return keys_[basic::ToLower(table)] = std::move(keys);
+  }
+
+  // Text of one value, read in pieces however long it is; nullopt for Null.
+  std::optional<std::string> ReadText(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT c_type) {
+    std::string value;
+    std::vector<char> buffer(static_cast<size_t>(kChunk));
+    const SQLLEN terminator = c_type == SQL_C_CHAR ? 1 : 0;
+    for (;;) {
+      SQLLEN indicator = 0;
+      SQLRETURN rc = SQLGetData(stmt, column, c_type, buffer.data(), kChunk, &indicator);
+      if (rc == SQL_NO_DATA) break;
+      if (!Ok(rc)) Fail(SQL_HANDLE_STMT, stmt, false);
+      if (indicator == SQL_NULL_DATA) return std::nullopt;
+      const bool more =
+          rc == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator >= kChunk);
+      const SQLLEN got = more ? kChunk - terminator : indicator;
+      value.append(buffer.data(), static_cast<size_t>(got));
+      if (!more) break;
+    }
+    return value;
+  }
+
+  basic::Variant ReadValue(SQLHSTMT stmt, SQLUSMALLINT column, int ado) {
+    switch (ado) {
+      case adSmallInt:
+      case adInteger:
+      case adBigInt:
+      case adUnsignedTinyInt:
+      case adBoolean: {
+        auto text = ReadText(stmt, column, SQL_C_CHAR);
+        if (!text) return basic::Null;
+        const std::string t = basic::Trim(*text);
+        char* end = nullptr;
+        const long long n = std::strtoll(t.c_str(), &end, 10);
+        if (t.empty() || *end != '\0') {
+          // A value of another kind in a loosely typed column (SQLite).
+          if (auto c = DecimalValue(t); !c.IsString()) return c;
+          return *text;
+        }
+        if (ado == adBoolean) return n != 0;
+        if (ado == adSmallInt || ado == adUnsignedTinyInt) return static_cast<int16_t>(n);
+        if (ado == adInteger && n >= INT32_MIN && n <= INT32_MAX) return static_cast<int32_t>(n);
+        return static_cast<int64_t>(n);
+      }
+      case adSingle:
+      case adDouble: {
+        double d = 0;
+        SQLLEN indicator = 0;
+        if (!Ok(SQLGetData(stmt, column, SQL_C_DOUBLE, &d, sizeof d, &indicator)))
+          Fail(SQL_HANDLE_STMT, stmt, false);
+        if (indicator == SQL_NULL_DATA) return basic::Null;
+        return d;
+      }
+      case adCurrency:
+      case 131: {
+        auto text = ReadText(stmt, column, SQL_C_CHAR);
+        if (!text) return basic::Null;
+        return DecimalValue(*text);
+      }
+      case 133:
+      case 134:
+      case 135: {
+        auto text = ReadText(stmt, column, SQL_C_CHAR);
+        if (!text) return basic::Null;
+        return DateValue(*text, ado);
+      }
+      case adBinary: {
+        auto bytes = ReadText(stmt, column, SQL_C_BINARY);
+        if (!bytes) return basic::Null;
+        return *bytes;
+      }
+      default: {
+        auto text = ReadText(stmt, column, SQL_C_CHAR);
+        if (!text) return basic::Null;
+        return *text;
+      }
+    }
+  }
+
+  SQLHENV env_ = SQL_NULL_HENV;
+  SQLHDBC dbc_ = SQL_NULL_HDBC;
+  bool connected_ = false;
+  bool in_transaction_ = false;
+  bool lost_link_ = false;
+  bool sqlite_driver_ = false;
+  bool sql_server_ = false;
+  std::string provider_;
+  std::string source_;
+  std::string database_;
+  std::map<std::string, std::vector<std::string>> keys_;
+};
+
+}  // namespace
+
+std::unique_ptr<Engine> CreateOdbcEngine() { return std::make_unique<OdbcEngine>(); }
+
+}  // namespace adodb
