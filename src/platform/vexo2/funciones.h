@@ -22,7 +22,8 @@ class Funciones {
   // "" and text that is not a number give 0; an amount beyond the range
   // raises 6 (overflow).
   basic::Currency ConvertirAMoneda(std::string_view texto) const;
-  // Number of words (runs of characters between blanks); 0 for blank text.
+  // Number of words (runs of characters between blanks, tabs or line
+  // breaks); 0 for blank text.
   int ContarPalabras(std::string_view texto) const;
   // The text right-aligned in `ancho` characters with blanks in front; a
   // longer text is returned whole.

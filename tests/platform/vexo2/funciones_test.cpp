@@ -131,6 +131,7 @@ TEST_F(FuncionesTest, TextHelpers) {
   EXPECT_EQ(f_.ContarPalabras("   "), 0);
   EXPECT_EQ(f_.ContarPalabras("uno"), 1);
   EXPECT_EQ(f_.ContarPalabras("  uno  dos\ttres "), 3);
+  EXPECT_EQ(f_.ContarPalabras("SELECT *\r\nFROM t"), 4);
   EXPECT_EQ(f_.CompletarAncho("12,5", 6), "  12,5");
   EXPECT_EQ(f_.CompletarAncho("año", 5), "  año");
   EXPECT_EQ(f_.CompletarAncho("1234567", 3), "1234567");
