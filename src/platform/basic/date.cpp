@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/basic/runtime_error.h"
+
 namespace basic {
 
 namespace {
@@ -82,8 +84,11 @@ Date Date::FromSerial(int64_t days, int32_t seconds_of_day) {
 // The runtime's double form keeps the day in the whole part and the time in
 // the fraction; before day zero the fraction still counts forward from
 // midnight (-1.25 is 29/12/1899 06:00).
+// A serial beyond the years 100 to 9999 raises 6 (overflow).
 Date Date::FromOleSerial(double serial) {
-  if (!std::isfinite(serial)) return Date();
+  constexpr double kFirst = -657434.0;  // 01/01/0100
+  constexpr double kLast = 2958466.0;   // 01/01/10000
+  if (!(serial > kFirst - 1 && serial < kLast)) throw RuntimeError(6, "Overflow");
   double whole = std::trunc(serial);
   double fraction = std::fabs(serial - whole);
   int64_t days = static_cast<int64_t>(whole);

@@ -20,7 +20,8 @@ class Date {
   // Days since 30/12/1899 (may be negative) and seconds into the day.
   static Date FromSerial(int64_t days, int32_t seconds_of_day = 0);
   // The runtime's double form: whole days since 30/12/1899 plus the fraction
-  // of the day (rounded to the second).
+  // of the day (rounded to the second). A serial outside the years 100 to
+  // 9999 raises RuntimeError 6.
   static Date FromOleSerial(double serial);
   double ToOleSerial() const;
 

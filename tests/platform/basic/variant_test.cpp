@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -96,6 +97,9 @@ TEST_F(VariantTest, NullAndMismatchRaise) {
   EXPECT_EQ(ErrorNumberOf([] { Variant(3e9).ToLong(); }), 6);
   EXPECT_EQ(ErrorNumberOf([] { Variant(1e300).ToCurrency(); }), 6);
   EXPECT_EQ(ErrorNumberOf([] { Variant("1e400").ToDouble(); }), 6);
+  EXPECT_EQ(ErrorNumberOf([] { Variant(1e300).ToDate(); }), 6);
+  EXPECT_EQ(ErrorNumberOf([] { Variant(std::nan("")).ToDate(); }), 6);
+  EXPECT_EQ(ErrorNumberOf([] { Variant(int32_t{3000000}).ToDate(); }), 6);
 }
 
 TEST_F(VariantTest, NumbersFromText) {
