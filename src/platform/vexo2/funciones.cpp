@@ -29,10 +29,10 @@ std::string Funciones::ConvertirATexto(const basic::Variant& valor) const {
 
 basic::Currency Funciones::ConvertirAMoneda(std::string_view texto) const {
   if (auto amount = basic::Currency::Parse(texto)) return *amount;
-  // Not an amount: either a number too large for one, or not a number at all.
-  if (basic::Variant(texto).IsNumeric() && !basic::Trim(texto).empty()) {
-    throw basic::RuntimeError(6, "Overflow");
-  }
+  // A number in another form ("1,5E2") converts as the runtime's CCur does,
+  // raising 6 when it is too large for an amount; anything else is 0.
+  basic::Variant valor(texto);
+  if (valor.IsNumeric() && !basic::Trim(texto).empty()) return valor.ToCurrency();
   return basic::Currency();
 }
 

@@ -55,7 +55,8 @@ TEST_F(FuncionesTest, ConvertirAMoneda) {
                                    {"2,675", 26750},
                                    {"-1.234,56", -12345600},
                                    {" 7 ", 70000},
-                                   {"0,00015", 2}};
+                                   {"0,00015", 2},
+                                   {"1,5E2", 1500000}};
   for (const auto& c : cases) EXPECT_EQ(f_.ConvertirAMoneda(c.text).raw(), c.raw) << c.text;
   try {
     f_.ConvertirAMoneda("99999999999999999999");
