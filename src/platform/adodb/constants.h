@@ -70,5 +70,12 @@ inline constexpr int adLongVarWChar = 203;
 
 // Raised when a read-only recordset is asked to change a row.
 inline constexpr long kNotUpdatable = 3251;
+// Raised when the row to change or delete is no longer in the table.
+inline constexpr long kRowNotFound = -2147217864;
+
+// Edit modes of a recordset.
+inline constexpr long adEditNone = 0;
+inline constexpr long adEditInProgress = 1;
+inline constexpr long adEditAdd = 2;
 
 }  // namespace adodb

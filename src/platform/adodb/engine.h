@@ -131,7 +131,7 @@ std::unique_ptr<Engine> CreateEngine(const std::string& name);
 //   on the Data Source file Provider SQLOLEDB, SQLNCLI*, MSOLEDBSQL, OraOLEDB.*, MSDAORA, MSDASQL,
 //   or no provider with "DRIVER=" or "DSN="           -> "odbc"
 //   Provider FAKE                                      -> "fake"
-// Throws basic::RuntimeError -2147467259 for an unknown provider.
+// Throws EngineError -2147467259 for an unknown provider.
 std::string EngineNameFor(const ConnectionString& cs);
 
 // The database file the embedded engine opens for `cs` (see above); the

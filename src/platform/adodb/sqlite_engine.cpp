@@ -1,0 +1,875 @@
+// The embedded engine: SQLite through its C API, speaking the system's T-SQL
+// through the adapter, and reporting failures as SQL Server would.
+#include "platform/adodb/sqlite_engine.h"
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <unordered_map>
+
+#include "platform/adodb/connection.h"
+#include "platform/adodb/constants.h"
+#include "platform/adodb/tsql_adapter.h"
+#include "platform/basic/paths.h"
+#include "platform/basic/runtime_error.h"
+#include "platform/basic/text.h"
+
+namespace adodb {
+namespace {
+
+constexpr const char* kSource = "SQLite";
+constexpr size_t kTranslationCacheSize = 512;
+
+[[noreturn]] void Fail(long number, const std::string& state, long native,
+                       const std::string& message) {
+  throw EngineError(number, Diagnostic{state, native, message, kSource});
+}
+
+bool Contains(const std::string& s, std::string_view part) {
+  return s.find(part) != std::string::npos;
+}
+
+std::string After(const std::string& s, std::string_view marker) {
+  auto pos = s.find(marker);
+  return pos == std::string::npos ? std::string() : s.substr(pos + marker.size());
+}
+
+// SQLite's failure as SQL Server reports it.
+[[noreturn]] void FailFromSqlite(sqlite3* db, int rc) {
+  const int ext = db ? sqlite3_extended_errcode(db) : rc;
+  const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  switch (ext) {
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_UNIQUE: {
+      std::string detail = After(msg, "failed: ");
+      std::string table = detail.substr(0, detail.find('.'));
+      Fail(
+          basic::err::kIntegrityViolation, "23000", 2627,
+          "Violation of PRIMARY KEY or UNIQUE constraint. Cannot insert duplicate key in object '" +
+              table + "' (" + detail + ").");
+    }
+    case SQLITE_CONSTRAINT_NOTNULL: {
+      std::string detail = After(msg, "failed: ");
+      const auto dot = detail.find('.');
+      std::string table = detail.substr(0, dot);
+      std::string column = dot == std::string::npos ? detail : detail.substr(dot + 1);
+      Fail(basic::err::kIntegrityViolation, "23000", 515,
+           "Cannot insert the value NULL into column '" + column + "', table '" + table +
+               "'; column does not allow nulls.");
+    }
+    case SQLITE_CONSTRAINT_FOREIGNKEY:
+      Fail(basic::err::kIntegrityViolation, "23000", 547,
+           "The statement conflicted with a FOREIGN KEY constraint.");
+    case SQLITE_CONSTRAINT_CHECK:
+      Fail(basic::err::kIntegrityViolation, "23000", 547,
+           "The statement conflicted with a CHECK constraint (" + After(msg, "failed: ") + ").");
+    default:
+      break;
+  }
+  const int primary = ext & 0xff;
+  if (primary == SQLITE_CONSTRAINT) Fail(basic::err::kIntegrityViolation, "23000", 547, msg);
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+    Fail(basic::err::kTimeout, "HYT00", 1222, "Lock request time out period exceeded.");
+  }
+  if (primary == SQLITE_INTERRUPT) Fail(basic::err::kTimeout, "HYT00", 0, "Query timeout expired");
+  if (primary == SQLITE_CANTOPEN || primary == SQLITE_NOTADB || primary == SQLITE_IOERR ||
+      primary == SQLITE_CORRUPT || primary == SQLITE_FULL || primary == SQLITE_READONLY) {
+    Fail(basic::err::kUnspecified, "HY000", 0, msg);
+  }
+  if (primary == SQLITE_MISMATCH)
+    Fail(basic::err::kCommandError, "22018", 245, "Conversion failed: " + msg);
+  if (Contains(msg, "no such table: ")) {
+    Fail(basic::err::kNoSuchTable, "42S02", 208,
+         "Invalid object name '" + After(msg, "no such table: ") + "'.");
+  }
+  if (Contains(msg, "no such column: ")) {
+    Fail(basic::err::kCommandError, "42S22", 207,
+         "Invalid column name '" + After(msg, "no such column: ") + "'.");
+  }
+  if (Contains(msg, "no such function: ")) {
+    Fail(basic::err::kCommandError, "42000", 195,
+         "'" + After(msg, "no such function: ") + "' is not a recognized built-in function name.");
+  }
+  if (Contains(msg, "syntax error")) {
+    std::string near = After(msg, "near \"");
+    near = near.substr(0, near.find('"'));
+    Fail(basic::err::kCommandError, "42000", 102, "Incorrect syntax near '" + near + "'.");
+  }
+  if (Contains(msg, "Conversion failed") || Contains(msg, "Error converting")) {
+    Fail(basic::err::kCommandError, "22007", 241, msg);
+  }
+  if (Contains(msg, "already exists")) Fail(basic::err::kCommandError, "42S01", 2714, msg);
+  Fail(basic::err::kCommandError, "42000", 0, msg);
+}
+
+void Check(sqlite3* db, int rc) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) FailFromSqlite(db, rc);
+}
+
+// ------------------------------------------------------ declared types
+
+struct TypeInfo {
+  int type = adVarChar;
+  long size = 0;
+  int precision = 0;
+  int scale = 0;
+};
+
+long SizeInParens(const std::string& upper, long fallback) {
+  auto open = upper.find('(');
+  if (open == std::string::npos) return fallback;
+  if (Contains(upper, "MAX")) return 2147483647;
+  return std::atol(upper.c_str() + open + 1);
+}
+
+TypeInfo TypeFromDecl(const char* decl_text) {
+  const std::string decl = basic::ToUpper(basic::Trim(decl_text ? decl_text : ""));
+  const std::string base = basic::Trim(decl.substr(0, decl.find('(')));
+  auto is = [&](std::initializer_list<std::string_view> names) {
+    for (auto n : names) {
+      if (base == n) return true;
+    }
+    return false;
+  };
+  if (is({"BIT", "BOOLEAN"})) return {adBoolean, 2};
+  if (is({"TINYINT"})) return {adUnsignedTinyInt, 1};
+  if (is({"SMALLINT"})) return {adSmallInt, 2};
+  if (is({"BIGINT"})) return {adBigInt, 8};
+  if (is({"MONEY", "SMALLMONEY"})) return {adCurrency, 8, 19, 4};
+  if (is({"DECIMAL", "NUMERIC"})) {
+    int precision = 18, scale = 0;
+    if (auto open = decl.find('('); open != std::string::npos) {
+      std::sscanf(decl.c_str() + open + 1, "%d,%d", &precision, &scale);
+    }
+    return {adNumeric, 19, precision, scale};
+  }
+  if (is({"REAL", "SINGLE"})) return {adSingle, 4};
+  if (is({"FLOAT", "DOUBLE", "DOUBLE PRECISION"})) return {adDouble, 8};
+  if (is({"DATETIME", "SMALLDATETIME", "DATETIME2", "TIMESTAMP"})) return {adDBTimeStamp, 16};
+  if (is({"DATE"})) return {adDBDate, 6};
+  if (is({"TIME"})) return {adDBTime, 6};
+  if (is({"UNIQUEIDENTIFIER", "GUID"})) return {adGUID, 16};
+  if (is({"CHAR", "CHARACTER"})) return {adChar, SizeInParens(decl, 1)};
+  if (is({"NCHAR"})) return {adWChar, SizeInParens(decl, 1)};
+  if (is({"VARCHAR"})) {
+    long size = SizeInParens(decl, 1);
+    return {size == 2147483647 ? adLongVarChar : adVarChar, size};
+  }
+  if (is({"NVARCHAR"})) {
+    long size = SizeInParens(decl, 1);
+    return {size == 2147483647 ? adLongVarWChar : adVarWChar, size};
+  }
+  if (is({"TEXT", "CLOB"})) return {adLongVarChar, 2147483647};
+  if (is({"NTEXT"})) return {adLongVarWChar, 1073741823};
+  if (is({"BLOB", "BINARY", "VARBINARY", "IMAGE"}))
+    return {adBinary, SizeInParens(decl, 2147483647)};
+  if (Contains(base, "INT")) return {adInteger, 4};
+  if (Contains(base, "CHAR") || Contains(base, "TEXT"))
+    return {adVarChar, SizeInParens(decl, 2147483647)};
+  return {adEmpty, 0};  // unknown: decided from the values
+}
+
+ColumnKind KindOfType(int type) {
+  switch (type) {
+    case adChar:
+    case adWChar:
+    case adVarChar:
+    case adVarWChar:
+    case adLongVarChar:
+    case adLongVarWChar:
+    case adGUID:
+      return ColumnKind::kText;
+    case adDate:
+    case adDBDate:
+    case adDBTime:
+    case adDBTimeStamp:
+      return ColumnKind::kDate;
+    default:
+      return ColumnKind::kOther;
+  }
+}
+
+// ---------------------------------------------------------- value reads
+
+std::string_view ColumnText(sqlite3_stmt* st, int i) {
+  const unsigned char* p = sqlite3_column_text(st, i);
+  return p ? std::string_view(reinterpret_cast<const char*>(p),
+                              static_cast<size_t>(sqlite3_column_bytes(st, i)))
+           : std::string_view();
+}
+
+basic::Variant NativeValue(sqlite3_stmt* st, int i, int storage) {
+  switch (storage) {
+    case SQLITE_INTEGER: {
+      const sqlite3_int64 v = sqlite3_column_int64(st, i);
+      if (v >= INT32_MIN && v <= INT32_MAX) return basic::Variant(static_cast<int32_t>(v));
+      return basic::Variant(static_cast<int64_t>(v));
+    }
+    case SQLITE_FLOAT:
+      return basic::Variant(sqlite3_column_double(st, i));
+    case SQLITE_NULL:
+      return basic::Variant(basic::Null);
+    default:
+      return basic::Variant(ColumnText(st, i));
+  }
+}
+
+// The value of column i in the Variant kind of ADO type `type`. Stored values
+// that do not fit the declared type come back as they are stored.
+basic::Variant ReadValue(sqlite3_stmt* st, int i, int type) {
+  const int storage = sqlite3_column_type(st, i);
+  if (storage == SQLITE_NULL) return basic::Variant(basic::Null);
+  switch (type) {
+    case adInteger:
+    case adBigInt:
+      if (storage == SQLITE_INTEGER) {
+        const sqlite3_int64 v = sqlite3_column_int64(st, i);
+        if (type == adInteger && v >= INT32_MIN && v <= INT32_MAX)
+          return basic::Variant(static_cast<int32_t>(v));
+        return basic::Variant(static_cast<int64_t>(v));
+      }
+      break;
+    case adSmallInt:
+    case adUnsignedTinyInt:
+      if (storage == SQLITE_INTEGER) {
+        const sqlite3_int64 v = sqlite3_column_int64(st, i);
+        if (v >= INT16_MIN && v <= INT16_MAX) return basic::Variant(static_cast<int16_t>(v));
+        return basic::Variant(static_cast<int32_t>(v));
+      }
+      break;
+    case adBoolean:
+      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+        return basic::Variant(sqlite3_column_double(st, i) != 0);
+      break;
+    case adCurrency:
+    case adNumeric:
+    case adDecimal:
+      // The text form: integers and reals as SQLite writes them, text as stored; never a double's
+      // arithmetic.
+      if (auto c = basic::Currency::ParseInvariant(ColumnText(st, i))) return basic::Variant(*c);
+      if (storage == SQLITE_FLOAT)
+        return basic::Variant(basic::Currency::FromDouble(sqlite3_column_double(st, i)));
+      break;
+    case adSingle:
+    case adDouble:
+      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+        return basic::Variant(sqlite3_column_double(st, i));
+      break;
+    case adDBTimeStamp:
+    case adDBDate:
+    case adDBTime:
+    case adDate:
+      if (storage == SQLITE_TEXT) {
+        std::string_view text = ColumnText(st, i);
+        if (type == adDBTime && text.size() == 8 && text[2] == ':') {
+          if (auto d = basic::Date::ParseIso("1899-12-30 " + std::string(text)))
+            return basic::Variant(*d);
+        }
+        if (auto d = basic::Date::ParseIso(text)) return basic::Variant(*d);
+      }
+      break;
+    case adChar:
+    case adWChar:
+    case adVarChar:
+    case adVarWChar:
+    case adLongVarChar:
+    case adLongVarWChar:
+    case adGUID:
+    case adBinary:
+      if (storage == SQLITE_BLOB) {
+        const char* p = static_cast<const char*>(sqlite3_column_blob(st, i));
+        return basic::Variant(
+            std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, i))));
+      }
+      return basic::Variant(ColumnText(st, i));
+    default:
+      break;
+  }
+  return NativeValue(st, i, storage);
+}
+
+// ------------------------------------------------------------- binding
+
+void Bind(sqlite3* db, sqlite3_stmt* st, int index, const basic::Variant& v) {
+  int rc = SQLITE_OK;
+  std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::monostate> || std::is_same_v<T, basic::NullValue>) {
+          rc = sqlite3_bind_null(st, index);
+        } else if constexpr (std::is_same_v<T, bool>) {
+          rc = sqlite3_bind_int(st, index, x ? 1 : 0);
+        } else if constexpr (std::is_integral_v<T>) {
+          rc = sqlite3_bind_int64(st, index, x);
+        } else if constexpr (std::is_same_v<T, double>) {
+          rc = sqlite3_bind_double(st, index, x);
+        } else if constexpr (std::is_same_v<T, basic::Currency>) {
+          // Whole amounts as integers, others as their exact text (the column's affinity decides).
+          if (x.raw() % basic::Currency::kScale == 0) {
+            rc = sqlite3_bind_int64(st, index, x.raw() / basic::Currency::kScale);
+          } else {
+            const std::string s = x.ToInvariantString();
+            rc = sqlite3_bind_text(st, index, s.data(), static_cast<int>(s.size()),
+                                   SQLITE_TRANSIENT);
+          }
+        } else if constexpr (std::is_same_v<T, basic::Date>) {
+          const std::string s = x.ToIso();
+          rc = sqlite3_bind_text(st, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        } else {
+          rc = sqlite3_bind_text(st, index, x.data(), static_cast<int>(x.size()), SQLITE_TRANSIENT);
+        }
+      },
+      v.storage());
+  Check(db, rc);
+}
+
+struct Finalizer {
+  sqlite3_stmt* st = nullptr;
+  ~Finalizer() { sqlite3_finalize(st); }
+};
+
+bool StartsWithWord(const std::string& sql, std::initializer_list<std::string_view> words) {
+  size_t i = 0;
+  while (i < sql.size() &&
+         (sql[i] == ' ' || sql[i] == '(' || sql[i] == '\t' || sql[i] == '\r' || sql[i] == '\n'))
+    ++i;
+  size_t j = i;
+  while (j < sql.size() && std::isalpha(static_cast<unsigned char>(sql[j]))) ++j;
+  const std::string word = basic::ToUpper(std::string_view(sql).substr(i, j - i));
+  for (auto w : words) {
+    if (word == w) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- engine
+
+class SqliteEngine : public Engine {
+ public:
+  ~SqliteEngine() override { Close(); }
+
+  void Open(const OpenRequest& request) override {
+    Close();
+    const ConnectionString& cs = request.connection_string;
+    const std::string path = SqliteDatabasePath(cs);
+    std::error_code ec;
+    const bool server_form = basic::EqualsNoCase(basic::Trim(cs.Server()), "SQLITE");
+    std::string name =
+        server_form ? basic::Trim(cs.Database()) : std::filesystem::path(path).stem().string();
+    if (name.size() > 3 && basic::EqualsNoCase(name.substr(name.size() - 3), ".db"))
+      name.resize(name.size() - 3);
+    if (!std::filesystem::is_regular_file(path, ec)) {
+      Fail(basic::err::kUnspecified, "08004", 4060,
+           "Cannot open database \"" + name +
+               "\" requested by the login. The login failed. (No database file " + path + ")");
+    }
+    OpenFile(path, request.command_timeout);
+    name_ = name;
+    path_ = path;
+  }
+
+  void Close() override {
+    if (db_) {
+      sqlite3_close_v2(db_);
+      db_ = nullptr;
+    }
+    trancount_ = 0;
+    translations_.clear();
+    columns_.clear();
+    attached_.clear();
+  }
+
+  Outcome Execute(const std::string& sql, const std::vector<basic::Variant>& parameters,
+                  long timeout_seconds) override {
+    RequireOpen();
+    const Translation& translation = Translate(sql);
+    for (const auto& database : translation.databases) Attach(database);
+    if (!parameters.empty() && translation.units.size() != 1) {
+      Fail(basic::err::kCommandError, "07002", 0,
+           "Parameters are only accepted for a single statement.");
+    }
+    Deadline deadline(db_, timeout_seconds);
+    Outcome outcome;
+    bool skip = false;
+    int skip_depth = 0;
+    for (const auto& unit : translation.units) {
+      if (skip) {
+        // Skip one statement, or a whole BEGIN ... END block.
+        if (unit.kind == SqlUnit::Kind::kBlockBegin) ++skip_depth;
+        if (unit.kind == SqlUnit::Kind::kBlockEnd) --skip_depth;
+        if (skip_depth == 0) skip = false;
+        continue;
+      }
+      switch (unit.kind) {
+        case SqlUnit::Kind::kBegin:
+          BeginTrans();
+          break;
+        case SqlUnit::Kind::kCommit:
+          CommitTrans();
+          break;
+        case SqlUnit::Kind::kRollback:
+          RollbackTrans();
+          break;
+        case SqlUnit::Kind::kBlockBegin:
+        case SqlUnit::Kind::kBlockEnd:
+          break;
+        case SqlUnit::Kind::kIf: {
+          Outcome condition;
+          RunStatement(unit.sql, {}, condition);
+          const bool holds = !condition.results.empty() && !condition.results[0].rows.empty() &&
+                             condition.results[0].rows[0][0] == basic::Variant(int32_t{1});
+          skip = !holds;
+          skip_depth = 0;
+          break;
+        }
+        case SqlUnit::Kind::kStatement:
+          RunStatement(unit.sql, parameters, outcome);
+          break;
+      }
+    }
+    SyncTransaction();
+    return outcome;
+  }
+
+  void BeginTrans() override {
+    RequireOpen();
+    if (trancount_ == 0) Check(db_, sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr));
+    ++trancount_;
+  }
+
+  void CommitTrans() override {
+    RequireOpen();
+    SyncTransaction();
+    if (trancount_ == 0) {
+      Fail(basic::err::kCommandError, "25000", 3902,
+           "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+    }
+    if (trancount_ == 1) Check(db_, sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr));
+    --trancount_;
+  }
+
+  void RollbackTrans() override {
+    RequireOpen();
+    SyncTransaction();
+    if (trancount_ == 0) {
+      Fail(basic::err::kCommandError, "25000", 3903,
+           "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+    }
+    trancount_ = 0;
+    Check(db_, sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr));
+  }
+
+  ResultSet Schema(long schema, const std::vector<basic::Variant>& restrictions) override {
+    RequireOpen();
+    auto restriction = [&](size_t i) -> std::optional<std::string> {
+      if (i >= restrictions.size() || restrictions[i].IsEmpty() || restrictions[i].IsNull())
+        return std::nullopt;
+      return restrictions[i].ToString();
+    };
+    auto matches = [](const std::optional<std::string>& r, const std::string& value) {
+      return !r || basic::EqualsNoCase(basic::Trim(*r), value);
+    };
+    const auto catalog = restriction(0);
+    const auto owner = restriction(1);
+    if (!matches(catalog, name_) || !matches(owner, "dbo")) return EmptySchema(schema);
+    std::vector<std::pair<std::string, std::string>> tables;  // name, type
+    {
+      Finalizer f;
+      Check(db_, sqlite3_prepare_v2(
+                     db_,
+                     "SELECT name, type FROM sqlite_master WHERE type IN ('table','view') "
+                     "AND name NOT LIKE 'sqlite_%' ORDER BY name",
+                     -1, &f.st, nullptr));
+      while (sqlite3_step(f.st) == SQLITE_ROW) {
+        tables.emplace_back(std::string(ColumnText(f.st, 0)), std::string(ColumnText(f.st, 1)));
+      }
+    }
+    ResultSet rs = EmptySchema(schema);
+    const auto table_name = restriction(2);
+    for (const auto& [table, type] : tables) {
+      if (!matches(table_name, table)) continue;
+      if (schema == adSchemaTables) {
+        const std::string kind = type == "view" ? "VIEW" : "TABLE";
+        if (!matches(restriction(3), kind)) continue;
+        rs.rows.push_back({basic::Variant(name_), basic::Variant("dbo"), basic::Variant(table),
+                           basic::Variant(kind)});
+        continue;
+      }
+      Finalizer f;
+      const std::string sql = "PRAGMA table_info(\"" + QuoteName(table) + "\")";
+      Check(db_, sqlite3_prepare_v2(db_, sql.c_str(), -1, &f.st, nullptr));
+      while (sqlite3_step(f.st) == SQLITE_ROW) {
+        const std::string column(ColumnText(f.st, 1));
+        if (!matches(restriction(3), column)) continue;
+        const TypeInfo info =
+            TypeFromDecl(reinterpret_cast<const char*>(sqlite3_column_text(f.st, 2)));
+        const bool has_default = sqlite3_column_type(f.st, 4) != SQLITE_NULL;
+        const bool text = KindOfType(info.type) == ColumnKind::kText;
+        rs.rows.push_back(
+            {basic::Variant(name_), basic::Variant("dbo"), basic::Variant(table),
+             basic::Variant(column),
+             basic::Variant(static_cast<int32_t>(sqlite3_column_int(f.st, 0) + 1)),
+             basic::Variant(has_default),
+             has_default ? basic::Variant(ColumnText(f.st, 4)) : basic::Variant(basic::Null),
+             basic::Variant(sqlite3_column_int(f.st, 3) == 0 && sqlite3_column_int(f.st, 5) == 0),
+             basic::Variant(static_cast<int16_t>(info.type == adEmpty ? adVarChar : info.type)),
+             text ? basic::Variant(static_cast<int32_t>(info.size)) : basic::Variant(basic::Null),
+             info.precision ? basic::Variant(static_cast<int16_t>(info.precision))
+                            : basic::Variant(basic::Null),
+             info.precision ? basic::Variant(static_cast<int16_t>(info.scale))
+                            : basic::Variant(basic::Null)});
+      }
+    }
+    return rs;
+  }
+
+  std::string DefaultDatabase() override {
+    RequireOpen();
+    return name_;
+  }
+
+  void SetDefaultDatabase(const std::string& name) override {
+    RequireOpen();
+    const std::string wanted = basic::Trim(name);
+    if (basic::EqualsNoCase(wanted, name_)) return;
+    const std::string path = ExistingDatabase(wanted, basic::err::kUnspecified, "08004");
+    if (trancount_ > 0) {
+      Fail(basic::err::kCommandError, "25000", 226,
+           "The default database cannot change inside a transaction.");
+    }
+    OpenFile(path, 0);
+    name_ = wanted;
+    path_ = path;
+  }
+
+ private:
+  // Stops a statement that runs past the command time-out.
+  class Deadline {
+   public:
+    Deadline(sqlite3* db, long seconds) : db_(db) {
+      if (seconds > 0) {
+        end_ = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        sqlite3_progress_handler(db_, 10000, &Deadline::Tick, this);
+      }
+    }
+    ~Deadline() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
+
+   private:
+    static int Tick(void* self) {
+      auto* d = static_cast<Deadline*>(self);
+      return std::chrono::steady_clock::now() > d->end_ ? 1 : 0;
+    }
+    sqlite3* db_;
+    std::chrono::steady_clock::time_point end_;
+  };
+
+  static std::string QuoteName(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+      out += c;
+      if (c == '"') out += c;
+    }
+    return out;
+  }
+
+  static ResultSet EmptySchema(long schema) {
+    ResultSet rs;
+    auto col = [&](const char* name, int type) {
+      Column c;
+      c.name = name;
+      c.type = type;
+      c.defined_size = type == adVarWChar   ? 128
+                       : type == adSmallInt ? 2
+                       : type == adBoolean  ? 2
+                                            : 4;
+      rs.columns.push_back(std::move(c));
+    };
+    if (schema == adSchemaTables) {
+      for (const char* name : {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE"})
+        col(name, adVarWChar);
+    } else if (schema == adSchemaColumns) {
+      for (const char* name : {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "COLUMN_NAME"})
+        col(name, adVarWChar);
+      col("ORDINAL_POSITION", adInteger);
+      col("COLUMN_HASDEFAULT", adBoolean);
+      col("COLUMN_DEFAULT", adVarWChar);
+      col("IS_NULLABLE", adBoolean);
+      col("DATA_TYPE", adSmallInt);
+      col("CHARACTER_MAXIMUM_LENGTH", adInteger);
+      col("NUMERIC_PRECISION", adSmallInt);
+      col("NUMERIC_SCALE", adSmallInt);
+    } else {
+      Fail(basic::err::kCommandError, "HY000", 0,
+           "Object or provider is not capable of performing requested operation (schema " +
+               std::to_string(schema) + ").");
+    }
+    return rs;
+  }
+
+  void RequireOpen() const {
+    if (!db_) Fail(basic::err::kNoConnection, "08003", 0, "The connection is not open.");
+  }
+
+  void OpenFile(const std::string& path, long command_timeout) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+      std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+      sqlite3_close_v2(db);
+      Fail(basic::err::kUnspecified, "08004", 4060,
+           "Cannot open database file " + path + ": " + msg);
+    }
+    rc = sqlite3_exec(db, "PRAGMA foreign_keys = ON; SELECT count(*) FROM sqlite_master;", nullptr,
+                      nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = RegisterSqliteFunctions(db);
+    if (rc != SQLITE_OK) {
+      std::string msg = sqlite3_errmsg(db);
+      sqlite3_close_v2(db);
+      Fail(basic::err::kUnspecified, "08004", 4060,
+           "Cannot open database file " + path + ": " + msg);
+    }
+    sqlite3_busy_timeout(db, static_cast<int>(std::clamp<long>(command_timeout, 1, 600) * 1000));
+    Close();
+    db_ = db;
+  }
+
+  void SyncTransaction() {
+    if (db_ && sqlite3_get_autocommit(db_)) trancount_ = 0;
+  }
+
+  const Translation& Translate(const std::string& sql) {
+    auto it = translations_.find(sql);
+    if (it != translations_.end()) return it->second;
+    Translation translation;
+    try {
+      translation = TranslateTsql(
+          sql, name_, [this](const std::vector<std::string>& tables, const std::string& column) {
+            return LookupColumn(tables, column);
+          });
+    } catch (const AdapterError& e) {
+      const long number = basic::err::kCommandError;
+      Fail(number, e.Native() == 242 ? "22007" : "42000", e.Native(), e.what());
+    }
+    if (translations_.size() >= kTranslationCacheSize) translations_.clear();
+    return translations_.emplace(sql, std::move(translation)).first->second;
+  }
+
+  ColumnKind LookupColumn(const std::vector<std::string>& tables, const std::string& column) {
+    const std::string col = basic::ToUpper(column);
+    for (const auto& table : tables) {
+      const auto& columns = TableColumns(table);
+      auto it = columns.find(col);
+      if (it != columns.end()) return it->second;
+    }
+    return ColumnKind::kUnknown;
+  }
+
+  const std::map<std::string, ColumnKind>& TableColumns(const std::string& table) {
+    const std::string key = basic::ToUpper(table);
+    auto it = columns_.find(key);
+    if (it != columns_.end()) return it->second;
+    std::map<std::string, ColumnKind> columns;
+    Finalizer f;
+    const std::string sql = "PRAGMA table_info(\"" + QuoteName(table) + "\")";
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &f.st, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(f.st) == SQLITE_ROW) {
+        const TypeInfo info =
+            TypeFromDecl(reinterpret_cast<const char*>(sqlite3_column_text(f.st, 2)));
+        columns[basic::ToUpper(ColumnText(f.st, 1))] = KindOfType(info.type);
+      }
+    }
+    return columns_.emplace(key, std::move(columns)).first->second;
+  }
+
+  // The file of another database of the data folder; 911 when there is none.
+  static std::string ExistingDatabase(const std::string& name, long number, const char* state) {
+    ConnectionString cs;
+    cs.Set("Server", "SQLITE");
+    cs.Set("Database", name);
+    std::string path;
+    try {
+      path = SqliteDatabasePath(cs);
+    } catch (const EngineError&) {
+      path.clear();
+    }
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+      Fail(number, state, 911,
+           "Database '" + name + "' does not exist. Make sure that the name is entered correctly.");
+    }
+    return path;
+  }
+
+  void Attach(const std::string& database) {
+    for (const auto& a : attached_) {
+      if (basic::EqualsNoCase(a, database)) return;
+    }
+    const std::string path = ExistingDatabase(database, basic::err::kNoSuchTable, "42S02");
+    Finalizer f;
+    const std::string sql = "ATTACH DATABASE ?1 AS \"" + QuoteName(database) + "\"";
+    Check(db_, sqlite3_prepare_v2(db_, sql.c_str(), -1, &f.st, nullptr));
+    Check(db_, sqlite3_bind_text(f.st, 1, path.c_str(), -1, SQLITE_TRANSIENT));
+    Check(db_, sqlite3_step(f.st));
+    attached_.push_back(database);
+  }
+
+  void RunStatement(const std::string& sql, const std::vector<basic::Variant>& parameters,
+                    Outcome& outcome) {
+    const bool changes_rows = StartsWithWord(sql, {"INSERT", "UPDATE", "DELETE", "REPLACE"});
+    const bool changes_schema = StartsWithWord(sql, {"CREATE", "ALTER", "DROP"});
+    const char* tail = sql.c_str();
+    const char* end = tail + sql.size();
+    while (tail < end) {
+      Finalizer f;
+      const char* next = nullptr;
+      Check(db_, sqlite3_prepare_v2(db_, tail, static_cast<int>(end - tail), &f.st, &next));
+      tail = next;
+      if (!f.st) continue;  // blanks or a comment
+      const int params = sqlite3_bind_parameter_count(f.st);
+      if (params != static_cast<int>(parameters.size()) && !(params == 0 && parameters.empty())) {
+        Fail(basic::err::kCommandError, "07002", 0,
+             "The statement expects " + std::to_string(params) + " parameters; " +
+                 std::to_string(parameters.size()) + " were given.");
+      }
+      for (int i = 0; i < params; ++i) Bind(db_, f.st, i + 1, parameters[static_cast<size_t>(i)]);
+      const int ncols = sqlite3_column_count(f.st);
+      if (ncols == 0) {
+        Check(db_, sqlite3_step(f.st));
+        if (changes_rows) {
+          outcome.records_affected = std::max(0L, outcome.records_affected) + sqlite3_changes(db_);
+        }
+        continue;
+      }
+      outcome.results.push_back(Fetch(f.st, ncols));
+    }
+    if (changes_schema) {
+      columns_.clear();
+      translations_.clear();
+    }
+  }
+
+  ResultSet Fetch(sqlite3_stmt* st, int ncols) {
+    ResultSet rs;
+    rs.columns.resize(static_cast<size_t>(ncols));
+    std::vector<int> types(static_cast<size_t>(ncols));
+    for (int i = 0; i < ncols; ++i) {
+      Column& c = rs.columns[static_cast<size_t>(i)];
+      c.name = sqlite3_column_name(st, i);
+      const TypeInfo info = TypeFromDecl(sqlite3_column_decltype(st, i));
+      c.type = info.type;
+      c.defined_size = info.size;
+      const char* table = sqlite3_column_table_name(st, i);
+      const char* origin = sqlite3_column_origin_name(st, i);
+      const char* dbname = sqlite3_column_database_name(st, i);
+      if (table && origin) {
+        c.base_table = dbname && std::string_view(dbname) != "main"
+                           ? std::string(dbname) + "." + table
+                           : table;
+        c.base_column = origin;
+        int not_null = 0, pk = 0, autoinc = 0;
+        if (sqlite3_table_column_metadata(db_, dbname, table, origin, nullptr, nullptr, &not_null,
+                                          &pk, &autoinc) == SQLITE_OK) {
+          c.key = pk != 0;
+          c.nullable = not_null == 0;
+          c.auto_increment = autoinc != 0 || (pk != 0 && c.type == adInteger &&
+                                              IsRowidAlias(dbname, table, origin));
+        }
+      }
+      types[static_cast<size_t>(i)] = c.type;
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      std::vector<basic::Variant> row;
+      row.reserve(static_cast<size_t>(ncols));
+      for (int i = 0; i < ncols; ++i)
+        row.push_back(ReadValue(st, i, types[static_cast<size_t>(i)]));
+      rs.rows.push_back(std::move(row));
+    }
+    Check(db_, rc);
+    // Columns without a declared type (expressions) take the type of their values.
+    for (size_t i = 0; i < rs.columns.size(); ++i) {
+      Column& c = rs.columns[i];
+      if (c.type != adEmpty) continue;
+      c.type = adVarChar;
+      bool decided = false;
+      long longest = 0;
+      for (const auto& row : rs.rows) {
+        const auto kind = row[i].Type();
+        if (kind == basic::VarType::Null) continue;
+        if (kind == basic::VarType::String) {
+          longest = std::max<long>(longest, static_cast<long>(row[i].AsString().size()));
+          if (!decided) c.type = adVarChar;
+        } else if (!decided) {
+          c.type = kind == basic::VarType::Double     ? adDouble
+                   : kind == basic::VarType::LongLong ? adBigInt
+                                                      : adInteger;
+        } else if (kind == basic::VarType::LongLong && c.type == adInteger) {
+          c.type = adBigInt;
+        } else if (kind == basic::VarType::Double && c.type != adVarChar) {
+          c.type = adDouble;
+        }
+        decided = true;
+      }
+      c.defined_size = c.type == adVarChar                        ? std::max(longest, 1L)
+                       : c.type == adDouble || c.type == adBigInt ? 8
+                                                                  : 4;
+    }
+    return rs;
+  }
+
+  bool IsRowidAlias(const char* dbname, const char* table, const char* column) {
+    // INTEGER PRIMARY KEY columns take the next rowid when left NULL.
+    int pk_columns = 0;
+    Finalizer f;
+    const std::string sql = std::string("PRAGMA \"") + QuoteName(dbname ? dbname : "main") +
+                            "\".table_info(\"" + QuoteName(table) + "\")";
+    bool integer = false;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &f.st, nullptr) != SQLITE_OK) return false;
+    while (sqlite3_step(f.st) == SQLITE_ROW) {
+      if (sqlite3_column_int(f.st, 5) > 0) {
+        ++pk_columns;
+        if (basic::EqualsNoCase(ColumnText(f.st, 1), column)) {
+          integer = basic::EqualsNoCase(basic::Trim(ColumnText(f.st, 2)), "INTEGER");
+        }
+      }
+    }
+    return pk_columns == 1 && integer;
+  }
+
+  sqlite3* db_ = nullptr;
+  std::string name_;
+  std::string path_;
+  int trancount_ = 0;
+  std::unordered_map<std::string, Translation> translations_;
+  std::map<std::string, std::map<std::string, ColumnKind>> columns_;
+  std::vector<std::string> attached_;
+};
+
+}  // namespace
+
+std::unique_ptr<Engine> CreateSqliteEngine() { return std::make_unique<SqliteEngine>(); }
+
+void CreateSqliteDatabase(const std::string& path, const std::string& schema_sql) {
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    throw basic::RuntimeError(basic::err::kUnspecified, "The database file already exists: " + path,
+                              "ADODB.Connection");
+  }
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc == SQLITE_OK) rc = RegisterSqliteFunctions(db);
+  char* message = nullptr;
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, schema_sql.c_str(), nullptr, nullptr, &message);
+  if (rc != SQLITE_OK) {
+    std::string why = message ? message : (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    sqlite3_free(message);
+    sqlite3_close_v2(db);
+    std::filesystem::remove(path, ec);
+    throw basic::RuntimeError(basic::err::kUnspecified,
+                              "Cannot create the database " + path + ": " + why,
+                              "ADODB.Connection");
+  }
+  sqlite3_close_v2(db);
+}
+
+}  // namespace adodb
