@@ -1,0 +1,140 @@
+#include "app/audit_rows.h"
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/routines.h"
+#include "data/campo_valor.h"
+#include "data/context.h"
+#include "data/db_dll.h"
+#include "data/sql_text.h"
+#include "platform/adodb/connection.h"
+#include "platform/adodb/field.h"
+#include "platform/adodb/recordset.h"
+#include "platform/basic/seams.h"
+#include "platform/basic/steps.h"
+#include "platform/basic/text.h"
+#include "platform/vexo2/funciones.h"
+#include "platform/vexo2/sistema.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kLargoDescripcionAuxErr = 250;
+
+std::string Texto(const std::string& valor) {
+  return data::SqlValue(basic::Variant(valor), data::kTipoTexto);
+}
+
+std::string Cortar(const std::string& texto, int largo) {
+  return vexo2::gFunciones().CortarTexto(texto, largo);
+}
+
+// A whole number is written as it stands; anything else as quoted text, so
+// that it can never change the statement.
+std::string Complemento(const std::string& valor) {
+  const std::string recortado = basic::Trim(valor);
+  bool entero = !recortado.empty();
+  for (size_t i = 0; i < recortado.size(); ++i) {
+    const char c = recortado[i];
+    if (!(c >= '0' && c <= '9') && !(i == 0 && c == '-' && recortado.size() > 1)) entero = false;
+  }
+  return entero ? recortado : Texto(valor);
+}
+
+// The text cut to the column's size, when the column declares one.
+basic::Variant AjustadoA(const adodb::Field& campo, const std::string& texto) {
+  const long largo = campo.DefinedSize();
+  if (largo > 0 && largo < static_cast<long>(texto.size())) {
+    return basic::Variant(Cortar(texto, static_cast<int>(largo)));
+  }
+  return basic::Variant(texto);
+}
+
+}  // namespace
+
+std::string NombreEjecutable() {
+  return std::filesystem::path(basic::GetHost().ExecutableName()).stem().string();
+}
+
+void RegistrarAccionComprobante(const std::string& TC, const std::string& IdComprobante,
+                                std::string& IdComplemento, bool Alta, bool Modificacion,
+                                bool /*Reservado*/, const std::string& UsuarioSistema,
+                                const std::string& Cuenta, bool EsError) {
+  try {
+    if (IdComplemento.empty()) IdComplemento = "0";
+    const char* accion = EsError ? "ER" : Alta ? "A" : Modificacion ? "M" : "B";
+    const std::string proceso = basic::Trim(NombreEjecutable()) + " " + gParametroAdicional;
+
+    auto& pares = data::gCamposValores();
+    pares = {
+        {"TC", Texto(vexo2::gFunciones().PrepararTexto(basic::Trim(TC), 4))},
+        {"IdComprobante", Texto(IdComprobante)},
+        {"IdComplemento", Complemento(IdComplemento)},
+        {"Tipo_accion", Texto(accion)},
+        {"FECHAHORA", Texto(basic::FormatDate(ObtenerFechaServidor()))},
+        {"Usuario", Texto(data::gUsuarioActual)},
+        {"PC", Texto(vexo2::gSistema().ObtenerNombrePC())},
+        {"SYSTEMUSER", Texto(basic::Trim(Cortar(UsuarioSistema, 255)))},
+        {"Proceso", Texto(Cortar(proceso, 255))},
+        {"ProcesoLote", Texto("")},
+        {"Cuenta", Texto(basic::Trim(Cortar(basic::Trim(Cuenta), 15)))},
+    };
+    std::string sentencia = " INSERT INTO V_MV_CPTEACCIONES ";
+    data::ArmarListaInsert(sentencia, pares, true);
+    data::gDB_Dll().EjecutaConsultaSQL(sentencia);
+  } catch (const std::exception&) {
+    // An audit row that cannot be written does not stop the caller.
+  }
+}
+
+void GrabarErrorAuxErr(const std::string& Sentencia, std::string& Proceso, long NumeroError,
+                       const std::string& Descripcion) {
+  data::DB_Dll& db = data::gDB_Dll();
+  adodb::Recordset filas;
+  const std::string nombre = NombreEjecutable();
+  std::string pc;
+  const std::vector<std::function<void()>> pasos = {
+      [&] {
+        if (Proceso.empty()) Proceso = nombre;
+      },
+      [&] { pc = vexo2::gSistema().ObtenerNombrePC(); },
+      // Opened directly, not through AbrirRecordset: a failure here must not
+      // show the error dialog.
+      [&] {
+        const std::string sql = db.SS_TSinonimos("select  top 1 * from AUX_ERR  with(nolock) ");
+        filas.Open(db.ORACLE_Dicc(sql), db.gCnn(), adodb::adOpenDynamic, adodb::adLockOptimistic);
+      },
+      [&] { filas.AddNew(); },
+      [&] { filas.Fields()["Proceso"].SetValue(AjustadoA(filas.Fields()["Proceso"], nombre)); },
+      [&] {
+        // The minute of the machine's clock, as the date and time format shows it.
+        const basic::Date ahora = basic::GetClock().Now();
+        filas.Fields()["Fecha"].SetValue(ahora.AddSeconds(-ahora.second()));
+      },
+      [&] { filas.Fields()["Error"].SetValue(basic::Variant(static_cast<int32_t>(NumeroError))); },
+      [&] {
+        filas.Fields()["Descripcion"].SetValue(
+            AjustadoA(filas.Fields()["Descripcion"], Cortar(Descripcion, kLargoDescripcionAuxErr)));
+      },
+      [&] { filas.Fields()["sql"].SetValue(AjustadoA(filas.Fields()["sql"], Sentencia)); },
+      [&] { filas.Fields()["PC"].SetValue(AjustadoA(filas.Fields()["PC"], pc)); },
+      [&] {
+        filas.Fields()["Usuario"].SetValue(
+            AjustadoA(filas.Fields()["Usuario"], data::gUsuarioActual));
+      },
+      [&] { filas.Update(); },
+      [&] {
+        if (filas.State() != adodb::adStateClosed) {
+          if (filas.EditMode() != 0) filas.CancelUpdate();
+          filas.Close();
+        }
+      },
+  };
+  basic::RunSteps(pasos, basic::IgnoreAll);
+}
+
+}  // namespace app

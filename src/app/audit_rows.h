@@ -1,0 +1,28 @@
+#pragma once
+// Traces the program leaves in the database: the audit row of a document
+// action (V_MV_CPTEACCIONES) and the error row of a failed save (AUX_ERR).
+// Neither reports or shows anything: a trace that cannot be written never
+// stops the caller.
+#include <string>
+
+namespace app {
+
+// The running program's executable name, without extension.
+std::string NombreEjecutable();
+
+// One audit row: who did what to which document, when, from where. The
+// action is 'ER' with EsError, else 'A' with Alta, else 'M' with
+// Modificacion, else 'B'. An empty IdComplemento becomes "0" (in the
+// caller's variable too). Reservado is not used.
+void RegistrarAccionComprobante(const std::string& TC, const std::string& IdComprobante,
+                                std::string& IdComplemento, bool Alta, bool Modificacion,
+                                bool Reservado, const std::string& UsuarioSistema,
+                                const std::string& Cuenta, bool EsError);
+
+// One AUX_ERR row for a failed statement. An empty Proceso is set to the
+// executable name; the row always carries the executable name. Texts are cut
+// to their columns so the row is never refused for its size.
+void GrabarErrorAuxErr(const std::string& Sentencia, std::string& Proceso, long NumeroError,
+                       const std::string& Descripcion);
+
+}  // namespace app

@@ -1,0 +1,307 @@
+// Saving through one transaction: the batch, its commit or rollback, the
+// failure messages and error rows; the literal of a typed value by column
+// type; the explanation of a saving error.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/script_runner.h"
+#include "data/campo_valor.h"
+#include "data/context.h"
+#include "data/db_dll.h"
+#include "platform/adodb/connection.h"
+#include "platform/adodb/field.h"
+#include "platform/adodb/recordset.h"
+#include "platform/basic/regional.h"
+#include "support/fake_db.h"
+#include "support/scripted_prompts.h"
+#include "support/test_db.h"
+
+namespace app {
+namespace {
+
+using testsupport::FakeDbScope;
+using testsupport::ScriptedPrompts;
+
+// Outputs of one run, started with values the runner must overwrite or keep.
+struct Corrida {
+  bool hubo_error = true;
+  long numero = -1;
+  std::string script = "antes";
+  std::string mensaje = "antes";
+
+  void Ejecutar(const std::vector<std::string>& sentencias, bool clave, bool referencia,
+                bool mostrar) {
+    GActualizarDatoScript(sentencias, hubo_error, numero, clave, referencia, script, mensaje,
+                          mostrar);
+  }
+};
+
+class ScriptRunnerTest : public ::testing::Test {
+ protected:
+  ~ScriptRunnerTest() override {
+    data::gDB_Dll().SetCnn(nullptr);
+    data::gDB_Dll().gOpenFlag = false;
+  }
+
+  void AbrirSqlite() {
+    db_.emplace();
+    data::gDB_Dll().OpenServerADODB(false, adodb::adUseClient, db_->ConnectionString(), false,
+                                    false);
+    ASSERT_TRUE(data::gDB_Dll().gOpenFlag);
+  }
+  void AbrirFake() {
+    data::gDB_Dll().OpenServerADODB(false, adodb::adUseClient, testsupport::FakeConnectionString(),
+                                    false, false);
+    ASSERT_TRUE(data::gDB_Dll().gOpenFlag);
+  }
+  long Contar(const std::string& sql) {
+    auto filas = data::gDB_Dll().gCnn().Execute(sql);
+    return static_cast<long>(filas->Fields()[0].Value().ToInt64());
+  }
+
+  FakeDbScope fake_;
+  ScriptedPrompts prompts_;
+  std::optional<testsupport::TestDb> db_;
+};
+
+adodb::Column Columna(std::string nombre, int tipo, long largo) {
+  adodb::Column c;
+  c.name = std::move(nombre);
+  c.type = tipo;
+  c.defined_size = largo;
+  return c;
+}
+
+const std::string kTpv1 = "INSERT INTO V_TA_TPV (CODIGO,DESCRIPCION) VALUES ('0001','Mostrador')";
+const std::string kTpv2 = "INSERT INTO V_TA_TPV (CODIGO,DESCRIPCION) VALUES ('0002','Camara')";
+
+TEST_F(ScriptRunnerTest, BlankStatementsRunNothing) {
+  AbrirFake();
+  Corrida c;
+  c.Ejecutar({"", "  ", ""}, false, false, true);
+  EXPECT_FALSE(c.hubo_error);
+  EXPECT_EQ(c.numero, -1);
+  EXPECT_EQ(c.script, "antes");
+  EXPECT_EQ(c.mensaje, "antes");
+  EXPECT_TRUE(fake_.Server().Statements().empty());
+}
+
+TEST_F(ScriptRunnerTest, CommitsTwoStatementsAsOneBatch) {
+  AbrirSqlite();
+  Corrida c;
+  c.Ejecutar({kTpv1, "", kTpv2, ""}, false, false, true);
+  EXPECT_FALSE(c.hubo_error);
+  EXPECT_EQ(c.numero, 0);
+  EXPECT_EQ(c.script, "BEGIN TRANSACTION \r\r\r" + kTpv1 + "\r" + kTpv2 + "\r");
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM V_TA_TPV WHERE CODIGO IN ('0001','0002')"), 2);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM AUX_ERR"), 0);
+}
+
+TEST_F(ScriptRunnerTest, DuplicateKeyRollsEverythingBackAndStoresTheErrorRow) {
+  struct Caso {
+    bool controla_clave;
+    bool mostrar;
+    bool mensaje_esperado;  // the operator sees the message box
+  };
+  const std::vector<Caso> casos = {{true, true, false}, {false, true, true}, {false, false, false}};
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.controla_clave);
+    AbrirSqlite();
+    data::gUsuarioActual = "ana";
+    if (caso.mensaje_esperado) {
+      prompts_.ExpectMsgBox(::testing::StartsWith("2627 : "), ui::kOkOnly, 16,
+                            std::string("Aviso al Operador!"));
+    }
+    Corrida c;
+    c.Ejecutar({kTpv2, kTpv1, kTpv1}, caso.controla_clave, false, caso.mostrar);
+    prompts_.VerifyAndClear();
+
+    EXPECT_TRUE(c.hubo_error);
+    EXPECT_EQ(c.numero, 2627);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM V_TA_TPV WHERE CODIGO IN ('0001','0002')"), 0);
+    EXPECT_EQ(data::gDB_Dll().gCnn().Errors().Count(), 0);
+
+    auto fila = data::gDB_Dll().gCnn().Execute(
+        "SELECT Proceso, Error, Descripcion, sql, PC, Usuario FROM AUX_ERR");
+    ASSERT_FALSE(fila->Eof());
+    EXPECT_EQ(fila->Fields()["Proceso"].Value().ToString(), "utbovrix");
+    EXPECT_EQ(fila->Fields()["Error"].Value().ToInt64(), 2627);
+    EXPECT_EQ(fila->Fields()["sql"].Value().ToString(), c.script);
+    EXPECT_EQ(fila->Fields()["PC"].Value().ToString(), "PUESTO1");
+    EXPECT_EQ(fila->Fields()["Usuario"].Value().ToString(), "ana");
+    const std::string descripcion = fila->Fields()["Descripcion"].Value().ToString();
+    EXPECT_NE(descripcion, "");
+    if (caso.controla_clave) {
+      // The caller words the failure itself from the provider's description,
+      // which the error row keeps.
+      EXPECT_EQ(c.mensaje.find("2627 : "), std::string::npos);
+      EXPECT_EQ(descripcion, c.mensaje);
+    } else {
+      EXPECT_THAT(c.mensaje, ::testing::StartsWith("2627 : "));
+      EXPECT_THAT(c.mensaje, ::testing::EndsWith("\r\n"));
+      EXPECT_EQ(descripcion, c.mensaje.substr(0, 250));
+    }
+    fila->MoveNext();
+    EXPECT_TRUE(fila->Eof());
+    data::gDB_Dll().SetCnn(nullptr);
+    db_.reset();
+  }
+}
+
+TEST_F(ScriptRunnerTest, SeveralProviderErrorsLeaveTheLastOneOut) {
+  AbrirFake();
+  fake_.Server().FailStatement("BEGIN TRANSACTION", basic::err::kIntegrityViolation,
+                               {{"23000", 547, "conflicto de referencia", "fake"},
+                                {"23000", 2627, "clave duplicada", "fake"},
+                                {"01000", 3621, "Se terminó la instrucción.", "fake"}});
+  prompts_.ExpectMsgBox("547 : conflicto de referencia\r\n2627 : clave duplicada\r\n", ui::kOkOnly,
+                        16, std::string("Aviso al Operador!"));
+  Corrida c;
+  c.Ejecutar({kTpv1}, true, false, true);  // the duplicate key is not the first error
+  EXPECT_TRUE(c.hubo_error);
+  EXPECT_EQ(c.numero, 547);
+  EXPECT_EQ(c.mensaje, "547 : conflicto de referencia\r\n2627 : clave duplicada\r\n");
+  const auto& enviadas = fake_.Server().Statements();
+  EXPECT_THAT(enviadas, ::testing::Contains("ROLLBACK TRANSACTION"));
+  EXPECT_THAT(enviadas, ::testing::Not(::testing::Contains("COMMIT TRANSACTION")));
+}
+
+TEST_F(ScriptRunnerTest, ReferenceConflictCanBeLeftToTheCaller) {
+  AbrirFake();
+  fake_.Server().FailStatement("BEGIN TRANSACTION", basic::err::kIntegrityViolation,
+                               {{"23000", 547, "conflicto de referencia", "fake"}});
+  Corrida c;
+  c.Ejecutar({kTpv1}, false, true, true);
+  EXPECT_TRUE(c.hubo_error);
+  EXPECT_EQ(c.numero, 547);
+  EXPECT_EQ(c.mensaje, "conflicto de referencia");
+}
+
+TEST_F(ScriptRunnerTest, AClosedConnectionIsAFailureAndNothingIsCommitted) {
+  AbrirFake();
+  data::gDB_Dll().gCnn().Close();
+  Corrida c;
+  c.Ejecutar({kTpv1}, false, false, false);
+  EXPECT_TRUE(c.hubo_error);
+  EXPECT_EQ(c.numero, basic::err::kNoConnection);
+  EXPECT_THAT(c.mensaje, ::testing::StartsWith("3709 : "));
+  EXPECT_THAT(fake_.Server().Statements(),
+              ::testing::Not(::testing::Contains("COMMIT TRANSACTION")));
+}
+
+// ---- Values by column type ----------------------------------------------------
+
+TEST_F(ScriptRunnerTest, FormatsTypedValuesByColumnType) {
+  basic::ScopedRegional plant(basic::RegionalProfile::Plant());
+  AbrirFake();
+  adodb::ResultSet columnas;
+  columnas.columns = {Columna("CODIGO", 200, 4), Columna("NOMBRE", 200, 30),
+                      Columna("CORTO", 202, 29), Columna("PESO", 131, 19),
+                      Columna("PRECIO", 6, 8),   Columna("ACTIVO", 11, 2),
+                      Columna("FECHA", 135, 16), Columna("FOTO", 205, 100)};
+  fake_.Server().OnStatement("FROM T", columnas);
+  adodb::Recordset registros;
+  registros.Open("SELECT * FROM T", data::gDB_Dll().gCnn());
+
+  struct Caso {
+    std::string campo;
+    std::string valor;
+    std::string literal;
+  };
+  const std::vector<Caso> casos = {
+      {"[CODIGO]", "1", "'   1'"},
+      {"NOMBRE", "  Media res  ", "'Media res'"},
+      {"CORTO", " ab", "'" + std::string(27, ' ') + "ab'"},  // a code in its stored form
+      {"NOMBRE", "   ", "Null"},
+      {"PESO", "12,5", "12.5"},
+      {"PRECIO", "1.234,56", "1234.56"},
+      {"ACTIVO", "S", "'1'"},
+      {"ACTIVO", "", "'0'"},
+      {"FECHA", "25/12/2026", "'25/12/2026'"},
+      {"FECHA", "31/02/2026", "Null"},
+      {"FOTO", "x", "'x'"},
+  };
+  for (const Caso& caso : casos) {
+    std::string campo = caso.campo;
+    FormatearValorCampo(registros, campo, caso.valor, true);
+    EXPECT_EQ(campo.find('['), std::string::npos);
+    ASSERT_EQ(data::gCamposValores().size(), 1u);
+    EXPECT_EQ(data::gCamposValores()[0].Valor, caso.literal) << caso.campo << " " << caso.valor;
+  }
+}
+
+TEST_F(ScriptRunnerTest, TechniciansPictureGoesToItsPhotographColumn) {
+  AbrirFake();
+  adodb::ResultSet columnas;
+  columnas.columns = {Columna("Fotografia", 200, 200)};
+  fake_.Server().OnStatement("FROM V_TA_TECNICOS", columnas);
+  adodb::Recordset registros;
+  registros.Open("SELECT * FROM V_TA_TECNICOS", data::gDB_Dll().gCnn());
+  fake_.host.executable = "V_TA_TECNICOS.exe";
+  std::string campo = "[rutaimagen]";
+  FormatearValorCampo(registros, campo, "/fotos/1.jpg", true);
+  EXPECT_EQ(campo, "Fotografia");
+  EXPECT_EQ(data::gCamposValores()[0].Campo, "Fotografia");
+  EXPECT_EQ(data::gCamposValores()[0].Valor, "'/fotos/1.jpg'");
+}
+
+// ---- Saving errors explained ------------------------------------------------------
+
+TEST_F(ScriptRunnerTest, ExplainsSavingErrors) {
+  AbrirFake();
+  const std::string conversion =
+      "Verifique las siguientes opciones: \r\n\r\n1) Ha ingresado letras donde debe ingresar "
+      "numeros\r\n\r\n2) Debe ingresar una fecha y el formato es incorrecto\r\n\r\nEn el campo: "
+      "PESO";
+  struct Caso {
+    long numero;
+    std::optional<adodb::Diagnostic> proveedor;
+    std::string texto;
+    std::string titulo;
+    bool limpia;
+  };
+  const std::vector<Caso> casos = {
+      {basic::err::kWrongValueType, std::nullopt, conversion, "Error en conversion de datos",
+       false},
+      {basic::err::kCommandError, adodb::Diagnostic{"22018", 1010, "conversion", "fake"},
+       conversion, "Error en conversion de datos ", true},
+      {basic::err::kIntegrityViolation, adodb::Diagnostic{"23000", 515, "nulo", "fake"},
+       "Descripcion del Error: 515 - nulo", "Error en conversion de datos - NULOS NO PERMITIDO",
+       false},
+      {basic::err::kIntegrityViolation, adodb::Diagnostic{"23000", 2627, "duplicada", "fake"},
+       "Descripcion del Error: 2627 - duplicada\r\n\r\nLa grabacion se ha cancelado... Cambie el "
+       "campo principal e intente grabar nuevamente",
+       "Clave Duplicada", true},
+  };
+  for (const Caso& caso : casos) {
+    adodb::Errors& errores = data::gDB_Dll().gCnn().Errors();
+    errores.Clear();
+    if (caso.proveedor) {
+      fake_.Server().FailStatement("FALLA", caso.numero, *caso.proveedor, 1);
+      try {
+        data::gDB_Dll().gCnn().Execute("FALLA");
+      } catch (const basic::RuntimeError&) {
+      }
+      ASSERT_EQ(errores.Count(), 1);
+    }
+    prompts_.ExpectMsgBox(caso.texto, ui::kOkOnly, 16, caso.titulo);
+    EXPECT_EQ(TratarErrorActualizacion(basic::RuntimeError(caso.numero, "x"), "PESO"), 0);
+    prompts_.VerifyAndClear();
+    EXPECT_EQ(errores.Count(), caso.proveedor && !caso.limpia ? 1 : 0) << caso.titulo;
+  }
+}
+
+TEST_F(ScriptRunnerTest, OtherSavingErrorsGoToTheErrorHandler) {
+  AbrirFake();
+  for (int respuesta : {ui::kAnswerRetry, ui::kAnswerIgnore, ui::kAnswerAbort}) {
+    prompts_.ExpectMsgBox(::testing::HasSubstr("sin permiso"), respuesta);
+    EXPECT_EQ(TratarErrorActualizacion(basic::RuntimeError(70, "sin permiso"), "X"), respuesta);
+  }
+}
+
+}  // namespace
+}  // namespace app
