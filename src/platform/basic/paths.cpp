@@ -41,11 +41,15 @@ std::optional<std::string> FindFileNoCase(const std::string& folder, const std::
   if (fs::exists(exact, ec)) return exact;
   fs::directory_iterator it(folder.empty() ? "." : folder, ec);
   if (ec) return std::nullopt;
+  // Of several names that differ only in case, the first in byte order, so
+  // the same file is found every time.
+  std::optional<std::string> match;
   for (const auto& entry : it) {
     std::string entry_name = entry.path().filename().string();
-    if (EqualsNoCase(entry_name, name)) return JoinPath(folder, entry_name);
+    if (EqualsNoCase(entry_name, name) && (!match || entry_name < *match)) match = entry_name;
   }
-  return std::nullopt;
+  if (!match) return std::nullopt;
+  return JoinPath(folder, *match);
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {

@@ -16,8 +16,9 @@ std::string DataFolder();
 // Pins the data folder (tests); "" restores the rule above.
 void SetDataFolder(std::string path);
 
-// `name` in `folder`: the exact name when it exists, else the first entry
-// whose name matches it case-insensitively; nullopt when neither exists.
+// `name` in `folder`: the exact name when it exists, else an entry whose name
+// matches it case-insensitively (the first in byte order when several do);
+// nullopt when neither exists.
 // The result is the full path.
 std::optional<std::string> FindFileNoCase(const std::string& folder, const std::string& name);
 

@@ -70,6 +70,9 @@ TEST_F(PathsTest, FindFileNoCase) {
   EXPECT_EQ(FindFileNoCase(root_.string(), "Dorvial.INI"), (root_ / "Dorvial.INI").string());
   EXPECT_EQ(FindFileNoCase(root_.string(), "DORVIAL.ini"), (root_ / "Dorvial.INI").string());
   EXPECT_EQ(FindFileNoCase(root_.string(), "BASES.TXT"), (root_ / "bases.txt").string());
+  std::ofstream(root_ / "dorvial.ini") << "x";
+  std::ofstream(root_ / "DORVIAL.INI") << "x";
+  EXPECT_EQ(FindFileNoCase(root_.string(), "Dorvial.ini"), (root_ / "DORVIAL.INI").string());
   EXPECT_FALSE(FindFileNoCase(root_.string(), "otro.txt"));
   EXPECT_FALSE(FindFileNoCase((root_ / "no-existe").string(), "bases.txt"));
 }
