@@ -16,6 +16,7 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <array>
+#include <stdexcept>
 
 #include "platform/basic/seams.h"
 #include "platform/ui/frm_msg_box.h"
@@ -25,6 +26,14 @@ namespace ui {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Dialogs need the application object; without it (a test program that
+// forgot to script its prompts) the call fails clearly instead of aborting.
+void RequireApplication(const char* prompt, const std::string& text) {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+    throw std::logic_error(std::string(prompt) + " shown without a QApplication: " + text);
+  }
+}
 
 QWidget* Owner() {
   if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -130,6 +139,7 @@ class DatePickerDialog : public QDialog {
 QtPrompts::QtPrompts() { InstalarBucleEventos(); }
 
 int QtPrompts::MsgBox(const std::string& text, int style, const std::string& title) {
+  RequireApplication("MsgBox", text);
   const ButtonSet& set = ButtonsOf(style);
   const bool closable = set.escape != QMessageBox::NoButton;
   AnswerBox box(closable, Owner());
@@ -162,6 +172,7 @@ int QtPrompts::MsgBox(const std::string& text, int style, const std::string& tit
 
 std::string QtPrompts::InputBox(const std::string& prompt, const std::string& title,
                                 const std::string& default_value) {
+  RequireApplication("InputBox", prompt);
   QInputDialog dialog(Owner());
   dialog.setObjectName("InputBox");
   dialog.setWindowTitle(TituloPorDefecto(title));
@@ -175,6 +186,7 @@ std::string QtPrompts::InputBox(const std::string& prompt, const std::string& ti
 
 std::optional<std::string> QtPrompts::OpenFile(const std::string& title,
                                                const std::string& filter) {
+  RequireApplication("OpenFile", title);
   const QString chosen =
       QFileDialog::getOpenFileName(Owner(), TituloPorDefecto(title), QString(), FiltroQt(filter));
   if (chosen.isEmpty()) {
@@ -185,6 +197,7 @@ std::optional<std::string> QtPrompts::OpenFile(const std::string& title,
 
 std::optional<std::string> QtPrompts::PickFolder(const std::string& title,
                                                  const std::string& start_folder) {
+  RequireApplication("PickFolder", title);
   const QString chosen = QFileDialog::getExistingDirectory(
       Owner(), TituloPorDefecto(title), Q(start_folder), QFileDialog::ShowDirsOnly);
   if (chosen.isEmpty()) {
@@ -195,6 +208,7 @@ std::optional<std::string> QtPrompts::PickFolder(const std::string& title,
 
 std::optional<basic::Date> QtPrompts::PickDate(const std::string& title,
                                                std::optional<basic::Date> initial) {
+  RequireApplication("PickDate", title);
   QDate start = QDate::currentDate();
   if (initial) {
     start = QDate(initial->year(), initial->month(), initial->day());
@@ -213,6 +227,7 @@ AccessFormResult QtPrompts::AccessForm(const AccessFormRequest& prefill) {
 
 void QtPrompts::TimedMessage(const std::string& text, int icon, const std::string& title,
                              int seconds) {
+  RequireApplication("TimedMessage", text);
   FrmMsgBox form(Owner());
   form.Mensaje = text;
   form.Titulo = title;

@@ -1,5 +1,6 @@
 #pragma once
-// The Qt implementation of the prompts: real dialogs in Spanish.
+// The Qt implementation of the prompts: real dialogs in Spanish. Each call
+// needs the QApplication; without one it throws std::logic_error.
 #include <QString>
 #include <string>
 
