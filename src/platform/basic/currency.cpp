@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/basic/regional.h"
+#include "platform/basic/runtime_error.h"
 
 namespace basic {
 
@@ -103,10 +104,7 @@ std::optional<Currency> ParseSigned(std::string_view text, char decimal, char gr
 // double carries, so 2.675 and 0.00015 (held as 2.67499999... and
 // 0.000149999...) are the amounts written, then rounded half to even.
 Currency Currency::FromDouble(double value) {
-  if (!(std::fabs(value) < 9.2233720368547758e14)) {
-    return FromRaw(value < 0 ? std::numeric_limits<int64_t>::min()
-                             : std::numeric_limits<int64_t>::max());
-  }
+  if (!(std::fabs(value) < 9.2233720368547758e14)) throw RuntimeError(6, "Overflow");
   char buffer[40];
   std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
   // buffer: d.dddddddddddddde[+-]xx
@@ -120,7 +118,7 @@ Currency Currency::FromDouble(double value) {
             digits.substr(static_cast<size_t>(exponent) + 1);
   }
   auto amount = ParseInvariant(plain);
-  if (!amount) return FromRaw(std::numeric_limits<int64_t>::max());
+  if (!amount) throw RuntimeError(6, "Overflow");
   return value < 0 ? -*amount : *amount;
 }
 

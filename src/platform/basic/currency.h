@@ -23,8 +23,10 @@ class Currency {
     return c;
   }
   static constexpr Currency FromInteger(int64_t units) { return FromRaw(units * kScale); }
-  // Nearest Currency to a double, half to even on the fourth decimal. Only for
-  // values that arrive as doubles (never on the way from text to text).
+  // The double as written to 15 significant digits (2.675 is 2.675, not
+  // 2.67499999...), rounded half to even on the fourth decimal. Only for
+  // values that arrive as doubles (never on the way from text to text). A value
+  // beyond the range of an amount, or not a number, raises RuntimeError 6.
   static Currency FromDouble(double value);
 
   // Invariant text: optional sign, digits, optional "." and decimals; more

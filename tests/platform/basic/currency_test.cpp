@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "platform/basic/regional.h"
+#include "platform/basic/runtime_error.h"
 
 namespace basic {
 namespace {
@@ -122,6 +124,15 @@ TEST(CurrencyTest, FromDoubleTakesTheNearestAmount) {
   EXPECT_EQ(Currency::FromDouble(-0.1).raw(), -1000);
   EXPECT_EQ(Currency::FromDouble(0.00005).raw(), 0);  // half to even
   EXPECT_EQ(Currency::FromDouble(0.00015).raw(), 2);
+  EXPECT_EQ(Currency::FromDouble(-922337203685477.0).raw(), -9223372036854770000);
+  for (double bad : {1e15, -1e15, std::nan(""), HUGE_VAL}) {
+    try {
+      Currency::FromDouble(bad);
+      ADD_FAILURE() << bad;
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.Number(), 6) << bad;
+    }
+  }
 }
 
 }  // namespace
