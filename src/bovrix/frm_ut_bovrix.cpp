@@ -10,6 +10,7 @@
 #include "bovrix/slaughter_save.h"
 #include "data/db_dll.h"
 #include "platform/basic/text.h"
+#include "platform/ui/control_array.h"
 
 namespace bovrix {
 
@@ -43,9 +44,9 @@ FrmUTBovrix::FrmUTBovrix(QWidget* parent) : QWidget(parent) {
 
   for (size_t i = 0; i < std::size(kCampos); ++i) {
     auto* campo = new QLineEdit(this);
-    campo->setObjectName(QString("txtfields(%1)").arg(i));
-    campo->setProperty("DataField", kCampos[i].campo);
-    campo->setProperty("Tag", kCampos[i].tag);
+    ui::SetArrayMember(campo, "txtfields", static_cast<int>(i));
+    ui::SetDataField(campo, kCampos[i].campo);
+    ui::SetTag(campo, kCampos[i].tag);
     if (kCampos[i].largo > 0) campo->setMaxLength(kCampos[i].largo);
     layout->addWidget(campo);
     txtfields.push_back(campo);
@@ -78,12 +79,8 @@ FrmUTBovrix::~FrmUTBovrix() = default;
 data::DB_Dll& FrmUTBovrix::BaseDatos() { return db_ ? *db_ : data::gDB_Dll(); }
 
 int FrmUTBovrix::IndiceCampo(const std::string& campo) const {
-  for (size_t i = 0; i < txtfields.size(); ++i) {
-    if (basic::EqualsNoCase(txtfields[i]->property("DataField").toString().toStdString(), campo)) {
-      return static_cast<int>(i);
-    }
-  }
-  return -1;
+  const QWidget* control = ui::FindByDataField(this, "txtfields", campo);
+  return control ? ui::ArrayIndex(control) : -1;
 }
 
 std::string FrmUTBovrix::TextoCampo(const std::string& campo) const {

@@ -50,11 +50,6 @@ std::string TextoDe(const basic::Variant& v) {
   return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString();
 }
 
-bool EsBloqueo(const basic::RuntimeError& e) {
-  const std::string d = basic::ToLower(e.Description());
-  return d.find("locked") != std::string::npos || d.find("busy") != std::string::npos;
-}
-
 [[noreturn]] void ErrorArchivo(const std::string& ruta, int numero) {
   throw basic::RuntimeError(
       kErrAccesoArchivo,
@@ -184,23 +179,19 @@ std::string GuardadoFaena::ConsultaFilas(const std::vector<int64_t>& tropas) {
   return sql + " ORDER BY id, origen, Secuencia";
 }
 
-void GuardadoFaena::Sentencia(const std::string& sql, long* afectadas) {
-  db_.gCnn().Errors().Clear();
-  db_.EjecutaConsultaSQL(sql, afectadas);
-  const adodb::Errors& errores = db_.gCnn().Errors();
-  if (errores.Count() > 0) {
-    throw basic::RuntimeError(errores[0].Number(), errores[0].Description(), errores[0].Source());
-  }
+// Statements of the transaction go straight to the connection: a lost link
+// must fail the save, not reconnect and run the statement again outside the
+// transaction. The data layer's rewriting is applied all the same.
+std::shared_ptr<adodb::Recordset> GuardadoFaena::Enviar(const std::string& sql, long* afectadas) {
+  std::string sentencia = db_.SS_TSinonimos(sql);
+  if (db_.EsConexionOracle()) sentencia = db_.ORACLE_Dicc(sentencia);
+  return db_.gCnn().Execute(sentencia, afectadas);
 }
 
+void GuardadoFaena::Sentencia(const std::string& sql, long* afectadas) { Enviar(sql, afectadas); }
+
 std::shared_ptr<adodb::Recordset> GuardadoFaena::Filas(const std::string& sql) {
-  std::shared_ptr<adodb::Recordset> rs;
-  db_.gCnn().Errors().Clear();
-  db_.EjecutaConsultaSQL(sql, nullptr, &rs);
-  const adodb::Errors& errores = db_.gCnn().Errors();
-  if (errores.Count() > 0) {
-    throw basic::RuntimeError(errores[0].Number(), errores[0].Description(), errores[0].Source());
-  }
+  auto rs = Enviar(sql, nullptr);
   if (!rs || rs->State() == adodb::adStateClosed) {
     throw basic::RuntimeError(basic::err::kObjectClosed, "La consulta no devolvió filas: " + sql);
   }
@@ -209,34 +200,18 @@ std::shared_ptr<adodb::Recordset> GuardadoFaena::Filas(const std::string& sql) {
 
 void GuardadoFaena::Iniciar() {
   adodb::Connection& cnn = db_.gCnn();
-  sqlite_ = cnn.EngineName() == "sqlite";
-  if (!sqlite_) {
-    cnn.BeginTrans();
-    abierta_ = true;
-    return;
-  }
-  // The embedded engine takes the write lock at the start, so that two
-  // workstations never read the same MAX(idEnvio); wait while another holds it.
-  const long espera = cnn.CommandTimeout() > 0 ? cnn.CommandTimeout() : 30;
-  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(espera);
-  for (;;) {
-    try {
-      cnn.Execute("BEGIN IMMEDIATE");
-      break;
-    } catch (const basic::RuntimeError& e) {
-      if (!EsBloqueo(e) || std::chrono::steady_clock::now() >= limite) throw;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  cnn.BeginTrans();
   abierta_ = true;
+  if (cnn.EngineName() == "sqlite") {
+    // The embedded engine takes its write lock at the first write: take it
+    // now, before MAX(idEnvio) is read, so that two workstations never read
+    // the same number (the other one waits for the commit).
+    Sentencia("UPDATE V_MV_TROPA SET idEnvio=idEnvio WHERE 1=0");
+  }
 }
 
 void GuardadoFaena::Confirmar() {
-  if (sqlite_) {
-    db_.gCnn().Execute("COMMIT");
-  } else {
-    db_.gCnn().CommitTrans();
-  }
+  db_.gCnn().CommitTrans();
   abierta_ = false;
 }
 
@@ -244,11 +219,7 @@ void GuardadoFaena::Deshacer() noexcept {
   if (!abierta_) return;
   abierta_ = false;
   try {
-    if (sqlite_) {
-      db_.gCnn().Execute("ROLLBACK");
-    } else {
-      db_.gCnn().RollbackTrans();
-    }
+    db_.gCnn().RollbackTrans();
   } catch (...) {
     // A transaction the server already ended has nothing left to undo.
   }
@@ -291,8 +262,8 @@ std::string GuardadoFaena::RutaLibre(const std::string& carpeta) {
 
 ResultadoGuardado GuardadoFaena::Ejecutar(const PedidoGuardado& pedido) {
   ResultadoGuardado r;
-  Iniciar();
   try {
+    Iniciar();
     r.nroEnvio = ObtenerNroEnvio();
 
     for (const std::string& lista : ListasDeIds(pedido.tropas)) {

@@ -69,6 +69,7 @@ class GuardadoFaena {
   void Iniciar();
   void Confirmar();
   void Deshacer() noexcept;
+  std::shared_ptr<adodb::Recordset> Enviar(const std::string& sql, long* afectadas);
   void Sentencia(const std::string& sql, long* afectadas = nullptr);
   std::shared_ptr<adodb::Recordset> Filas(const std::string& sql);
   // The path of a file name that does not exist yet in the folder.
@@ -76,7 +77,6 @@ class GuardadoFaena {
 
   data::DB_Dll& db_;
   std::function<basic::Date()> fechaServidor_;
-  bool sqlite_ = false;
   bool abierta_ = false;
 };
 

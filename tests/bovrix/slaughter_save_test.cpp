@@ -1,0 +1,413 @@
+// The slaughter-result save end to end: FrmUTBovrix created offscreen on a
+// fresh embedded database, prompts scripted, the server clock pinned.
+#include "bovrix/slaughter_save.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "app/globals.h"
+#include "bovrix/frm_ut_bovrix.h"
+#include "data/db_dll.h"
+#include "platform/adodb/connection.h"
+#include "platform/adodb/recordset.h"
+#include "platform/basic/regional.h"
+#include "platform/basic/seams.h"
+#include "platform/ui/prompts.h"
+#include "support/scripted_prompts.h"
+#include "support/test_db.h"
+
+namespace bovrix {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+// The server clock: a pinned instant; with `avanza` the instant moves one
+// second for every second the monotonic clock has been waited on.
+class RelojServidor : public basic::Clock {
+ public:
+  explicit RelojServidor(basic::Date fijo) : fijo_(fijo) {}
+  basic::Date Now() override { return avanza_ ? fijo_.AddSeconds((ms_ - desde_) / 1000) : fijo_; }
+  int64_t MonotonicMs() override { return ms_ += 250; }
+  void Avanzar() {
+    desde_ = ms_.load();
+    avanza_ = true;
+  }
+
+ private:
+  basic::Date fijo_;
+  std::atomic<int64_t> ms_{0};
+  int64_t desde_ = 0;
+  bool avanza_ = false;
+};
+
+const basic::Date kAhora = *basic::Date::FromParts(2026, 3, 5, 9, 7, 3);
+const char* const kArchivo = "BOVRIX_532026973.csv";
+
+// Lots 1 to 5 are ticked in the ordinary save; 6 is pending and not ticked,
+// 7 was sent in batch 7.
+const char* const kDatos[] = {
+    "INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, idrubro) VALUES"
+    " ('NO','Novillo','B'), ('VQ','Vaquillona','B'), ('MEJ','Mej','B'), ('OV','Oveja','O'),"
+    " ('CUARTO1','Cuarto','B'), ('MENUD1','Menudencia','B'), ('EMP1','Empaque','B'),"
+    " ('OVMEN','Menudencia ovina','O')",
+    "INSERT INTO V_MV_TROPA (Id, IdTropa, IdPlanillaMatanza, Anio, FechaDte, codigodestino,"
+    " FECHAHORAFINROMANEO, idEnvio) VALUES"
+    " (1, 1001, 501, 2026, '2026-03-04 00:00:00', '106', '2026-03-04 18:30:00', NULL),"
+    " (2, 1002, 502, 2026, '2026-03-04 00:00:00', '104', '2026-03-04 19:00:00', NULL),"
+    " (3, 1003, 503, 2026, '2026-03-04 00:00:00', NULL, '2026-03-04 19:10:00', NULL),"
+    " (4, 1004, 504, 2026, '2026-03-04 00:00:00', '106', '2026-03-04 19:20:00', NULL),"
+    " (5, 1005, 505, 2026, '2026-03-04 00:00:00', '106', '2026-03-04 19:30:00', NULL),"
+    " (6, 1006, 506, 2026, '2026-03-04 00:00:00', '106', '2026-03-04 19:40:00', NULL),"
+    " (7, 1007, 507, 2026, '2026-03-03 00:00:00', '106', '2026-03-03 19:00:00', 7)",
+    "INSERT INTO V_MV_TROPA_ROMANEO (idplanilla, idtropa, Secuencia, kgD, kgI, categoria,"
+    " dientes, conformacion, contusiones, terminacion) VALUES"
+    " (501, 1001, 1, 120.25, 123.5, 'NO', 7, 'j', '12', '2'),"
+    " (501, 1001, 2, 98.675, 0.001, 'VQ', NULL, 'U', '', '1'),"
+    " (501, 1001, 3, 100.005, 0.0009, 'NO', 9, '', '123', ''),"
+    " (502, 1002, 1, 18.35, 18.4, 'OV', 4, 'b', '0', 'ñ'),"
+    " (503, 1003, 1, 79.995, 80, 'MEJ', 2, 'A', '3', '3'),"
+    " (505, 1005, 1, 50, 0.0009, 'NO', 6, '', '', ''),"
+    " (506, 1006, 1, 70, 71, 'NO', 6, '', '', ''),"
+    " (507, 1007, 1, 70, 71, 'NO', 6, '', '', '')",
+    "INSERT INTO V_MV_TROPA_CUARTEODESP (idplanilla, idtropa, Secuencia, kg, IdArticulo) VALUES"
+    " (501, 1001, 1, 60.125, 'CUARTO1'), (501, 1001, 1, 60.125, 'CUARTO1')",
+    "INSERT INTO V_MV_TROPA_MENUDENCIAS (idplanilla, idtropa, Secuencia, kg, IdArticulo) VALUES"
+    " (501, 1001, 1, 2.675, 'MENUD1'), (502, 1002, 2, 1.5, 'OVMEN'),"
+    " (504, 1004, 1, 3.333, 'MENUD1'), (504, 1004, 2, 0.0005, 'MENUD1')",
+    "INSERT INTO V_MV_TROPA_EMPAQUE (idplanilla, idtropa, Secuencia, kg, IdArticulo) VALUES"
+    " (501, 1001, 1, 10, 'EMP1')",
+};
+
+std::string LeerArchivo(const fs::path& ruta) {
+  std::ifstream in(ruta, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Texto(const basic::Variant& v) { return v.IsNull() ? "NULL" : v.ToString(); }
+
+class GuardadoTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    basic::SetClock(&reloj_);
+    // As start-up leaves it once the company settings are loaded.
+    app::gTablaConfiguracion = "TA_CONFIGURACION";
+    db_ = std::make_unique<testsupport::TestDb>();
+    cn_ = std::make_shared<adodb::Connection>();
+    cn_->Open(db_->ConnectionString());
+    data::gDB_Dll().SetCnn(cn_);
+    data::gDB_Dll().gOpenFlag = true;
+    data::gDB_Dll().gEsAdmin = true;
+    for (const char* sql : kDatos) cn_->Execute(sql);
+
+    char plantilla[] = "/tmp/bovrix-salida-XXXXXX";
+    ASSERT_NE(mkdtemp(plantilla), nullptr);
+    carpeta_ = plantilla;
+
+    form_ = std::make_unique<FrmUTBovrix>();
+    Campo("Carpeta")->setText(QString::fromStdString(carpeta_.string() + "/"));
+    Campo("NUMERO_CAMARA")->setText("45");
+    for (int id = 1; id <= 6; ++id) {
+      auto* item = new QTreeWidgetItem(form_->lstTropas);
+      item->setData(0, FrmUTBovrix::kRolClave, QString("D%1").arg(id));
+      item->setText(0, QString::number(1000 + id));
+      item->setCheckState(0, id <= 5 ? Qt::Checked : Qt::Unchecked);
+    }
+    form_->chkDestinoDefault->setChecked(true);
+    form_->cmbDestino->setCurrentIndex(3);  // "107 - General"
+  }
+
+  void TearDown() override {
+    form_.reset();
+    data::gDB_Dll().gOpenFlag = false;
+    data::gDB_Dll().SetCnn(std::make_shared<adodb::Connection>());
+    cn_.reset();
+    db_.reset();
+    basic::SetClock(nullptr);
+    fs::remove_all(carpeta_);
+  }
+
+  QLineEdit* Campo(const std::string& nombre) {
+    return form_->txtfields[form_->IndiceCampo(nombre)];
+  }
+
+  void Marcar(int id, bool marcada) {
+    form_->lstTropas->topLevelItem(id - 1)->setCheckState(0, marcada ? Qt::Checked : Qt::Unchecked);
+  }
+
+  // id, idEnvio and codigodestino of every lot.
+  std::vector<std::string> Tropas() {
+    std::vector<std::string> filas;
+    auto rs = cn_->Execute("SELECT id, idEnvio, codigodestino FROM V_MV_TROPA ORDER BY id");
+    for (; !rs->Eof(); rs->MoveNext()) {
+      filas.push_back(Texto(rs->Fields()[0].Value()) + "|" + Texto(rs->Fields()[1].Value()) + "|" +
+                      Texto(rs->Fields()[2].Value()));
+    }
+    return filas;
+  }
+
+  std::string Camara() {
+    auto rs = cn_->Execute(
+        "SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE='NUMERO_CAMARA_FAENA' AND GRUPO='DATOS'");
+    return rs->Eof() ? "<sin fila>" : Texto(rs->Fields()[0].Value());
+  }
+
+  std::vector<std::string> ArchivosEnCarpeta() {
+    std::vector<std::string> nombres;
+    for (const auto& e : fs::directory_iterator(carpeta_)) {
+      nombres.push_back(e.path().filename().string());
+    }
+    std::sort(nombres.begin(), nombres.end());
+    return nombres;
+  }
+
+  // A trigger on the stamp, created beside the program's own connection.
+  void Disparador(const std::string& cuerpo) {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db_->Path().c_str(), &h), SQLITE_OK);
+    sqlite3_create_collation(h, "SQLSRV", SQLITE_UTF8, nullptr,
+                             [](void*, int a, const void* pa, int b, const void* pb) {
+                               const int c = std::memcmp(pa, pb, std::min(a, b));
+                               return c != 0 ? c : a - b;
+                             });
+    const std::string sql =
+        "CREATE TRIGGER rechazo BEFORE UPDATE OF idEnvio ON V_MV_TROPA BEGIN " + cuerpo + " END;";
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(h);
+  }
+
+  const std::vector<std::string> kSinCambios = {"1|NULL|106", "2|NULL|104", "3|NULL|NULL",
+                                                "4|NULL|106", "5|NULL|106", "6|NULL|106",
+                                                "7|7|106"};
+
+  basic::ScopedRegional regional_{basic::RegionalProfile::Plant()};
+  RelojServidor reloj_{kAhora};
+  std::unique_ptr<testsupport::TestDb> db_;
+  std::shared_ptr<adodb::Connection> cn_;
+  fs::path carpeta_;
+  std::unique_ptr<FrmUTBovrix> form_;
+};
+
+TEST_F(GuardadoTest, WritesTheFileAndStampsTheLotsWithALeftHalf) {
+  testsupport::ScriptedPrompts prompts;
+  form_->ActualizarDatos();
+
+  EXPECT_THAT(prompts.Records(), ::testing::IsEmpty());
+  EXPECT_EQ(ArchivosEnCarpeta(), std::vector<std::string>{kArchivo});
+  EXPECT_EQ(LeerArchivo(carpeta_ / kArchivo),
+            LeerArchivo(fs::path(UTB_FIXTURES_DIR) / "bovrix" / kArchivo));
+  // Lots 1, 2 and 3 gave a left half; 4 (offal only) and 5 (left half under
+  // 0.001) stay pending; 3 took the default destination.
+  EXPECT_EQ(Tropas(), (std::vector<std::string>{"1|8|106", "2|8|104", "3|8|107", "4|NULL|106",
+                                                "5|NULL|106", "6|NULL|106", "7|7|106"}));
+  EXPECT_EQ(Camara(), "45");
+  EXPECT_EQ(form_->lblEstado->text(), "Finalizado.");
+}
+
+TEST_F(GuardadoTest, StoredChamberNumberIsUsedWhenTheEntryIsEmpty) {
+  cn_->Execute(
+      "INSERT INTO TA_CONFIGURACION (CLAVE, VALOR, GRUPO) VALUES ('NUMERO_CAMARA_FAENA', ' 77 ',"
+      " 'DATOS')");
+  Campo("NUMERO_CAMARA")->setText("  ");
+  testsupport::ScriptedPrompts prompts;
+  form_->ActualizarDatos();
+  EXPECT_EQ(Campo("NUMERO_CAMARA")->text(), "77");
+  const std::string contenido = LeerArchivo(carpeta_ / kArchivo);
+  EXPECT_THAT(contenido, HasSubstr(",123.50,77,106,1157,"));
+  EXPECT_THAT(contenido, ::testing::Not(HasSubstr(",45,")));
+  EXPECT_EQ(Camara(), "77");
+}
+
+TEST_F(GuardadoTest, TickedLotsWithoutRowsGiveNoFileAndNoStamp) {
+  for (int id = 1; id <= 5; ++id) Marcar(id, false);
+  cn_->Execute(
+      "INSERT INTO V_MV_TROPA (Id, IdTropa, IdPlanillaMatanza, Anio, codigodestino,"
+      " FECHAHORAFINROMANEO) VALUES (8, 1008, 508, 2026, '106', '2026-03-04 20:00:00')");
+  auto* item = new QTreeWidgetItem(form_->lstTropas);
+  item->setData(0, FrmUTBovrix::kRolClave, "D8");
+  item->setCheckState(0, Qt::Checked);
+  testsupport::ScriptedPrompts prompts;
+  form_->ActualizarDatos();
+  EXPECT_THAT(ArchivosEnCarpeta(), ::testing::IsEmpty());
+  EXPECT_THAT(Tropas(), ::testing::IsSupersetOf(kSinCambios));
+  EXPECT_EQ(form_->lblEstado->text(), "Finalizado.");
+}
+
+struct Parada {
+  std::string nombre;
+  std::function<void(GuardadoTest&)> preparar;
+  std::string mensaje;
+};
+
+TEST_F(GuardadoTest, EveryStopLeavesNoFileAndNothingStamped) {
+  const std::string kEstampado =
+      "No se pudo actualizar el nro de envio de las tropas. Envie este error a el encargado de "
+      "sistemas\r\n (b.id=1 OR b.id=2 OR b.id=3 OR b.id=4 OR b.id=5) ";
+  const std::vector<Parada> paradas = {
+      {"sin carpeta", [](GuardadoTest& t) { t.Campo("Carpeta")->setText("   "); },
+       "Debe indicar la carpeta destino del archivo."},
+      {"sin camara", [](GuardadoTest& t) { t.Campo("NUMERO_CAMARA")->setText(""); },
+       "No tiene configurado el numero de camara según BOVRIX."},
+      {"sin tropas",
+       [](GuardadoTest& t) {
+         for (int id = 1; id <= 6; ++id) t.Marcar(id, false);
+       },
+       "Debe seleccionar al menos una tropa!"},
+      {"sin destino por defecto", [](GuardadoTest& t) { t.form_->cmbDestino->setCurrentIndex(0); },
+       "No indico el destino por defecto"},
+      {"tropa sin destino", [](GuardadoTest& t) { t.form_->chkDestinoDefault->setChecked(false); },
+       "La tropa 1003 no tiene código de destino informado"},
+      {"coma en un campo",
+       [](GuardadoTest& t) {
+         t.cn_->Execute("UPDATE V_MV_TROPA_ROMANEO SET conformacion='A,B' WHERE idtropa=1005");
+       },
+       "La tropa 1005 tiene una coma o un salto de línea en el campo conformacion. Corrija el dato "
+       "antes de generar el archivo."},
+      {"contusiones fuera de tabla",
+       [](GuardadoTest& t) {
+         t.cn_->Execute("UPDATE V_MV_TROPA_ROMANEO SET contusiones='21' WHERE idtropa=1002");
+       },
+       "La tropa 1002 tiene un valor de contusiones no válido (21) en la secuencia 1."},
+      {"enviada por otro puesto",
+       [](GuardadoTest& t) {
+         adodb::Connection otra;
+         otra.Open(t.db_->ConnectionString());
+         otra.Execute("UPDATE V_MV_TROPA SET idEnvio=99 WHERE id=2");
+       },
+       "La tropa 1002 ya fue enviada. Vuelva a cargar las tropas."},
+      {"estampado que falla",
+       [](GuardadoTest& t) { t.Disparador("SELECT RAISE(ABORT, 'estampado rechazado');"); },
+       kEstampado},
+      {"estampado incompleto",
+       [](GuardadoTest& t) { t.Disparador("SELECT RAISE(IGNORE) WHERE NEW.id = 2;"); }, kEstampado},
+  };
+  for (const auto& p : paradas) {
+    SCOPED_TRACE(p.nombre);
+    TearDown();
+    SetUp();
+    p.preparar(*this);
+    std::vector<std::string> antes = Tropas();
+    {
+      testsupport::ScriptedPrompts prompts;
+      prompts.ExpectMsgBox(p.mensaje, ui::kAnswerOk, ui::kInformation, "Aviso");
+      form_->ActualizarDatos();
+    }
+    EXPECT_THAT(ArchivosEnCarpeta(), ::testing::IsEmpty());
+    EXPECT_EQ(Tropas(), antes);
+    EXPECT_NE(form_->lblEstado->text(), "Finalizado.");
+    if (p.nombre == "sin tropas") {
+      EXPECT_EQ(form_->lblEstado->text(), "Debe seleccionar al menos una tropa!");
+    }
+  }
+}
+
+TEST_F(GuardadoTest, AnExistingFileIsLeftUntouched) {
+  const std::string previo = "contenido de otro envio\r\n";
+  std::ofstream(carpeta_ / "bovrix_532026973.CSV", std::ios::binary) << previo;
+  const auto antes = Tropas();
+  {
+    // The server clock stays on the same second: after three more readings
+    // the save gives up, and Ignore leaves as Abort does.
+    testsupport::ScriptedPrompts prompts;
+    prompts.ExpectMsgBox(HasSubstr("ya existe"), ui::kAnswerIgnore);
+    form_->ActualizarDatos();
+  }
+  EXPECT_EQ(ArchivosEnCarpeta(), std::vector<std::string>{"bovrix_532026973.CSV"});
+  EXPECT_EQ(LeerArchivo(carpeta_ / "bovrix_532026973.CSV"), previo);
+  EXPECT_EQ(Tropas(), antes);
+  EXPECT_EQ(form_->lblEstado->text(), "");
+
+  // With the clock running, the next second gives a new name.
+  reloj_.Avanzar();
+  testsupport::ScriptedPrompts prompts;
+  form_->ActualizarDatos();
+  EXPECT_EQ(ArchivosEnCarpeta(),
+            (std::vector<std::string>{"BOVRIX_532026974.csv", "bovrix_532026973.CSV"}));
+  EXPECT_EQ(LeerArchivo(carpeta_ / "bovrix_532026973.CSV"), previo);
+  EXPECT_EQ(LeerArchivo(carpeta_ / "BOVRIX_532026974.csv"),
+            LeerArchivo(fs::path(UTB_FIXTURES_DIR) / "bovrix" / kArchivo));
+}
+
+TEST_F(GuardadoTest, AFolderThatCannotBeWrittenRollsEverythingBack) {
+  std::ofstream(carpeta_ / "no-es-carpeta") << "x";
+  Campo("Carpeta")->setText(QString::fromStdString((carpeta_ / "no-es-carpeta").string()));
+  const auto antes = Tropas();
+  {
+    testsupport::ScriptedPrompts prompts;
+    // Retry runs the whole transactional part again; Ignore then leaves.
+    prompts.ExpectMsgBox(HasSubstr("no-es-carpeta"), ui::kAnswerRetry)
+        .ExpectMsgBox(HasSubstr("no-es-carpeta"), ui::kAnswerIgnore);
+    form_->ActualizarDatos();
+  }
+  EXPECT_EQ(ArchivosEnCarpeta(), std::vector<std::string>{"no-es-carpeta"});
+  EXPECT_EQ(Tropas(), antes);
+  EXPECT_EQ(Camara(), "45");
+}
+
+TEST_F(GuardadoTest, TwoSavesAtOnceGetTwoBatchNumbers) {
+  // Two workstations, each with its own connection; the second starts while
+  // the first holds its transaction open.
+  data::DB_Dll puestoA, puestoB;
+  for (data::DB_Dll* puesto : {&puestoA, &puestoB}) {
+    auto cn = std::make_shared<adodb::Connection>();
+    cn->Open(db_->ConnectionString());
+    puesto->SetCnn(cn);
+    puesto->gOpenFlag = true;
+    puesto->gEsAdmin = true;
+  }
+  auto pedido = [&](int64_t id) {
+    PedidoGuardado p;
+    p.carpeta = carpeta_.string();
+    p.tropas = {id};
+    p.opciones = {"45", false, ""};
+    p.condicionSeleccion = " (b.id=" + std::to_string(id) + ") ";
+    return p;
+  };
+  std::promise<void> enTransaccion;
+  GuardadoFaena a(puestoA, [] { return kAhora; });
+  a.progreso = [&, avisado = false](const std::string&) mutable {
+    if (avisado) return;
+    avisado = true;
+    enTransaccion.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  };
+  GuardadoFaena b(puestoB, [] { return kAhora.AddSeconds(1); });
+  auto primero = std::async(std::launch::async, [&] { return a.Ejecutar(pedido(1)); });
+  enTransaccion.get_future().wait();
+  auto segundo = std::async(std::launch::async, [&] { return b.Ejecutar(pedido(2)); });
+  const ResultadoGuardado ra = primero.get();
+  const ResultadoGuardado rb = segundo.get();
+
+  EXPECT_EQ(ra.nroEnvio, 8);
+  EXPECT_EQ(rb.nroEnvio, 9);
+  EXPECT_EQ(ArchivosEnCarpeta(),
+            (std::vector<std::string>{"BOVRIX_532026973.csv", "BOVRIX_532026974.csv"}));
+  const auto tropas = Tropas();
+  EXPECT_EQ(tropas[0], "1|8|106");
+  EXPECT_EQ(tropas[1], "2|9|104");
+}
+
+}  // namespace
+}  // namespace bovrix
