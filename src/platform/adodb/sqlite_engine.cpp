@@ -90,6 +90,10 @@ std::string After(const std::string& s, std::string_view marker) {
     Fail(basic::err::kCommandError, "42000", 195,
          "'" + After(msg, "no such function: ") + "' is not a recognized built-in function name.");
   }
+  if (Contains(msg, "incomplete input")) {
+    Fail(basic::err::kCommandError, "42000", 102,
+         "Incorrect syntax near the end of the statement.");
+  }
   if (Contains(msg, "syntax error")) {
     std::string near = After(msg, "near \"");
     near = near.substr(0, near.find('"'));
@@ -286,6 +290,25 @@ basic::Variant ReadValue(sqlite3_stmt* st, int i, int type) {
       break;
   }
   return NativeValue(st, i, storage);
+}
+
+// Every value of column i is Null or text of the stored form 'YYYY-MM-DD HH:MM:SS'
+// (at least one is not Null).
+bool AllDateTimes(const std::vector<std::vector<basic::Variant>>& rows, size_t i) {
+  bool any = false;
+  for (const auto& row : rows) {
+    const basic::Variant& v = row[i];
+    if (v.IsNull()) continue;
+    if (!v.IsString()) return false;
+    const std::string& s = v.AsString();
+    if (s.size() != 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' ||
+        s[16] != ':') {
+      return false;
+    }
+    if (!basic::Date::ParseIso(s)) return false;
+    any = true;
+  }
+  return any;
 }
 
 // ------------------------------------------------------------- binding
@@ -790,6 +813,15 @@ class SqliteEngine : public Engine {
     for (size_t i = 0; i < rs.columns.size(); ++i) {
       Column& c = rs.columns[i];
       if (c.type != adEmpty) continue;
+      if (AllDateTimes(rs.rows, i)) {
+        // getdate(), dateadd(), MAX(FECHA), ...: dates as the server would give them.
+        c.type = adDBTimeStamp;
+        c.defined_size = 16;
+        for (auto& row : rs.rows) {
+          if (!row[i].IsNull()) row[i] = basic::Variant(*basic::Date::ParseIso(row[i].AsString()));
+        }
+        continue;
+      }
       c.type = adVarChar;
       bool decided = false;
       long longest = 0;

@@ -467,6 +467,9 @@ class StatementRewriter {
           prefix_[sig_[open + 1]] = "'" + basic::ToLower(S(as + 1).text) + "', ";
           for (size_t m = as; m < close; ++m) Remove(m);
         }
+      } else if (t.value == "LEFT" || t.value == "RIGHT") {
+        // Keywords of SQLite's joins: called by their quoted names.
+        out_[sig_[k]] = Quote(basic::ToLower(t.text), '"');
       } else if (t.value == "GETDATE" && close == open + 1) {
         out_[sig_[k]] = "getdate";
       }
@@ -795,6 +798,10 @@ std::vector<std::vector<Tok>> SplitBatch(std::vector<Tok> toks) {
       if (w == "SELECT" && kind == "INSERT" && !seen_select && !seen_values) split = false;
       if (w == "SELECT" && kind == "IF" && prev == "EXISTS") split = false;
       if (w == "SET" && kind == "UPDATE" && !seen_set) split = false;
+      // WITH name AS (...) SELECT / INSERT / UPDATE / DELETE
+      if (kind == "WITH" && !seen_select && IsOneOf(w, {"SELECT", "INSERT", "UPDATE", "DELETE"})) {
+        split = false;
+      }
       if ((w == "END" || w == "ELSE") && case_depth > 0) split = false;
       // ON DELETE SET NULL, DROP TABLE IF EXISTS, a table hint WITH (...).
       if (w == "SET" && IsOneOf(prev, {"UPDATE", "DELETE"})) split = false;

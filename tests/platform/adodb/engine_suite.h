@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/adodb/connection.h"
 
@@ -25,24 +26,14 @@ struct EngineTarget {
       make_database;
   // A connection string naming a database in `folder` that does not exist.
   std::function<std::string(const std::string& folder)> missing_database;
+  // The engine reports SQL Server's native numbers (2627, 515, 547, 208, 207, 102).
+  bool server_numbers = true;
 };
 
 std::string EngineTargetName(const ::testing::TestParamInfo<EngineTarget>& info);
 
 // The suite's tables, in SQLite's dialect.
 const std::string& EngineSuiteSchema();
-
-// A fresh folder per test with a database built from EngineSuiteSchema(),
-// and `cn` open on it.
-class EngineSuite : public ::testing::TestWithParam<EngineTarget> {
- protected:
-  void SetUp() override;
-  void TearDown() override;
-
-  std::filesystem::path folder_;
-  std::string connection_string_;
-  adodb::Connection cn;
-};
 
 // A temporary folder removed with the object.
 class TempFolder {
@@ -56,6 +47,23 @@ class TempFolder {
 
  private:
   std::filesystem::path path_;
+};
+
+// A fresh folder per test with a database built from EngineSuiteSchema(),
+// and `cn` open on it.
+class EngineSuite : public ::testing::TestWithParam<EngineTarget> {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The rows of `sql` as text, one string per row with the columns joined by "|" (Null as
+  // "<null>").
+  std::vector<std::string> Rows(const std::string& sql);
+  long Count(const std::string& table);
+
+  std::unique_ptr<TempFolder> folder_;
+  std::string connection_string_;
+  adodb::Connection cn;
 };
 
 }  // namespace adodb_test

@@ -1,0 +1,286 @@
+// The embedded engine: the shared engine suite, and what only it does (the
+// collation, the T-SQL functions, attached databases, connection strings).
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine_suite.h"
+#include "platform/adodb/connection.h"
+#include "platform/adodb/constants.h"
+#include "platform/adodb/recordset.h"
+#include "platform/basic/paths.h"
+#include "platform/basic/runtime_error.h"
+#include "platform/basic/seams.h"
+
+namespace adodb_test {
+namespace {
+
+using basic::RuntimeError;
+using basic::Variant;
+namespace err = basic::err;
+
+std::string SqliteString(const std::string& name) {
+  return "PROVIDER=SQLOLEDB;Server=SQLITE;Database =" + name + ";UId=sa;Pwd=clave;";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, EngineSuite,
+                         ::testing::Values(EngineTarget{
+                             "sqlite",
+                             [](const std::string& folder, const std::string& schema) {
+                               adodb::CreateSqliteDatabase(basic::JoinPath(folder, "suite.db"),
+                                                           schema);
+                               return SqliteString("suite");
+                             },
+                             [](const std::string&) { return SqliteString("no_existe"); }}),
+                         EngineTargetName);
+
+// A database of our own schema, with the collation on its text columns.
+class SqliteEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    basic::SetDataFolder(folder_.str());
+    adodb::CreateSqliteDatabase(basic::JoinPath(folder_.str(), "planta.db"), R"sql(
+      CREATE TABLE ARTICULOS (
+        CODIGO VARCHAR(10) COLLATE SQLSRV NOT NULL PRIMARY KEY,
+        DESCRIPCION VARCHAR(50) COLLATE SQLSRV NULL,
+        FECHA DATETIME NULL,
+        KG DECIMAL(18,4) NULL);
+      INSERT INTO ARTICULOS VALUES ('abc ', 'Bife', '2026-12-25 10:11:12', 1.5);
+      INSERT INTO ARTICULOS VALUES ('B', 'asado', NULL, NULL);
+      INSERT INTO ARTICULOS VALUES ('c', 'Ñandú', NULL, NULL);
+      INSERT INTO ARTICULOS VALUES ('á', 'acento', NULL, NULL);
+    )sql");
+    cn.Open(SqliteString("planta"));
+  }
+  void TearDown() override {
+    basic::SetDataFolder("");
+    basic::SetClock(nullptr);
+  }
+
+  std::vector<std::string> Column(const std::string& sql) {
+    std::vector<std::string> out;
+    auto rs = cn.Execute(sql);
+    while (!rs->Eof()) {
+      const Variant& v = rs->Fields()[0].Value();
+      out.push_back(v.IsNull() ? "<null>" : v.ToString());
+      rs->MoveNext();
+    }
+    return out;
+  }
+
+  TempFolder folder_;
+  adodb::Connection cn;
+};
+
+TEST_F(SqliteEngineTest, TheCollationIgnoresCaseAndTrailingBlanksButNotAccents) {
+  EXPECT_EQ(Column("SELECT CODIGO FROM ARTICULOS WHERE CODIGO = 'ABC'"),
+            std::vector<std::string>{"abc "});
+  EXPECT_EQ(Column("SELECT CODIGO FROM ARTICULOS WHERE CODIGO = 'b   '"),
+            std::vector<std::string>{"B"});
+  EXPECT_EQ(Column("SELECT CODIGO FROM ARTICULOS WHERE CODIGO = 'a'"), std::vector<std::string>{});
+  EXPECT_EQ(Column("SELECT CODIGO FROM ARTICULOS WHERE CODIGO = 'Á'"),
+            std::vector<std::string>{"á"});
+  EXPECT_EQ(Column("SELECT DESCRIPCION FROM ARTICULOS ORDER BY DESCRIPCION"),
+            (std::vector<std::string>{"acento", "asado", "Bife", "Ñandú"}));
+  // The primary key follows the collation too.
+  EXPECT_THROW(cn.Execute("INSERT INTO ARTICULOS (CODIGO) VALUES ('ABC')"), RuntimeError);
+  EXPECT_EQ(cn.Errors()[0].NativeError(), 2627);
+}
+
+class FixedClock : public basic::Clock {
+ public:
+  basic::Date Now() override { return *basic::Date::FromParts(2026, 3, 16, 9, 5, 7); }
+  int64_t MonotonicMs() override { return 0; }
+};
+
+TEST_F(SqliteEngineTest, TheTsqlFunctionsAnswerAsSqlServer) {
+  FixedClock clock;
+  basic::SetClock(&clock);
+  struct Case {
+    const char* expression;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"getdate()", "16/03/2026 09:05:07"},
+      {"LEN('ab  ')", "2"},
+      {"LEN('  ab')", "4"},
+      {"LEN('Ñandú')", "5"},
+      {"LEN(NULL)", "<null>"},
+      {"CHARINDEX('b', 'ABC')", "2"},
+      {"CHARINDEX('z', 'ABC')", "0"},
+      {"CHARINDEX('a', 'ABCA', 2)", "4"},
+      {"UPPER('ñandú')", "ÑANDÚ"},
+      {"LTRIM(RTRIM('  x  '))", "x"},
+      {"isnull(NULL, 'vacío')", "vacío"},
+      {"SUBSTRING('abcdef', 2, 3)", "bcd"},
+      {"LEFT('abcdef', 2)", "ab"},
+      {"RIGHT('abcdef', 2)", "ef"},
+      {"REPLICATE('0', 3) + '7'", "0007"},
+      {"STR(12.5, 6, 1)", "  12.5"},
+      {"CONVERT(varchar(10), FECHA, 103)", "25/12/2026"},
+      {"CONVERT(VARCHAR(8), FECHA, 108)", "10:11:12"},
+      {"CONVERT(char(8), FECHA, 112)", "20261225"},
+      {"CONVERT(datetime, '01/02/2026', 103)", "01/02/2026"},
+      {"CONVERT(INT, '42')", "42"},
+      {"YEAR(FECHA)", "2026"},
+      {"MONTH(FECHA)", "12"},
+      {"DAY(FECHA)", "25"},
+      {"DATEPART(hh, FECHA)", "10"},
+      {"DATEADD(dd, 7, FECHA)", "01/01/2027 10:11:12"},
+      {"DATEDIFF(day, '2026-12-01', FECHA)", "24"},
+      {"CAST(FECHA AS datetime)", "25/12/2026 10:11:12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expression);
+    std::vector<std::string> got;
+    ASSERT_NO_THROW(got = Column(std::string("SELECT ") + c.expression +
+                                 " AS X FROM ARTICULOS WHERE CODIGO = 'abc'"));
+    ASSERT_EQ(got.size(), 1u);
+    // Dates (also computed ones) come back as dates, printed in the plant's profile.
+    EXPECT_EQ(got[0], c.expected);
+  }
+}
+
+TEST_F(SqliteEngineTest, ColumnsComeBackInTheirDeclaredKinds) {
+  auto rs = cn.Execute("SELECT KG, FECHA FROM ARTICULOS WHERE CODIGO = 'ABC'");
+  EXPECT_EQ(rs->Fields()["KG"].Type(), adodb::adNumeric);
+  EXPECT_EQ(rs->Fields()["KG"].Value(), Variant(*basic::Currency::ParseInvariant("1.5")));
+  EXPECT_EQ(rs->Fields()["FECHA"].Value(),
+            Variant(*basic::Date::FromParts(2026, 12, 25, 10, 11, 12)));
+}
+
+TEST_F(SqliteEngineTest, ThreePartNamesReachAnotherDatabaseOfTheDataFolder) {
+  adodb::CreateSqliteDatabase(
+      basic::JoinPath(folder_.str(), "OTRA.db"),
+      "CREATE TABLE T (ID INTEGER, NOMBRE TEXT); INSERT INTO T VALUES (1, 'remoto');");
+  EXPECT_EQ(Column("SELECT NOMBRE FROM OTRA.dbo.T"), std::vector<std::string>{"remoto"});
+  EXPECT_EQ(Column("SELECT NOMBRE FROM otra..T WITH (NOLOCK) WHERE ID = 1"),
+            std::vector<std::string>{"remoto"});
+  EXPECT_EQ(Column("SELECT CODIGO FROM planta.dbo.ARTICULOS WHERE CODIGO = 'B'"),
+            std::vector<std::string>{"B"});
+  const auto before = std::filesystem::directory_iterator(folder_.path());
+  EXPECT_THROW(cn.Execute("SELECT * FROM NINGUNA.dbo.T"), RuntimeError);
+  EXPECT_FALSE(std::filesystem::exists(folder_.path() / "NINGUNA.db"));
+}
+
+TEST_F(SqliteEngineTest, GuardsRunTheirStatementOnlyWhenTheConditionHolds) {
+  const std::string guarded =
+      "IF NOT EXISTS (SELECT 1 FROM ARTICULOS WHERE CODIGO = 'Z') "
+      "INSERT INTO ARTICULOS (CODIGO, DESCRIPCION) VALUES ('Z', 'nuevo')";
+  cn.Execute(guarded);
+  cn.Execute(guarded);
+  EXPECT_EQ(Column("SELECT COUNT(*) FROM ARTICULOS WHERE CODIGO = 'z'"),
+            std::vector<std::string>{"1"});
+  cn.Execute(
+      "IF EXISTS (SELECT 1 FROM ARTICULOS WHERE CODIGO = 'Q') BEGIN DELETE ARTICULOS "
+      "UPDATE ARTICULOS SET KG = 0 END SELECT 1");
+  EXPECT_EQ(Column("SELECT COUNT(*) FROM ARTICULOS"), std::vector<std::string>{"5"});
+}
+
+TEST_F(SqliteEngineTest, TransactionsNestAsOnTheServer) {
+  cn.Execute("BEGIN TRANSACTION");
+  cn.Execute("BEGIN TRAN");
+  cn.Execute("DELETE ARTICULOS WHERE CODIGO = 'B'");
+  cn.Execute("COMMIT TRANSACTION");  // the inner one: nothing is committed yet
+  cn.Execute("ROLLBACK TRANSACTION");
+  EXPECT_EQ(Column("SELECT COUNT(*) FROM ARTICULOS"), std::vector<std::string>{"4"});
+  try {
+    cn.Execute("COMMIT TRANSACTION");
+    ADD_FAILURE() << "a commit without a transaction must fail";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(cn.Errors()[0].NativeError(), 3902);
+  }
+}
+
+TEST_F(SqliteEngineTest, ALongStatementStopsAtTheCommandTimeout) {
+  cn.SetCommandTimeout(1);
+  try {
+    cn.Execute(
+        "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N) SELECT COUNT(*) FROM N");
+    ADD_FAILURE() << "the statement should have timed out";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Number(), err::kTimeout);
+  }
+  EXPECT_EQ(Column("SELECT COUNT(*) FROM ARTICULOS"), std::vector<std::string>{"4"});
+}
+
+TEST_F(SqliteEngineTest, DefaultDatabaseNamesAnExistingDatabase) {
+  EXPECT_EQ(cn.DefaultDatabase(), "planta");
+  cn.SetDefaultDatabase("PLANTA");
+  try {
+    cn.SetDefaultDatabase("NO_HAY");
+    ADD_FAILURE();
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(cn.Errors()[0].NativeError(), 911);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_.path() / "NO_HAY.db"));
+  EXPECT_EQ(cn.DefaultDatabase(), "planta");
+}
+
+// Bad connection strings and files: a clear error in Errors and raised, no file created.
+TEST(SqliteConnectionStrings, BadInputFailsClearlyAndCreatesNothing) {
+  TempFolder folder;
+  basic::SetDataFolder(folder.str());
+  {
+    std::ofstream junk(folder.path() / "basura.db");
+    junk << "esto no es una base de datos";
+  }
+  struct Case {
+    const char* name;
+    std::string connection_string;
+    const char* mentions;
+  };
+  const std::vector<Case> cases = {
+      {"no equals sign", "PROVIDER=SQLOLEDB;Server", "Server"},
+      {"unterminated quote", "Server=SQLITE;Database='planta", "quote"},
+      {"unknown provider", "Provider=Desconocido.1;Data Source=x", "Desconocido.1"},
+      {"nothing to connect to", "Database=planta", "provider"},
+      {"missing file", SqliteString("no_existe"), "no_existe"},
+      {"path in the name", SqliteString("../fuera"), "../fuera"},
+      {"not a database", SqliteString("basura"), "basura"},
+      {"missing Jet file",
+       "Provider=Microsoft.Jet.OLEDB.4.0;Data Source =" + folder.str() + "/x.mdb;", "x.mdb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    adodb::Connection cn;
+    try {
+      cn.Open(c.connection_string);
+      ADD_FAILURE() << "opened";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.Number(), err::kUnspecified);
+      EXPECT_NE(e.Description().find(c.mentions), std::string::npos) << e.Description();
+    }
+    ASSERT_EQ(cn.Errors().Count(), 1);
+    EXPECT_EQ(cn.Errors()[0].Number(), err::kUnspecified);
+    EXPECT_EQ(cn.State(), adodb::adStateClosed);
+  }
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(folder.path()))
+    files.push_back(e.path().filename());
+  EXPECT_EQ(files, std::vector<std::string>{"basura.db"});
+  basic::SetDataFolder("");
+}
+
+TEST(SqliteConnectionStrings, AJetProviderOpensTheLocalFile) {
+  TempFolder folder;
+  const std::string path = basic::JoinPath(folder.str(), "local.mdb");
+  adodb::CreateSqliteDatabase(path, "CREATE TABLE T (X INTEGER); INSERT INTO T VALUES (5);");
+  adodb::Connection cn;
+  cn.Open("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =" + path + ";User Id=admin;Password=;");
+  EXPECT_EQ(cn.EngineName(), "sqlite");
+  EXPECT_EQ(cn.Execute("SELECT X FROM T")->Fields()[0].Value(), Variant(int32_t{5}));
+}
+
+TEST(SqliteCreateDatabase, RefusesAnExistingFileAndRemovesAFailedOne) {
+  TempFolder folder;
+  const std::string path = basic::JoinPath(folder.str(), "nueva.db");
+  adodb::CreateSqliteDatabase(path, "CREATE TABLE T (X INTEGER);");
+  EXPECT_THROW(adodb::CreateSqliteDatabase(path, "CREATE TABLE U (X INTEGER);"), RuntimeError);
+  const std::string broken = basic::JoinPath(folder.str(), "rota.db");
+  EXPECT_THROW(adodb::CreateSqliteDatabase(broken, "CREATE TABLE (;"), RuntimeError);
+  EXPECT_FALSE(std::filesystem::exists(broken));
+}
+
+}  // namespace
+}  // namespace adodb_test
