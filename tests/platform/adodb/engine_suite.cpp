@@ -281,7 +281,9 @@ TEST_P(EngineSuite, FailuresCarryTheirNumbersAndStates) {
     ASSERT_GE(cn.Errors().Count(), 1);
     EXPECT_EQ(cn.Errors()[0].Number(), c.number);
     EXPECT_EQ(cn.Errors()[0].SQLState(), c.state);
-    if (GetParam().server_numbers) EXPECT_EQ(cn.Errors()[0].NativeError(), c.native);
+    if (GetParam().server_numbers) {
+      EXPECT_EQ(cn.Errors()[0].NativeError(), c.native);
+    }
   }
   EXPECT_EQ(Count("CLIENTES"), 3);
   EXPECT_EQ(Count("PEDIDOS"), 3);
