@@ -2,10 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QProcess>
+#include <QString>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -25,8 +26,6 @@
 #include "platform/ui/prompts.h"
 #include "platform/vexo2/funciones.h"
 #include "platform/vexo2/sistema.h"
-
-extern char** environ;
 
 namespace app {
 
@@ -87,10 +86,11 @@ int32_t LanzarPrograma(const std::string& exe, const std::string& cmdline) {
     throw basic::RuntimeError(basic::err::kFileNotFound,
                               "El programa " + exe + " no existe en este equipo", "MenuExes");
   }
-  std::string cola = cmdline.size() > exe.size() ? cmdline.substr(exe.size()) : std::string();
-  std::vector<char*> argv = {archivo.data(), cola.data(), nullptr};
-  pid_t pid = 0;
-  if (::posix_spawn(&pid, archivo.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+  const std::string cola = cmdline.size() > exe.size() ? cmdline.substr(exe.size()) : std::string();
+  // Detached: the program lives on by itself and leaves nothing to reap here.
+  qint64 pid = 0;
+  if (!QProcess::startDetached(QString::fromStdString(archivo), {QString::fromStdString(cola)},
+                               QString(), &pid)) {
     return 0;
   }
   return static_cast<int32_t>(pid);
