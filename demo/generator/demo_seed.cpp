@@ -90,7 +90,7 @@ class Inserter {
   }
 
  private:
-  static constexpr int kRowsPerStatement = 400;
+  static constexpr int kRowsPerStatement = 20;
   adodb::Connection& cn_;
   std::string head_;
   std::string sql_;
@@ -277,6 +277,7 @@ struct Lot {
   long id = 0;  // row id in V_MV_TROPA
   long tropa = 0;
   long planilla = 0;
+  long day = 0;     // 0 = the first of the fourteen days
   basic::Date fin;  // end of weighing (valid when finished)
   bool finished = false;
 };
@@ -311,6 +312,7 @@ std::vector<Lot> SeedLots(adodb::Connection& cn, Random& r, const SeedOptions& o
     lot.id = i + 1;
     lot.tropa = 1001 + i;
     lot.planilla = 101 + day;
+    lot.day = day;
     const Species& s = PickSpecies(r);
 
     // The last two days still have lots on the scale; the first week is
@@ -396,15 +398,20 @@ void SeedDeliveryNotes(adodb::Connection& cn, Random& r, const SeedOptions& opti
   for (long k = 0; k < notes; ++k) {
     char number[32];
     std::snprintf(number, sizeof number, "0001-%08ld", 1001 + k);
-    const basic::Date fecha = first_day.AddDays(2 + k * 12 / notes).AddSeconds(10 * 3600);
+    const long day = 2 + k * 12 / notes;
+    const basic::Date fecha = first_day.AddDays(day).AddSeconds(10 * 3600);
     vouchers.Row({Text("RM"), Text(number), When(fecha), Text(r.Pick(kCustomers))});
+    // Lots finished before the note's day (the list is in day order).
+    size_t available = 0;
+    while (available < finished.size() && finished[available]->day < day) ++available;
+    if (available == 0) available = 1;
     const long rows = r.Between(1, 5);
     for (long seq = 1; seq <= rows; ++seq) {
       const Lot& lot =
-          *finished[static_cast<size_t>(r.Between(0, static_cast<long>(finished.size()) - 1))];
+          *finished[static_cast<size_t>(r.Between(0, static_cast<long>(available) - 1))];
       const long frozen = r.Between(0, 9);
       stock.Row({Text(number), Num(seq), Num(lot.tropa), Num(lot.planilla),
-                 When(lot.fin.DateOnly().AddDays(1)),
+                 When(lot.fin.DateOnly()),
                  frozen < 4   ? "1"
                  : frozen < 9 ? "0"
                               : kNull});
