@@ -138,7 +138,7 @@ Currency Currency::Round(int decimals) const {
   int drop = 4 - decimals;
   int64_t factor = 1;
   for (int i = 0; i < drop; ++i) factor *= 10;
-  return FromRaw(DivideHalfEven(raw_, drop) * factor);
+  return FromRaw(Checked(DivideHalfEven(raw_, drop), factor, '*'));
 }
 
 int64_t Currency::RoundToInteger() const { return DivideHalfEven(raw_, 4); }

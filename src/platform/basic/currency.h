@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/basic/runtime_error.h"
+
 namespace basic {
 
 struct RegionalProfile;
@@ -22,7 +24,9 @@ class Currency {
     c.raw_ = ten_thousandths;
     return c;
   }
-  static constexpr Currency FromInteger(int64_t units) { return FromRaw(units * kScale); }
+  static constexpr Currency FromInteger(int64_t units) {
+    return FromRaw(Checked(units, kScale, '*'));
+  }
   // The double as written to 15 significant digits (2.675 is 2.675, not
   // 2.67499999...), rounded half to even on the fourth decimal. Only for
   // values that arrive as doubles (never on the way from text to text). A value
@@ -57,20 +61,30 @@ class Currency {
 
   friend constexpr auto operator<=>(Currency a, Currency b) = default;
   friend constexpr bool operator==(Currency a, Currency b) = default;
-  friend constexpr Currency operator+(Currency a, Currency b) { return FromRaw(a.raw_ + b.raw_); }
-  friend constexpr Currency operator-(Currency a, Currency b) { return FromRaw(a.raw_ - b.raw_); }
-  friend constexpr Currency operator-(Currency a) { return FromRaw(-a.raw_); }
-  friend constexpr Currency operator*(Currency a, int64_t n) { return FromRaw(a.raw_ * n); }
-  Currency& operator+=(Currency b) {
-    raw_ += b.raw_;
-    return *this;
+  // Arithmetic beyond the range of an amount raises RuntimeError 6.
+  friend constexpr Currency operator+(Currency a, Currency b) {
+    return FromRaw(Checked(a.raw_, b.raw_, '+'));
   }
-  Currency& operator-=(Currency b) {
-    raw_ -= b.raw_;
-    return *this;
+  friend constexpr Currency operator-(Currency a, Currency b) {
+    return FromRaw(Checked(a.raw_, b.raw_, '-'));
   }
+  friend constexpr Currency operator-(Currency a) { return FromRaw(Checked(0, a.raw_, '-')); }
+  friend constexpr Currency operator*(Currency a, int64_t n) {
+    return FromRaw(Checked(a.raw_, n, '*'));
+  }
+  Currency& operator+=(Currency b) { return *this = *this + b; }
+  Currency& operator-=(Currency b) { return *this = *this - b; }
 
  private:
+  static constexpr int64_t Checked(int64_t a, int64_t b, char op) {
+    int64_t result = 0;
+    bool overflow = op == '+'   ? __builtin_add_overflow(a, b, &result)
+                    : op == '-' ? __builtin_sub_overflow(a, b, &result)
+                                : __builtin_mul_overflow(a, b, &result);
+    if (overflow) throw RuntimeError(6, "Overflow");
+    return result;
+  }
+
   int64_t raw_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "platform/basic/regional.h"
@@ -95,6 +96,36 @@ TEST(CurrencyTest, TextToTextNeverGoesThroughADouble) {
   EXPECT_EQ(amount->ToInvariantString(), "922337203685477.5807");
   EXPECT_EQ(Currency::Parse("-123456789012345,6789")->Format(4, ',', '.'),
             "-123.456.789.012.345,6789");
+}
+
+TEST(CurrencyTest, ArithmeticBeyondTheRangeRaisesOverflow) {
+  const Currency max = Currency::FromRaw(std::numeric_limits<int64_t>::max());
+  const Currency min = Currency::FromRaw(std::numeric_limits<int64_t>::min());
+  EXPECT_EQ((Currency::FromRaw(26750) + Currency::FromRaw(-1250)).raw(), 25500);
+  EXPECT_EQ((Currency::FromRaw(26750) * 3).raw(), 80250);
+  Currency sum = max;
+  sum -= Currency::FromRaw(1);
+  EXPECT_EQ(sum.raw(), std::numeric_limits<int64_t>::max() - 1);
+  const std::vector<std::function<void()>> overflows = {
+      [&] { (void)(max + Currency::FromRaw(1)); },
+      [&] { (void)(min - Currency::FromRaw(1)); },
+      [&] { (void)(-min); },
+      [&] { (void)(max * 2); },
+      [&] {
+        Currency total = max;
+        total += Currency::FromRaw(1);
+      },
+      [] { (void)Currency::FromInteger(922337203685478); },
+      [&] { (void)max.Round(3); },  // ...477.5807 rounds up past the largest amount
+  };
+  for (size_t i = 0; i < overflows.size(); ++i) {
+    try {
+      overflows[i]();
+      ADD_FAILURE() << "case " << i;
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.Number(), 6) << "case " << i;
+    }
+  }
 }
 
 TEST(CurrencyTest, FormatGroupsThousands) {
