@@ -86,6 +86,10 @@ std::string After(const std::string& s, std::string_view marker) {
     Fail(basic::err::kCommandError, "42S22", 207,
          "Invalid column name '" + After(msg, "no such column: ") + "'.");
   }
+  if (Contains(msg, "ambiguous column name: ")) {
+    Fail(basic::err::kCommandError, "42000", 209,
+         "Ambiguous column name '" + After(msg, "ambiguous column name: ") + "'.");
+  }
   if (Contains(msg, "no such function: ")) {
     Fail(basic::err::kCommandError, "42000", 195,
          "'" + After(msg, "no such function: ") + "' is not a recognized built-in function name.");

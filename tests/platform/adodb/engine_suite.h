@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ struct EngineTarget {
 };
 
 std::string EngineTargetName(const ::testing::TestParamInfo<EngineTarget>& info);
+inline void PrintTo(const EngineTarget& target, std::ostream* os) { *os << target.name; }
 
 // The suite's tables, in SQLite's dialect.
 const std::string& EngineSuiteSchema();
