@@ -142,7 +142,7 @@ std::string ToOdbcConnectionString(const ConnectionString& cs, const std::string
 
   // Pass-through: every pair but the provider, user and password replaced by
   // Open's arguments when given.
-  bool has_uid = false, has_pwd = false, no_create = false;
+  bool has_uid = false, has_pwd = false, no_create = false, foreign_keys = false;
   for (const auto& [key, raw] : cs.Items()) {
     if (basic::EqualsNoCase(key, "Provider")) continue;
     std::string value = Unbrace(raw);
@@ -156,14 +156,19 @@ std::string ToOdbcConnectionString(const ConnectionString& cs, const std::string
       out.Add("PWD", pwd, true);
     } else {
       if (basic::EqualsNoCase(key, "NoCreat")) no_create = true;
+      if (basic::EqualsNoCase(key, "FKSupport")) foreign_keys = true;
       out.Add(key, value, basic::EqualsNoCase(key, "DRIVER"));
     }
   }
   if (!has_uid && !user.empty()) out.Add("UID", user);
   if (!has_pwd && !password.empty()) out.Add("PWD", password, true);
-  // The SQLite driver creates a missing database file unless told not to; a
-  // wrong name must give an error, never a new empty database.
-  if (ContainsNoCase(Unbrace(cs.Value("DRIVER")), "sqlite") && !no_create) out.Add("NoCreat", "1");
+  // The SQLite driver creates a missing database file unless told not to (a
+  // wrong name must give an error, never a new empty database), and checks
+  // references only when asked to, as SQL Server always does.
+  if (ContainsNoCase(Unbrace(cs.Value("DRIVER")), "sqlite")) {
+    if (!no_create) out.Add("NoCreat", "1");
+    if (!foreign_keys) out.Add("FKSupport", "1");
+  }
   return out.Text();
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/adodb/constants.h"
+#include "platform/adodb/tsql_adapter.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/text.h"
 
@@ -262,7 +263,7 @@ class OdbcEngine final : public Engine {
                          SQL_NTS, out, sizeof out, &out_length, SQL_DRIVER_NOPROMPT);
     if (!Ok(rc)) Fail(SQL_HANDLE_DBC, dbc_, true);
     connected_ = true;
-    in_transaction_ = false;
+    tran_count_ = 0;
     lost_link_ = false;
     keys_.clear();
 
@@ -280,7 +281,7 @@ class OdbcEngine final : public Engine {
   void Close() override {
     if (dbc_) {
       if (connected_) {
-        if (in_transaction_) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+        if (tran_count_ > 0) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
         SQLDisconnect(dbc_);
       }
       SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
@@ -291,17 +292,15 @@ class OdbcEngine final : public Engine {
       env_ = SQL_NULL_HENV;
     }
     connected_ = false;
-    in_transaction_ = false;
+    tran_count_ = 0;
   }
 
   Outcome Execute(const std::string& sql, const std::vector<basic::Variant>& parameters,
                   long timeout_seconds) override {
     RequireOpen();
     Outcome outcome;
-    if (sqlite_driver_ && parameters.empty()) {
-      // The SQLite driver runs one statement per call; a batch is sent a
-      // statement at a time.
-      for (const auto& one : SplitStatements(sql)) RunOne(one, {}, timeout_seconds, outcome);
+    if (sqlite_driver_) {
+      RunTsql(sql, parameters, timeout_seconds, outcome);
     } else {
       RunOne(sql, parameters, timeout_seconds, outcome);
     }
@@ -310,15 +309,12 @@ class OdbcEngine final : public Engine {
 
   void BeginTrans() override {
     RequireOpen();
-    if (in_transaction_)
+    if (tran_count_ > 0)
       throw EngineError(-2147168237, Diagnostic{"25000", 0,
                                                 "No se pueden iniciar más transacciones en esta "
                                                 "sesión.",
                                                 source_});
-    if (!Ok(SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT,
-                              reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
-      Fail(SQL_HANDLE_DBC, dbc_, false);
-    in_transaction_ = true;
+    StartTransaction();
   }
   void CommitTrans() override { EndTransaction(SQL_COMMIT); }
   void RollbackTrans() override { EndTransaction(SQL_ROLLBACK); }
@@ -334,6 +330,13 @@ class OdbcEngine final : public Engine {
       if (wanted.empty()) return true;
       return !value.IsNull() && !value.IsEmpty() && basic::EqualsNoCase(value.ToString(), wanted);
     };
+    // Drivers without catalogs or owners (SQLite) leave them blank: such a
+    // row belongs to whichever catalog or owner is asked for.
+    auto matches_scope = [&](const basic::Variant& value, const std::string& wanted) {
+      if (value.IsNull() || value.IsEmpty() || (value.IsString() && value.AsString().empty()))
+        return true;
+      return matches(value, wanted);
+    };
     Statement stmt(dbc_);
     ResultSet raw;
     if (schema == adSchemaTables) {
@@ -346,7 +349,7 @@ class OdbcEngine final : public Engine {
       for (auto& row : raw.rows) {
         if (row.size() < 4) continue;
         const std::string type = row[3].IsString() ? row[3].AsString() : "";
-        if (!matches(row[0], restriction(0)) || !matches(row[1], restriction(1)) ||
+        if (!matches_scope(row[0], restriction(0)) || !matches_scope(row[1], restriction(1)) ||
             !matches(row[2], restriction(2)) || !matches(row[3], restriction(3)))
           continue;
         if (type != "TABLE" && type != "VIEW" && type != "SYSTEM TABLE") continue;
@@ -382,7 +385,7 @@ class OdbcEngine final : public Engine {
       std::string last_table;
       for (auto& row : raw.rows) {
         if (row.size() < 11) continue;
-        if (!matches(row[0], restriction(0)) || !matches(row[1], restriction(1)) ||
+        if (!matches_scope(row[0], restriction(0)) || !matches_scope(row[1], restriction(1)) ||
             !matches(row[2], table) || !matches(row[3], restriction(3)))
           continue;
         const std::string table_name = row[2].ToString();
@@ -482,64 +485,95 @@ class OdbcEngine final : public Engine {
     Raise(ReadDiagnostics(type, handle, sqlite_driver_, source_), opening);
   }
 
+  void StartTransaction() {
+    if (tran_count_ == 0 &&
+        !Ok(SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT,
+                              reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+      Fail(SQL_HANDLE_DBC, dbc_, false);
+    ++tran_count_;
+  }
+
   void EndTransaction(SQLSMALLINT completion) {
     RequireOpen();
-    if (!in_transaction_)
+    if (tran_count_ == 0)
       throw EngineError(-2147168242,
                         Diagnostic{"25000", 0, "No hay ninguna transacción activa.", source_});
+    // COMMIT of a nested BEGIN TRANSACTION only closes that level.
+    if (completion == SQL_COMMIT && --tran_count_ > 0) return;
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, completion);
     std::vector<Diagnostic> diagnostics;
     if (!Ok(rc)) diagnostics = ReadDiagnostics(SQL_HANDLE_DBC, dbc_, sqlite_driver_, source_);
-    in_transaction_ = false;
+    tran_count_ = 0;
     SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
                       0);
     if (!Ok(rc)) Raise(std::move(diagnostics), false);
   }
 
-  // Statements of a batch split at ";" outside quotes, brackets and comments.
-  static std::vector<std::string> SplitStatements(const std::string& sql) {
-    std::vector<std::string> out;
-    std::string current;
-    char quote = 0;
-    for (size_t i = 0; i < sql.size(); ++i) {
-      const char c = sql[i];
-      if (quote) {
-        current += c;
-        if (c == quote) {
-          if (i + 1 < sql.size() && sql[i + 1] == quote && quote != ']') {
-            current += sql[++i];
-          } else {
-            quote = 0;
-          }
-        }
-        continue;
-      }
-      if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
-        const size_t end = sql.find('\n', i);
-        const size_t stop = end == std::string::npos ? sql.size() : end;
-        current.append(sql, i, stop - i);
-        i = stop - 1;
-        continue;
-      }
-      if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
-        const size_t end = sql.find("*/", i + 2);
-        const size_t stop = end == std::string::npos ? sql.size() : end + 2;
-        current.append(sql, i, stop - i);
-        i = stop - 1;
-        continue;
-      }
-      if (c == '\'' || c == '"') quote = c;
-      if (c == '[') quote = ']';
-      if (c == ';') {
-        if (!basic::Trim(current).empty()) out.push_back(current);
-        current.clear();
-        continue;
-      }
-      current += c;
+  // The SQLite driver stands in for SQL Server in our tests: the statements
+  // the system writes in SQL Server's dialect go through the T-SQL adapter
+  // (batches without ";", transaction statements, hints, dates) as they do
+  // on the embedded engine.
+  void RunTsql(const std::string& sql, const std::vector<basic::Variant>& parameters,
+               long timeout_seconds, Outcome& outcome) {
+    Translation translation;
+    try {
+      translation = TranslateTsql(sql, database_, {});
+    } catch (const AdapterError& e) {
+      throw EngineError(basic::err::kCommandError,
+                        Diagnostic{"42000", e.Native(), e.what(), source_});
     }
-    if (!basic::Trim(current).empty()) out.push_back(current);
-    if (out.empty()) out.push_back(sql);
-    return out;
+    const auto& units = translation.units;
+    if (!parameters.empty() && units.size() != 1)
+      throw EngineError(
+          basic::err::kCommandError,
+          Diagnostic{"42000", 0, "Los parámetros solo se admiten en una sentencia sola.", source_});
+    for (size_t i = 0; i < units.size(); ++i) {
+      const SqlUnit& unit = units[i];
+      switch (unit.kind) {
+        case SqlUnit::Kind::kStatement:
+          RunOne(unit.sql, parameters, timeout_seconds, outcome);
+          break;
+        case SqlUnit::Kind::kBegin:
+          StartTransaction();
+          break;
+        case SqlUnit::Kind::kCommit:
+        case SqlUnit::Kind::kRollback:
+          if (tran_count_ == 0)
+            throw EngineError(basic::err::kCommandError,
+                              Diagnostic{"25000", 3903,
+                                         "La solicitud COMMIT o ROLLBACK TRANSACTION no tiene "
+                                         "un BEGIN TRANSACTION correspondiente.",
+                                         source_});
+          EndTransaction(unit.kind == SqlUnit::Kind::kCommit ? SQL_COMMIT : SQL_ROLLBACK);
+          break;
+        case SqlUnit::Kind::kIf: {
+          Outcome test;
+          RunOne(unit.sql, {}, timeout_seconds, test);
+          const bool holds = !test.results.empty() && !test.results[0].rows.empty() &&
+                             !test.results[0].rows[0].empty() &&
+                             !test.results[0].rows[0][0].IsNull() &&
+                             test.results[0].rows[0][0].ToDouble() != 0;
+          if (!holds) i = SkipOne(units, i + 1);
+          break;
+        }
+        case SqlUnit::Kind::kBlockBegin:
+        case SqlUnit::Kind::kBlockEnd:
+          break;
+      }
+    }
+  }
+
+  // Index of the last unit of the statement or BEGIN ... END block at `i`.
+  static size_t SkipOne(const std::vector<SqlUnit>& units, size_t i) {
+    if (i >= units.size()) return units.size();
+    if (units[i].kind == SqlUnit::Kind::kIf) return SkipOne(units, i + 1);
+    if (units[i].kind != SqlUnit::Kind::kBlockBegin) return i;
+    int depth = 0;
+    for (; i < units.size(); ++i) {
+      if (units[i].kind == SqlUnit::Kind::kBlockBegin) ++depth;
+      if (units[i].kind == SqlUnit::Kind::kBlockEnd && --depth == 0) return i;
+    }
+    return units.size();
   }
 
   void Bind(SQLHSTMT stmt, const std::vector<basic::Variant>& parameters,
@@ -806,7 +840,7 @@ class OdbcEngine final : public Engine {
   SQLHENV env_ = SQL_NULL_HENV;
   SQLHDBC dbc_ = SQL_NULL_HDBC;
   bool connected_ = false;
-  bool in_transaction_ = false;
+  int tran_count_ = 0;  // open transaction levels
   bool lost_link_ = false;
   bool sqlite_driver_ = false;
   bool sql_server_ = false;

@@ -1,0 +1,197 @@
+// The odbc engine through unixODBC and the SQLite ODBC driver (no SQL Server
+// runs on these machines): the shared engine suite, and what only this engine
+// does (every diagnostic in order, decimals and long text read exactly, link
+// failures). The driver is registered in a private odbcinst.ini, so the tests
+// do not depend on the machine's registration.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "engine_suite.h"
+#include "platform/adodb/connection.h"
+#include "platform/adodb/constants.h"
+#include "platform/adodb/odbc_engine.h"
+#include "platform/adodb/recordset.h"
+#include "platform/basic/runtime_error.h"
+
+namespace adodb_test {
+namespace {
+
+using basic::Currency;
+using basic::RuntimeError;
+using basic::Variant;
+namespace err = basic::err;
+namespace fs = std::filesystem;
+
+// A driver's library, or "" when it is not installed.
+std::string DriverLibrary(const std::string& file) {
+  for (const char* folder : {"/usr/lib/x86_64-linux-gnu/odbc", "/usr/lib/aarch64-linux-gnu/odbc",
+                             "/usr/lib/odbc", "/usr/local/lib"}) {
+    if (fs::exists(fs::path(folder) / file)) return (fs::path(folder) / file).string();
+  }
+  return {};
+}
+
+// Points unixODBC at an odbcinst.ini of our own naming the drivers "SQLite3"
+// and "FreeTDS" (when installed).
+bool RegisterSqliteDriver() {
+  static const bool registered = [] {
+    const std::string library = DriverLibrary("libsqlite3odbc.so");
+    if (library.empty()) return false;
+    static TempFolder folder;
+    std::ofstream ini(folder.path() / "odbcinst.ini");
+    ini << "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" << library << "\n";
+    if (const std::string tds = DriverLibrary("libtdsodbc.so"); !tds.empty())
+      ini << "[FreeTDS]\nDescription=FreeTDS\nDriver=" << tds << "\n";
+    ini.close();
+    std::ofstream(folder.path() / "odbc.ini") << "";
+    setenv("ODBCSYSINI", folder.str().c_str(), 1);
+    setenv("ODBCINSTINI", "odbcinst.ini", 1);
+    setenv("ODBCINI", (folder.path() / "odbc.ini").c_str(), 1);
+    return true;
+  }();
+  return registered;
+}
+
+std::string OdbcString(const std::string& path) {
+  return "Provider=MSDASQL;Driver={SQLite3};Database=" + path + ";";
+}
+
+// A SQLite file with `schema` run on it, opened through the driver.
+std::string MakeDatabase(const std::string& folder, const std::string& schema) {
+  const std::string path = (fs::path(folder) / "odbc.db").string();
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  char* message = nullptr;
+  const int rc = sqlite3_exec(db, schema.c_str(), nullptr, nullptr, &message);
+  const std::string text = message ? message : "";
+  sqlite3_free(message);
+  sqlite3_close(db);
+  if (rc != SQLITE_OK) throw std::runtime_error("schema: " + text);
+  return OdbcString(path);
+}
+
+std::string MissingDatabase(const std::string& folder) {
+  return OdbcString((fs::path(folder) / "no_existe.db").string());
+}
+
+// The suite runs only where the driver is installed.
+std::vector<EngineTarget> OdbcTargets() {
+  if (!RegisterSqliteDriver()) return {};
+  return {EngineTarget{"odbc", MakeDatabase, MissingDatabase}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Odbc, EngineSuite, ::testing::ValuesIn(OdbcTargets()), EngineTargetName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EngineSuite);
+
+class OdbcEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!RegisterSqliteDriver()) GTEST_SKIP() << "the SQLite ODBC driver is not installed";
+    cn.Open(MakeDatabase(folder.str(), R"sql(
+CREATE TABLE T (ID INTEGER PRIMARY KEY, NOMBRE VARCHAR(20) NOT NULL UNIQUE,
+                IMPORTE DECIMAL(18,4), PRECIO MONEY, NOTA TEXT);
+)sql"));
+  }
+  void TearDown() override {
+    if (cn.State() == adodb::adStateOpen) cn.Close();
+  }
+
+  TempFolder folder;
+  adodb::Connection cn;
+};
+
+TEST_F(OdbcEngineTest, ConstraintFailuresGiveSqlServersNumbersAndStates) {
+  cn.Execute("INSERT INTO T (ID, NOMBRE) VALUES (1, 'a')");
+  struct Case {
+    const char* sql;
+    long number;
+    const char* state;
+    long native;
+  };
+  const Case cases[] = {
+      {"INSERT INTO T (ID, NOMBRE) VALUES (2, 'a')", err::kIntegrityViolation, "23000", 2627},
+      {"INSERT INTO T (ID) VALUES (3)", err::kIntegrityViolation, "23000", 515},
+      {"SELECT * FROM NO_EXISTE", err::kNoSuchTable, "42S02", 208},
+      {"SELECT NO_EXISTE FROM T", err::kCommandError, "42S22", 207},
+      {"SELEC 1", err::kCommandError, "42000", 102},
+  };
+  for (const auto& c : cases) {
+    try {
+      cn.Execute(c.sql);
+      ADD_FAILURE() << "no error for " << c.sql;
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.Number(), c.number) << c.sql;
+      ASSERT_GE(cn.Errors().Count(), 1) << c.sql;
+      const auto& first = cn.Errors()[0];
+      EXPECT_EQ(first.SQLState(), c.state) << c.sql;
+      EXPECT_EQ(first.NativeError(), c.native) << c.sql;
+      EXPECT_EQ(first.Description().find('['), std::string::npos) << first.Description();
+    }
+  }
+}
+
+TEST_F(OdbcEngineTest, DecimalsAndMoneyAreReadExactlyAsCurrency) {
+  // Values a double cannot hold exactly.
+  cn.Execute(
+      "INSERT INTO T (ID, NOMBRE, IMPORTE, PRECIO) VALUES "
+      "(1, 'a', '12345678901.2345', '0.1'), (2, 'b', 0.3, '-12345678.9999')");
+  auto rs = cn.Execute("SELECT IMPORTE, PRECIO FROM T ORDER BY ID");
+  EXPECT_EQ(rs->Fields()[0].Type(), 131);
+  EXPECT_EQ(rs->Fields()[1].Type(), adodb::adCurrency);
+  EXPECT_EQ(rs->Fields()[0].Value(), Variant(Currency::FromRaw(123456789012345)));
+  EXPECT_EQ(rs->Fields()[1].Value(), Variant(Currency::FromRaw(1000)));
+  rs->MoveNext();
+  EXPECT_EQ(rs->Fields()[0].Value(), Variant(Currency::FromRaw(3000)));
+  EXPECT_EQ(rs->Fields()[1].Value(), Variant(Currency::FromRaw(-123456789999)));
+}
+
+TEST_F(OdbcEngineTest, LongTextIsReadWhole) {
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += static_cast<char>('a' + i % 26);
+  text += "ñ€";  // multibyte characters across no particular boundary
+  cn.Execute("INSERT INTO T (ID, NOMBRE, NOTA) VALUES (1, 'a', '" + text + "')");
+  auto rs = cn.Execute("SELECT NOTA FROM T");
+  EXPECT_EQ(rs->Fields()[0].Value(), Variant(text));
+}
+
+TEST_F(OdbcEngineTest, ABatchWithQuotedSemicolonsRunsStatementByStatement) {
+  cn.Execute(
+      "INSERT INTO T (ID, NOMBRE) VALUES (1, 'a;b'); -- a comment; with a semicolon\n"
+      "INSERT INTO T (ID, NOMBRE) VALUES (2, 'c''d;')");
+  auto rs = cn.Execute("SELECT NOMBRE FROM T ORDER BY ID");
+  EXPECT_EQ(rs->Fields()[0].Value(), Variant("a;b"));
+  rs->MoveNext();
+  EXPECT_EQ(rs->Fields()[0].Value(), Variant("c'd;"));
+}
+
+// A SQL Server that does not answer gives the link failure, with every
+// diagnostic in order, never a hang.
+TEST(OdbcLinkTest, AnUnreachableServerIsALinkFailure) {
+  if (!RegisterSqliteDriver() || DriverLibrary("libtdsodbc.so").empty())
+    GTEST_SKIP() << "the FreeTDS driver is not installed";
+  adodb::Connection cn;
+  cn.SetConnectionTimeout(5);
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    // Port 1 of this machine: nothing listens there.
+    cn.Open("PROVIDER=SQLOLEDB;Server=127.0.0.1,1;Database =db;UId=u;Pwd=p;");
+    ADD_FAILURE() << "opened";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Number(), err::kUnspecified);
+    ASSERT_GE(cn.Errors().Count(), 1);
+    for (const auto& error : cn.Errors()) {
+      EXPECT_EQ(error.SQLState().substr(0, 2), "08") << error.Description();
+      EXPECT_EQ(error.NativeError(), 11) << error.Description();
+      EXPECT_EQ(error.Description().find("[unixODBC]"), std::string::npos);
+    }
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+}  // namespace
+}  // namespace adodb_test
