@@ -315,20 +315,19 @@ std::vector<Lot> SeedLots(adodb::Connection& cn, Random& r, const SeedOptions& o
     lot.day = day;
     const Species& s = PickSpecies(r);
 
-    // The last two days still have lots on the scale; the first week is
-    // mostly sent already, one batch per day.
-    lot.finished = !(day >= 12 && r.Percent(25));
+    // The last two days still have lots on the scale (one in four); the
+    // first week is mostly sent already, one batch per day. One lot in nine
+    // has no destination yet (Null or blank, in turn).
+    lot.finished = !(day >= 12 && i % 4 == 3);
     lot.fin = fecha.AddSeconds(r.Between(6 * 3600, 20 * 3600));
     const bool sent = lot.finished && day < 7 && r.Percent(80);
     std::string destination;
     const long d = r.Between(0, 99);
-    if (d < 8)
-      destination = kNull;
-    else if (d < 12)
-      destination = Text("");
-    else if (d < 55)
+    if (i % 9 == 4)
+      destination = i % 18 == 4 ? kNull : Text("");
+    else if (d < 50)
       destination = Text("106");
-    else if (d < 85)
+    else if (d < 80)
       destination = Text("107");
     else
       destination = Text("104");
@@ -336,8 +335,8 @@ std::vector<Lot> SeedLots(adodb::Connection& cn, Random& r, const SeedOptions& o
     lots.Row({Num(lot.id), Num(lot.tropa), Num(lot.planilla), Num(fecha.year()), When(fecha),
               destination, lot.finished ? When(lot.fin) : kNull, sent ? Num(day + 1) : kNull});
 
-    // A few lots bring only offal (their carcasses went to another plant).
-    const bool offal_only = r.Percent(2);
+    // One lot in fifty brings only offal (its carcasses went to another plant).
+    const bool offal_only = i % 50 == 17;
     if (!offal_only) {
       const long animals = r.Between(s.min_animals, s.max_animals);
       for (long seq = 1; seq <= animals; ++seq) {
