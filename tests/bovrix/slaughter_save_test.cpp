@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -182,6 +184,11 @@ class GuardadoTest : public ::testing::Test {
 
   // A trigger on the stamp, created beside the program's own connection.
   void Disparador(const std::string& cuerpo) {
+    Script("CREATE TRIGGER rechazo BEFORE UPDATE OF idEnvio ON V_MV_TROPA BEGIN " + cuerpo +
+           " END;");
+  }
+
+  void Script(const std::string& sql) {
     sqlite3* h = nullptr;
     ASSERT_EQ(sqlite3_open(db_->Path().c_str(), &h), SQLITE_OK);
     sqlite3_create_collation(h, "SQLSRV", SQLITE_UTF8, nullptr,
@@ -189,8 +196,6 @@ class GuardadoTest : public ::testing::Test {
                                const int c = std::memcmp(pa, pb, std::min(a, b));
                                return c != 0 ? c : a - b;
                              });
-    const std::string sql =
-        "CREATE TRIGGER rechazo BEFORE UPDATE OF idEnvio ON V_MV_TROPA BEGIN " + cuerpo + " END;";
     char* error = nullptr;
     EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
         << (error ? error : "");
@@ -210,8 +215,29 @@ class GuardadoTest : public ::testing::Test {
   std::unique_ptr<FrmUTBovrix> form_;
 };
 
+// Records the text of a label each time it is painted.
+class TextosPintados : public QObject {
+ public:
+  explicit TextosPintados(QLabel* label) : label_(label) { label->installEventFilter(this); }
+  bool eventFilter(QObject* objeto, QEvent* evento) override {
+    if (objeto == label_ && evento->type() == QEvent::Paint) {
+      if (textos.empty() || textos.back() != label_->text().toStdString()) {
+        textos.push_back(label_->text().toStdString());
+      }
+    }
+    return false;
+  }
+  std::vector<std::string> textos;
+
+ private:
+  QLabel* label_;
+};
+
 TEST_F(GuardadoTest, WritesTheFileAndStampsTheLotsWithALeftHalf) {
   testsupport::ScriptedPrompts prompts;
+  form_->show();
+  QApplication::processEvents();
+  TextosPintados pintados(form_->lblEstado);
   form_->ActualizarDatos();
 
   EXPECT_THAT(prompts.Records(), ::testing::IsEmpty());
@@ -224,6 +250,9 @@ TEST_F(GuardadoTest, WritesTheFileAndStampsTheLotsWithALeftHalf) {
                                                 "5|NULL|106", "6|NULL|106", "7|7|106"}));
   EXPECT_EQ(Camara(), "45");
   EXPECT_EQ(form_->lblEstado->text(), "Finalizado.");
+  ASSERT_GE(pintados.textos.size(), 2u);
+  EXPECT_EQ(pintados.textos.front(), "Procesando Tropa 1001");
+  EXPECT_EQ(pintados.textos.back(), "Finalizado.");
 }
 
 TEST_F(GuardadoTest, StoredChamberNumberIsUsedWhenTheEntryIsEmpty) {
@@ -407,6 +436,25 @@ TEST_F(GuardadoTest, TwoSavesAtOnceGetTwoBatchNumbers) {
   const auto tropas = Tropas();
   EXPECT_EQ(tropas[0], "1|8|106");
   EXPECT_EQ(tropas[1], "2|9|104");
+}
+
+TEST_F(GuardadoTest, AFailedCommitRemovesTheFile) {
+  // The stamp leaves a row that breaks a deferred reference: the commit
+  // itself fails, after the file was put in place.
+  Script(
+      "CREATE TABLE padre (id INTEGER PRIMARY KEY);"
+      "CREATE TABLE hijo (x INTEGER REFERENCES padre(id) DEFERRABLE INITIALLY DEFERRED);"
+      "CREATE TRIGGER huerfano AFTER UPDATE OF idEnvio ON V_MV_TROPA WHEN NEW.idEnvio IS NOT NULL"
+      " BEGIN INSERT INTO hijo VALUES (999); END;");
+  cn_->Execute("PRAGMA foreign_keys = ON");
+  const auto antes = Tropas();
+  {
+    testsupport::ScriptedPrompts prompts;
+    prompts.ExpectMsgBox(HasSubstr("FOREIGN KEY"), ui::kAnswerIgnore);
+    form_->ActualizarDatos();
+  }
+  EXPECT_THAT(ArchivosEnCarpeta(), ::testing::IsEmpty());
+  EXPECT_EQ(Tropas(), antes);
 }
 
 }  // namespace
