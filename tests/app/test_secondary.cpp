@@ -164,7 +164,9 @@ TEST_F(SecondaryTest, DirectConnectionRecordsThePointOfSalesLinkState) {
     EXPECT_EQ(ConectarBaseRemota(servidor, base, usuario, clave, "1", ""), c.connected);
     EXPECT_EQ(data::gDB_Remota().gOpenFlag, c.connected);
     EXPECT_EQ(data::gDB_Remota().gServidor, "SQLITE");
-    if (c.connected) EXPECT_EQ(data::gDB_Remota().gCnn().CommandTimeout(), 360);
+    if (c.connected) {
+      EXPECT_EQ(data::gDB_Remota().gCnn().CommandTimeout(), 360);
+    }
     auto rs = data::gDB_Dll().gCnn().Execute(tpv);
     std::string state;
     for (long i = 0; i < rs->Fields().Count(); ++i) {
