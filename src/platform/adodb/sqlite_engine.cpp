@@ -574,6 +574,9 @@ class SqliteEngine : public Engine {
   class Deadline {
    public:
     Deadline(sqlite3* db, long seconds) : db_(db) {
+      // Waiting for another writer counts against the same limit.
+      sqlite3_busy_timeout(
+          db_, static_cast<int>(std::clamp<long>(seconds > 0 ? seconds : 600, 1, 600) * 1000));
       if (seconds > 0) {
         end_ = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         sqlite3_progress_handler(db_, 10000, &Deadline::Tick, this);
