@@ -168,6 +168,9 @@ TEST_F(SettingsTest, GrabaDfgWritesUpdatesAndDeletes) {
   // A new key is stored trimmed and in upper case, the values trimmed.
   GrabaDfg("nueva", basic::Variant("  valor  "), "  aux  ", true, "DATOS", true, false);
   EXPECT_EQ(Row(db, "NUEVA"), "valor|aux|DATOS");
+  auto flag =
+      db.gCnn().Execute("SELECT PoliticaNegocio FROM TA_CONFIGURACION WHERE CLAVE = 'NUEVA'");
+  EXPECT_TRUE(flag->Fields()[0].Value().ToBool());
   // Without trimming, and an empty auxiliary value keeps the stored one.
   GrabaDfg("NUEVA", basic::Variant(" otro "), "", false, "DATOS", false, false);
   EXPECT_EQ(Row(db, "NUEVA"), " otro |aux|DATOS");
