@@ -236,8 +236,9 @@ class OdbcEngine final : public Engine {
     Close();
     provider_ = basic::Trim(request.connection_string.Provider());
     source_ = provider_.empty() ? "MSDASQL" : provider_;
-    const std::string odbc =
-        ToOdbcConnectionString(request.connection_string, request.user, request.password);
+    const long login = request.connection_timeout > 0 ? request.connection_timeout : 15;
+    const std::string odbc = ToOdbcConnectionString(
+        WithInstancePort(request.connection_string, login), request.user, request.password);
     sqlite_driver_ = ContainsNoCase(request.connection_string.Value("DRIVER"), "sqlite");
     sql_server_ = odbc.rfind("DRIVER={" + GetOdbcDrivers().sql_server + "}", 0) == 0 &&
                   ContainsNoCase(odbc, "TDS_Version=");
@@ -250,7 +251,6 @@ class OdbcEngine final : public Engine {
     if (!Ok(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_))) Fail(SQL_HANDLE_ENV, env_, true);
 
     // A server that does not answer must never hang the program.
-    const long login = request.connection_timeout > 0 ? request.connection_timeout : 15;
     SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT,
                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(login)), 0);
     SQLSetConnectAttr(dbc_, SQL_ATTR_CONNECTION_TIMEOUT,
@@ -447,6 +447,33 @@ class OdbcEngine final : public Engine {
   }
 
  private:
+  // A named instance ("HOST\INSTANCE") of SQL Server is looked up here, within
+  // the login time-out, and reached by its port; an instance nobody answers
+  // for is a link failure at once.
+  ConnectionString WithInstancePort(const ConnectionString& cs, long timeout_seconds) {
+    const std::string provider = basic::ToLower(basic::Trim(cs.Provider()));
+    if (provider.rfind("sqloledb", 0) != 0 && provider.rfind("sqlncli", 0) != 0 &&
+        provider.rfind("msoledbsql", 0) != 0)
+      return cs;
+    const std::string server = basic::Trim(cs.Server());
+    const size_t slash = server.find('\\');
+    if (slash == std::string::npos || server.find(',') != std::string::npos) return cs;
+    std::string host = server.substr(0, slash);
+    const std::string instance = server.substr(slash + 1);
+    if (host.empty() || host == "." || basic::EqualsNoCase(host, "(local)")) host = "localhost";
+    if (basic::ToLower(host).rfind("tcp:", 0) == 0) host = host.substr(4);
+    const auto port = ResolveInstancePort(host, instance, timeout_seconds);
+    if (!port)
+      throw EngineError(
+          basic::err::kUnspecified,
+          Diagnostic{"08001", kLinkFailureNative,
+                     "No se encontró la instancia " + instance + " en el servidor " + host + ".",
+                     source_});
+    ConnectionString out = cs;
+    out.Set(cs.Has("Server") ? "Server" : "Data Source", host + "," + std::to_string(*port));
+    return out;
+  }
+
   static Column TextColumn(const char* name) {
     Column c;
     c.name = name;

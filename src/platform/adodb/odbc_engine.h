@@ -10,6 +10,7 @@
 // source); MSDASQL, or a string without provider that names DRIVER= or DSN=,
 // passes its pairs through. Values holding ";", braces, "=" or outer blanks
 // are braced, a "}" inside written twice.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,12 @@ std::string ToOdbcConnectionString(const ConnectionString& cs, const std::string
 // The same from the text (a malformed string throws as ConnectionString::Parse).
 std::string ToOdbcConnectionString(std::string_view ole_db, const std::string& user = "",
                                    const std::string& password = "");
+
+// The TCP port of a named SQL Server instance, asked of the server's browser
+// service within `timeout_seconds`; nullopt when it does not answer in time
+// or does not know the instance.
+std::optional<int> ResolveInstancePort(const std::string& host, const std::string& instance,
+                                       long timeout_seconds, int browser_port = 1434);
 
 // One ODBC attribute value, braced when it must be (or always when `always`).
 std::string OdbcQuote(std::string_view value, bool always = false);

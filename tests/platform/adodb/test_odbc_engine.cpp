@@ -170,27 +170,29 @@ TEST_F(OdbcEngineTest, ABatchWithQuotedSemicolonsRunsStatementByStatement) {
 }
 
 // A SQL Server that does not answer gives the link failure, with every
-// diagnostic in order, never a hang.
+// diagnostic in order, never a hang: nothing listening on a port of this
+// machine, and a named instance no browser service answers for.
 TEST(OdbcLinkTest, AnUnreachableServerIsALinkFailure) {
   if (!RegisterSqliteDriver() || DriverLibrary("libtdsodbc.so").empty())
     GTEST_SKIP() << "the FreeTDS driver is not installed";
-  adodb::Connection cn;
-  cn.SetConnectionTimeout(5);
-  const auto start = std::chrono::steady_clock::now();
-  try {
-    // Port 1 of this machine: nothing listens there.
-    cn.Open("PROVIDER=SQLOLEDB;Server=127.0.0.1,1;Database =db;UId=u;Pwd=p;");
-    ADD_FAILURE() << "opened";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.Number(), err::kUnspecified);
-    ASSERT_GE(cn.Errors().Count(), 1);
-    for (const auto& error : cn.Errors()) {
-      EXPECT_EQ(error.SQLState().substr(0, 2), "08") << error.Description();
-      EXPECT_EQ(error.NativeError(), 11) << error.Description();
-      EXPECT_EQ(error.Description().find("[unixODBC]"), std::string::npos);
+  for (const char* server : {"127.0.0.1,1", "127.0.0.1\\NOEXISTE"}) {
+    adodb::Connection cn;
+    cn.SetConnectionTimeout(5);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      cn.Open(std::string("PROVIDER=SQLOLEDB;Server=") + server + ";Database =db;UId=u;Pwd=p;");
+      ADD_FAILURE() << "opened " << server;
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.Number(), err::kUnspecified) << server;
+      ASSERT_GE(cn.Errors().Count(), 1) << server;
+      for (const auto& error : cn.Errors()) {
+        EXPECT_EQ(error.SQLState().substr(0, 2), "08") << error.Description();
+        EXPECT_EQ(error.NativeError(), 11) << error.Description();
+        EXPECT_EQ(error.Description().find("[unixODBC]"), std::string::npos);
+      }
     }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << server;
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 }  // namespace
