@@ -9,7 +9,6 @@
 #include <QString>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "app/error_handler.h"
@@ -230,7 +229,8 @@ std::string SeleccionarDirectorio() {
 }
 
 bool ExisteArchivo(const std::string& ruta) {
-  int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so a named pipe in the file's place cannot hang the test.
+  int fd = ::open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
   const bool archivo = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

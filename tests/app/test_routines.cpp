@@ -2,6 +2,7 @@
 // the server's date, text to Boolean, the folder chooser, file tests and copy.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -149,6 +150,9 @@ TEST_F(FilesTest, ExistenceAndOpeningTests) {
   EXPECT_FALSE(ExisteArchivo((scratch_.path() / "falta.txt").string()));
   EXPECT_FALSE(ExisteArchivo(scratch_.path().string()));  // a folder is not a file
   EXPECT_FALSE(ExisteArchivo(""));
+  const fs::path pipe = scratch_.path() / "tuberia";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_FALSE(ExisteArchivo(pipe.string()));  // answers at once
   EXPECT_TRUE(PuedeAbrirArchivo("\"" + file.string() + "\""));
   EXPECT_FALSE(ExisteArchivo("\"" + file.string() + "\""));
 }
