@@ -8,14 +8,13 @@
 #include "data/db_dll.h"
 #include "platform/adodb/recordset.h"
 #include "platform/basic/text.h"
+#include "platform/vexo2/funciones.h"
 
 namespace bovrix {
 
 namespace {
 
-std::string Texto(const basic::Variant& v) {
-  return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString();
-}
+std::string Texto(const basic::Variant& v) { return vexo2::gFunciones().ConvertirATexto(v); }
 
 std::string FechaDMY(const basic::Variant& v) {
   if (v.IsNull() || v.IsEmpty()) return {};

@@ -7,16 +7,14 @@
 #include "bovrix/code_tables.h"
 #include "platform/basic/currency.h"
 #include "platform/basic/text.h"
+#include "platform/vexo2/funciones.h"
 
 namespace bovrix {
 
 namespace {
 
 // The null-safe text of a column value.
-std::string Texto(const basic::Variant& v) {
-  if (v.IsNull() || v.IsEmpty()) return {};
-  return v.ToString();
-}
+std::string Texto(const basic::Variant& v) { return vexo2::gFunciones().ConvertirATexto(v); }
 
 std::string TextoRecortado(const basic::Variant& v) { return basic::Trim(Texto(v)); }
 

@@ -22,6 +22,7 @@
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/seams.h"
 #include "platform/basic/text.h"
+#include "platform/vexo2/funciones.h"
 
 namespace bovrix {
 
@@ -46,9 +47,7 @@ const char* const kMensajeEstampado =
     "No se pudo actualizar el nro de envio de las tropas. Envie este error a el encargado de "
     "sistemas";
 
-std::string TextoDe(const basic::Variant& v) {
-  return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString();
-}
+std::string TextoDe(const basic::Variant& v) { return vexo2::gFunciones().ConvertirATexto(v); }
 
 [[noreturn]] void ErrorArchivo(const std::string& ruta, int numero) {
   throw basic::RuntimeError(

@@ -215,6 +215,31 @@ class GuardadoTest : public ::testing::Test {
   std::unique_ptr<FrmUTBovrix> form_;
 };
 
+TEST(ListasDeIds, AtMostAThousandIdsPerList) {
+  struct Caso {
+    size_t cantidad;
+    std::vector<size_t> largos;  // ids in each list
+  };
+  const std::vector<Caso> casos = {
+      {0, {}}, {1, {1}}, {1000, {1000}}, {1001, {1000, 1}}, {2500, {1000, 1000, 500}}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.cantidad);
+    std::vector<int64_t> ids(c.cantidad);
+    for (size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<int64_t>(i) + 7;
+    const auto listas = ListasDeIds(ids);
+    ASSERT_EQ(listas.size(), c.largos.size());
+    std::string todas;
+    for (size_t i = 0; i < listas.size(); ++i) {
+      EXPECT_EQ(static_cast<size_t>(std::count(listas[i].begin(), listas[i].end(), ',')) + 1,
+                c.largos[i]);
+      todas += (i ? "," : "") + listas[i];
+    }
+    std::string esperadas;
+    for (int64_t id : ids) esperadas += (esperadas.empty() ? "" : ",") + std::to_string(id);
+    EXPECT_EQ(todas, esperadas);
+  }
+}
+
 // Records the text of a label each time it is painted.
 class TextosPintados : public QObject {
  public:
@@ -436,6 +461,36 @@ TEST_F(GuardadoTest, TwoSavesAtOnceGetTwoBatchNumbers) {
   const auto tropas = Tropas();
   EXPECT_EQ(tropas[0], "1|8|106");
   EXPECT_EQ(tropas[1], "2|9|104");
+}
+
+TEST_F(GuardadoTest, MoreThanAThousandLotsInOneSave) {
+  constexpr int kTropas = 1200;
+  form_->lstTropas->clear();
+  cn_->BeginTrans();
+  for (int i = 0; i < kTropas; ++i) {
+    const std::string id = std::to_string(100 + i);
+    cn_->Execute(
+        "INSERT INTO V_MV_TROPA (Id, IdTropa, IdPlanillaMatanza, Anio, codigodestino,"
+        " FECHAHORAFINROMANEO) VALUES (" +
+        id + ", " + id +
+        ", 9, 2026, '106',"
+        " '2026-03-04 20:00:00')");
+    cn_->Execute(
+        "INSERT INTO V_MV_TROPA_ROMANEO (idplanilla, idtropa, Secuencia, kgD, kgI,"
+        " categoria, dientes) VALUES (9, " +
+        id + ", 1, 50, 51, 'NO', 2)");
+    auto* item = new QTreeWidgetItem(form_->lstTropas);
+    item->setData(0, FrmUTBovrix::kRolClave, QString::fromStdString("D" + id));
+    item->setCheckState(0, Qt::Checked);
+  }
+  cn_->CommitTrans();
+  testsupport::ScriptedPrompts prompts;
+  form_->ActualizarDatos();
+
+  const std::string contenido = LeerArchivo(carpeta_ / kArchivo);
+  EXPECT_EQ(std::count(contenido.begin(), contenido.end(), '\n'), 2 * kTropas);
+  auto rs = cn_->Execute("SELECT COUNT(*) FROM V_MV_TROPA WHERE idEnvio=8");
+  EXPECT_EQ(rs->Fields()[0].Value().ToInt64(), kTropas);
 }
 
 TEST_F(GuardadoTest, AFailedCommitRemovesTheFile) {
