@@ -228,9 +228,9 @@ void ResetFakeServers() {
   for (auto& entry : Servers()) entry.second.Reset();
 }
 
-void RegisterFakeEngine() {
-  RegisterEngine("fake", [] { return std::make_unique<FakeEngine>(); });
-}
+std::unique_ptr<Engine> CreateFakeEngine() { return std::make_unique<FakeEngine>(); }
+
+void RegisterFakeEngine() { RegisterEngine("fake", CreateFakeEngine); }
 
 ResultSet FakeResult(std::vector<std::string> columns,
                      std::vector<std::vector<basic::Variant>> rows) {

@@ -7,6 +7,7 @@
 // succeeds) and reconnects can be made to fail.
 //
 // Nothing registers the engine by itself: tests call RegisterFakeEngine().
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,6 +97,8 @@ FakeServer& GetFakeServer(const std::string& name = "");
 void ResetFakeServers();
 // Registers the engine "fake" (doing it again changes nothing).
 void RegisterFakeEngine();
+// A new fake engine (to register it under another name as well).
+std::unique_ptr<Engine> CreateFakeEngine();
 
 // A result set; each column's ADO type is taken from its first value that is
 // neither Null nor Empty (text when there is none).
