@@ -44,7 +44,7 @@ FrmMsgBox::FrmMsgBox(QWidget* parent) : QDialog(parent) {
   LblMensaje->setObjectName("LblMensaje");
   LblMensaje->setTextFormat(Qt::PlainText);
   LblMensaje->setWordWrap(true);
-  LblMensaje->setMinimumWidth(280);
+  LblMensaje->setMinimumWidth(360);
 
   auto* line = new QFrame(this);
   line->setObjectName("Line1");
