@@ -165,22 +165,15 @@ const std::vector<Species>& AllSpecies() {
   return species;
 }
 
-const Species& PickSpecies(Random& r) {
+// One item of a list by its share of a hundred (`share` of each item).
+template <typename T, typename Share>
+const T& PickByShare(Random& r, const std::vector<T>& items, Share share) {
   long x = r.Between(0, 99);
-  for (const auto& s : AllSpecies()) {
-    if (x < s.share) return s;
-    x -= s.share;
+  for (const auto& item : items) {
+    if (x < share(item)) return item;
+    x -= share(item);
   }
-  return AllSpecies().front();
-}
-
-const Category& PickCategory(Random& r, const Species& s) {
-  long x = r.Between(0, 99);
-  for (const auto& c : s.categories) {
-    if (x < c.percent) return c;
-    x -= c.percent;
-  }
-  return s.categories.front();
+  return items.front();
 }
 
 void SeedArticles(adodb::Connection& cn) {
@@ -313,7 +306,7 @@ std::vector<Lot> SeedLots(adodb::Connection& cn, Random& r, const SeedOptions& o
     lot.tropa = 1001 + i;
     lot.planilla = 101 + day;
     lot.day = day;
-    const Species& s = PickSpecies(r);
+    const Species& s = PickByShare(r, AllSpecies(), [](const Species& x) { return x.share; });
 
     // The last two days still have lots on the scale (one in four); the
     // first week is mostly sent already, one batch per day. One lot in nine
@@ -340,7 +333,8 @@ std::vector<Lot> SeedLots(adodb::Connection& cn, Random& r, const SeedOptions& o
     if (!offal_only) {
       const long animals = r.Between(s.min_animals, s.max_animals);
       for (long seq = 1; seq <= animals; ++seq) {
-        const Category& c = PickCategory(r, s);
+        const Category& c =
+            PickByShare(r, s.categories, [](const Category& x) { return x.percent; });
         const long left = r.Between(s.min_half_g, s.max_half_g) / 100 * 100;
         const long right = left + r.Between(-30, 30) * 100;
         const std::string teeth = s.letter == 'P' ? kNull : Num(r.Pick(kTeeth));
