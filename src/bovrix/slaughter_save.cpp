@@ -49,6 +49,14 @@ const char* const kMensajeEstampado =
 
 std::string TextoDe(const basic::Variant& v) { return vexo2::gFunciones().ConvertirATexto(v); }
 
+// A SQL Server reached through ODBC (the embedded engine also answers to the
+// SQL Server provider names, with the server name SQLITE).
+bool EsSqlServer(const adodb::Connection& cnn) {
+  if (cnn.EngineName() != "odbc") return false;
+  const std::string proveedor = basic::ToUpper(cnn.Provider());
+  return proveedor == "SQLOLEDB" || proveedor == "MSOLEDBSQL" || proveedor.rfind("SQLNCLI", 0) == 0;
+}
+
 [[noreturn]] void ErrorArchivo(const std::string& ruta, int numero) {
   throw basic::RuntimeError(
       kErrAccesoArchivo,
@@ -201,10 +209,10 @@ void GuardadoFaena::Iniciar() {
   adodb::Connection& cnn = db_.gCnn();
   cnn.BeginTrans();
   abierta_ = true;
-  if (cnn.EngineName() == "sqlite") {
-    // The embedded engine takes its write lock at the first write: take it
-    // now, before MAX(idEnvio) is read, so that two workstations never read
-    // the same number (the other one waits for the commit).
+  if (!EsSqlServer(cnn) && !db_.EsConexionOracle()) {
+    // SQLite takes its write lock at the first write: take it now, before
+    // MAX(idEnvio) is read, so that two workstations never read the same
+    // number (the other one waits for the commit).
     Sentencia("UPDATE V_MV_TROPA SET idEnvio=idEnvio WHERE 1=0");
   }
 }
@@ -226,9 +234,7 @@ void GuardadoFaena::Deshacer() noexcept {
 
 int32_t GuardadoFaena::ObtenerNroEnvio() {
   std::string sql = "SELECT MAX(idEnvio) as envio FROM V_MV_TROPA";
-  if (db_.gCnn().EngineName() != "sqlite" && !db_.EsConexionOracle()) {
-    sql += " WITH (UPDLOCK, HOLDLOCK)";
-  }
+  if (EsSqlServer(db_.gCnn())) sql += " WITH (UPDLOCK, HOLDLOCK)";
   auto rs = Filas(sql);
   if (rs->Eof()) return 1;
   const basic::Variant& envio = rs->Fields()["envio"].Value();

@@ -493,6 +493,27 @@ TEST_F(GuardadoTest, MoreThanAThousandLotsInOneSave) {
   EXPECT_EQ(rs->Fields()[0].Value().ToInt64(), kTropas);
 }
 
+TEST_F(GuardadoTest, BatchNumbersBeyondSixteenBitsAndTheirLimit) {
+  cn_->Execute("UPDATE V_MV_TROPA SET idEnvio=32767 WHERE id=7");
+  {
+    testsupport::ScriptedPrompts prompts;
+    form_->ActualizarDatos();
+  }
+  EXPECT_EQ(Tropas()[0], "1|32768|106");
+
+  TearDown();
+  SetUp();
+  cn_->Execute("UPDATE V_MV_TROPA SET idEnvio=2147483647 WHERE id=7");
+  const auto antes = Tropas();
+  {
+    testsupport::ScriptedPrompts prompts;
+    prompts.ExpectMsgBox(HasSubstr("Desbordamiento"), ui::kAnswerIgnore);
+    form_->ActualizarDatos();
+  }
+  EXPECT_THAT(ArchivosEnCarpeta(), ::testing::IsEmpty());
+  EXPECT_EQ(Tropas(), antes);
+}
+
 TEST_F(GuardadoTest, AFailedCommitRemovesTheFile) {
   // The stamp leaves a row that breaks a deferred reference: the commit
   // itself fails, after the file was put in place.
