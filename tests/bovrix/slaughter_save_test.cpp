@@ -203,6 +203,19 @@ class GuardadoTest : public ::testing::Test {
     sqlite3_close(h);
   }
 
+  // The save reports an error, the operator answers Ignore: no file, the
+  // lots as they were.
+  void FallaSinRastro(testsupport::TextMatcher error) {
+    const auto antes = Tropas();
+    {
+      testsupport::ScriptedPrompts prompts;
+      prompts.ExpectMsgBox(error, ui::kAnswerIgnore);
+      form_->ActualizarDatos();
+    }
+    EXPECT_THAT(ArchivosEnCarpeta(), ::testing::IsEmpty());
+    EXPECT_EQ(Tropas(), antes);
+  }
+
   const std::vector<std::string> kSinCambios = {"1|NULL|106", "2|NULL|104", "3|NULL|NULL",
                                                 "4|NULL|106", "5|NULL|106", "6|NULL|106",
                                                 "7|7|106"};
@@ -504,14 +517,7 @@ TEST_F(GuardadoTest, BatchNumbersBeyondSixteenBitsAndTheirLimit) {
   TearDown();
   SetUp();
   cn_->Execute("UPDATE V_MV_TROPA SET idEnvio=2147483647 WHERE id=7");
-  const auto antes = Tropas();
-  {
-    testsupport::ScriptedPrompts prompts;
-    prompts.ExpectMsgBox(HasSubstr("Desbordamiento"), ui::kAnswerIgnore);
-    form_->ActualizarDatos();
-  }
-  EXPECT_THAT(ArchivosEnCarpeta(), ::testing::IsEmpty());
-  EXPECT_EQ(Tropas(), antes);
+  FallaSinRastro(HasSubstr("Desbordamiento"));
 }
 
 TEST_F(GuardadoTest, AFailedCommitRemovesTheFile) {
@@ -523,14 +529,7 @@ TEST_F(GuardadoTest, AFailedCommitRemovesTheFile) {
       "CREATE TRIGGER huerfano AFTER UPDATE OF idEnvio ON V_MV_TROPA WHEN NEW.idEnvio IS NOT NULL"
       " BEGIN INSERT INTO hijo VALUES (999); END;");
   cn_->Execute("PRAGMA foreign_keys = ON");
-  const auto antes = Tropas();
-  {
-    testsupport::ScriptedPrompts prompts;
-    prompts.ExpectMsgBox(HasSubstr("FOREIGN KEY"), ui::kAnswerIgnore);
-    form_->ActualizarDatos();
-  }
-  EXPECT_THAT(ArchivosEnCarpeta(), ::testing::IsEmpty());
-  EXPECT_EQ(Tropas(), antes);
+  FallaSinRastro(HasSubstr("FOREIGN KEY"));
 }
 
 }  // namespace
