@@ -12,6 +12,7 @@
 #include "platform/basic/steps.h"
 #include "platform/basic/text.h"
 #include "platform/ui/prompts.h"
+#include "platform/vexo2/dialogo_archivo_ui.h"
 
 namespace data {
 
@@ -77,6 +78,11 @@ bool EsProveedorOracle(const std::string& connection_string) {
 
 DB_Dll::DB_Dll() = default;
 DB_Dll::~DB_Dll() = default;
+
+vexo2::DialogoArchivo& DB_Dll::CmdDlg() {
+  if (!cmd_dlg_) cmd_dlg_ = std::make_shared<vexo2::DialogoArchivo>();
+  return *cmd_dlg_;
+}
 
 adodb::Connection& DB_Dll::gCnn() {
   if (!cnn_) cnn_ = std::make_shared<adodb::Connection>();
@@ -253,11 +259,12 @@ void DB_Dll::OpenLocalADODB(const std::string& ConnString, const std::string& Ca
 
   // Returns false when the user left the file dialog without choosing.
   auto elige_archivo = [&]() -> bool {
-    const std::optional<std::string> archivo = ui::GetPrompts().OpenFile(
-        "Buscar Base de Datos", "Base de Datos de Microsoft Access |*.MDB");
-    if (!archivo) return false;
-    gDBName = *archivo;
-    return true;
+    vexo2::DialogoArchivo& dialogo = CmdDlg();
+    dialogo.TituloDialogo = "Buscar Base de Datos";
+    dialogo.Filtro = "Base de Datos de Microsoft Access |*.MDB";
+    dialogo.MostrarAbrir();
+    gDBName = dialogo.NombreArchivo;
+    return !dialogo.AjusteDialogo;
   };
 
   for (;;) {
@@ -278,8 +285,10 @@ void DB_Dll::OpenLocalADODB(const std::string& ConnString, const std::string& Ca
       return;
     } catch (const RuntimeError& e) {
       std::string estado = cnn.Errors().Count() > 0 ? cnn.Errors()[0].SQLState() : "";
-      // The embedded engine names no Jet state for a file that is not there.
-      if (estado.empty() && !std::filesystem::exists(gDBName)) estado = "3024";
+      // The embedded engine gives no Jet state: a file that is not there
+      // reads as "file not found".
+      std::error_code sin_error;
+      if (estado != "3031" && !std::filesystem::exists(gDBName, sin_error)) estado = "3024";
       if (estado == "3024" || estado == "3044" || estado == "3051") {
         if (!elige_archivo()) return;
         continue;

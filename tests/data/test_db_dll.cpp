@@ -568,6 +568,99 @@ TEST_F(DbDllTest, ClosingLeavesAClosedRecordsetAloneAndCancelsAnEdit) {
   EXPECT_EQ(rs.Fields()[0].Value().ToLong(), 0);
 }
 
+// ---- Local database files ------------------------------------------------
+
+TEST_F(DbDllTest, ALocalFileIsChosenAndOpenedWithTheEmbeddedEngine) {
+  testsupport::TestDb base;
+  DB_Dll& db = gDB_Dll();
+  db.gProveedor = db.pJETOLEDB40();
+  // First a file that is not there, then the dialog gives the real one.
+  db.gDBName = base.Folder() + "/falta.mdb";
+  prompts_.ExpectOpenFile(base.Path(), "Base de Datos de Microsoft Access |*.MDB");
+  db.OpenLocalADODB("", "User ID", "Password");
+  EXPECT_TRUE(db.gOpenFlag);
+  EXPECT_EQ(db.gDBName, base.Path());
+  EXPECT_EQ(db.gConnString, "PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =" + base.Path() +
+                                ";User ID=;Password=;");
+  EXPECT_EQ(prompts_.Records().at(0).title, "Buscar Base de Datos");
+}
+
+TEST_F(DbDllTest, LeavingTheFileDialogOpensNothing) {
+  DB_Dll& db = gDB_Dll();
+  db.gProveedor = db.pJETOLEDB40();
+  prompts_.ExpectOpenFile(std::nullopt);
+  db.OpenLocalADODB("", "User ID", "Password");
+  EXPECT_FALSE(db.gOpenFlag);
+  EXPECT_EQ(db.gCnn().State(), adodb::adStateClosed);
+}
+
+// ---- Statement rewriting and the remote variant ------------------------------
+
+struct ReescrituraCaso {
+  const char* nombre;
+  std::string sentencia, enviada;
+};
+
+TEST_F(DbDllTest, StatementsLoseTheAdminMarkerAndOnlyAbrirRecordsetAlwaysRedirects) {
+  DB_Dll& db = AbreFake();
+  db.gEsAdmin = false;
+  const std::vector<ReescrituraCaso> casos = {
+      {"plain statement: marker removed, no synonyms", "UPDATE @ADMIN_MA_CUENTAS SET A = 1 ",
+       "UPDATE MA_CUENTAS SET A = 1 "},
+      {"no synonyms without CREATE and DROP", "DELETE FROM MA_CUENTAS WHERE A = 1",
+       "DELETE FROM MA_CUENTAS WHERE A = 1"},
+      {"CREATE and DROP without DELETE: synonyms",
+       "DROP VIEW V1 CREATE VIEW V1 AS SELECT * FROM MA_CUENTAS ",
+       "DROP VIEW V1 CREATE VIEW V1 AS SELECT * FROM SS_MA_CUENTAS "},
+  };
+  for (const ReescrituraCaso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    std::string sentencia = caso.sentencia;
+    db.EjecutaConsultaSQL(sentencia);
+    EXPECT_EQ(sentencia, caso.enviada);
+    EXPECT_EQ(fake_.Server().Statements().back(), caso.enviada);
+  }
+  fake_.Server().OnStatement("SELECT", adodb::FakeResult({"A"}, {{basic::Variant(1)}}));
+  adodb::Recordset rs;
+  std::string consulta = "SELECT * FROM MA_CUENTAS WHERE CODIGO = 1";
+  db.AbrirRecordset(consulta, rs);
+  EXPECT_EQ(consulta, "SELECT * FROM SS_MA_CUENTAS WHERE CODIGO = 1");
+  EXPECT_EQ(fake_.Server().Statements().back(), consulta);
+}
+
+struct RemotaCaso {
+  long numero;
+  bool mensaje;
+};
+
+TEST_F(DbDllTest, TheRemoteVariantShowsOnlyUnexpectedErrors) {
+  DB_Dll& db = AbreFake();
+  const std::vector<RemotaCaso> casos = {
+      {basic::err::kUnspecified, false}, {basic::err::kCommandError, false},
+      {basic::err::kNoSuchTable, false}, {basic::err::kIntegrityViolation, false},
+      {basic::err::kTimeout, true},
+  };
+  for (const RemotaCaso& caso : casos) {
+    SCOPED_TRACE(caso.numero);
+    adodb::ResetFakeServers();
+    db.ReintentaConectar();
+    fake_.Server().FailStatement("UPDATE", caso.numero,
+                                 adodb::Diagnostic{"HYT00", 0, "Se agoto el tiempo", "x"});
+    if (caso.mensaje) {
+      prompts_.ExpectMsgBox("Se agoto el tiempo", ui::kAnswerOk, 16, "Aviso al operador!!!");
+    }
+    db.EjecutaConsultaRSQL("UPDATE T SET A = 1");
+    // No reconnection is tried.
+    EXPECT_EQ(fake_.Server().OpenAttempts(), 1);
+    prompts_.VerifyAndClear();
+  }
+  // Inside a transaction nothing is shown.
+  const size_t mostrados = prompts_.Records().size();
+  fake_.Server().FailStatement("", basic::err::kTimeout, adodb::Diagnostic{"HYT00", 0, "x", "x"});
+  db.EjecutaConsultaRSQL("COMMIT TRANSACTION");
+  EXPECT_EQ(prompts_.Records().size(), mostrados);
+}
+
 // ---- Error dialog and log --------------------------------------------------
 
 std::string Lee(const std::string& archivo) {
