@@ -311,6 +311,19 @@ TEST_F(DbDllLookupFakeTest, ACheckAsksAfterEachFailedReconnectAndNoEndsTheProgra
   EXPECT_THAT(fake_.process.ends, ElementsAre(0));
 }
 
+TEST_F(DbDllLookupFakeTest, DatosTablaOnALostLinkTriesTwiceThenAsks) {
+  fake_.Server().LoseLink();
+  fake_.Server().FailOpens(2);
+  prompts_.ExpectMsgBox(HasSubstr("Se perdio la conexion"), ui::kAnswerYes, 20,
+                        "AVISO AL OPERADOR");
+  fake_.Server().OnStatement("SELECT", adodb::FakeResult({"VALOR"}, {{Variant("SI")}}));
+  const int antes = fake_.Server().OpenAttempts();
+  // Even when errors are ignored, a lost link is reconnected.
+  EXPECT_EQ(gDB_Dll().DatosTabla("TA_CONFIGURACION", "X", "VALOR", "CLAVE", 8, "", true, true),
+            Variant("SI"));
+  EXPECT_EQ(fake_.Server().OpenAttempts() - antes, 3);
+}
+
 TEST_F(DbDllLookupFakeTest, ACheckThatKeepsLosingTheLinkEndsInTheGeneralBox) {
   fake_.Server().FailStatement("SELECT", basic::err::kUnspecified, adodb::FakeLinkLostDiagnostic());
   prompts_.ExpectMsgBox(HasSubstr("General network error"), ui::kAnswerAbort, 18,
