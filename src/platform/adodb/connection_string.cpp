@@ -27,8 +27,7 @@ ConnectionString ConnectionString::Parse(std::string_view text) {
     size_t key_start = i;
     while (i < n && text[i] != '=' && text[i] != ';') ++i;
     if (i >= n || text[i] == ';') {
-      Malformed("\"" + basic::Trim(text.substr(key_start, i - key_start)) + "\" has no \"=\"",
-                text);
+      Malformed(basic::Trim(text.substr(key_start, i - key_start)) + " has no \"=\"", text);
     }
     std::string key = basic::Trim(text.substr(key_start, i - key_start));
     if (key.empty()) Malformed("a value without a key", text);

@@ -87,7 +87,8 @@ struct Recordset::Impl {
   std::string source;
   ResultSet data;
   std::vector<bool> deleted;
-  long pos = 0;  // -1 = BOF, rows = EOF
+  long live = 0;  // rows not deleted
+  long pos = 0;   // -1 = BOF, rows = EOF
   long edit_mode = adEditNone;
   std::vector<basic::Variant> buffer;
   std::vector<bool> touched;
@@ -95,9 +96,7 @@ struct Recordset::Impl {
 
   long Rows() const { return static_cast<long>(data.rows.size()); }
   bool HasCurrent() const { return pos >= 0 && pos < Rows() && !deleted[static_cast<size_t>(pos)]; }
-  long LiveRows() const {
-    return static_cast<long>(std::count(deleted.begin(), deleted.end(), false));
-  }
+  long LiveRows() const { return live; }
 };
 
 Recordset::Recordset() : s_(std::make_unique<Impl>()) {}
@@ -127,6 +126,7 @@ void Recordset::OpenFromResult(ResultSet result, std::shared_ptr<detail::Connect
   s.core = std::move(core);
   s.data = std::move(result);
   s.deleted.assign(s.data.rows.size(), false);
+  s.live = s.Rows();
   s.source = source;
   s.open = true;
   s.pos = 0;
@@ -161,6 +161,7 @@ void Recordset::Close() {
   s_->open = false;
   s_->data = ResultSet{};
   s_->deleted.clear();
+  s_->live = 0;
   fields_.items_.clear();
 }
 
@@ -366,6 +367,7 @@ void Recordset::Update() {
     }
     s.data.rows.push_back(std::move(s.buffer));
     s.deleted.push_back(false);
+    ++s.live;
     s.pos = s.Rows() - 1;
   } else {
     s.data.rows[static_cast<size_t>(s.pos)] = std::move(s.buffer);
@@ -399,6 +401,7 @@ void Recordset::Delete() {
                                              kSource}));
   }
   s.deleted[static_cast<size_t>(s.pos)] = true;
+  --s.live;
 }
 
 }  // namespace adodb

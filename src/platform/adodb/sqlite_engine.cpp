@@ -3,6 +3,7 @@
 #include "platform/adodb/sqlite_engine.h"
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <unordered_map>
@@ -252,8 +253,21 @@ basic::Variant ReadValue(sqlite3_stmt* st, int i, int type) {
     case adCurrency:
     case adNumeric:
     case adDecimal:
-      // The text form: integers and reals as SQLite writes them, text as stored; never a double's
-      // arithmetic.
+      // Integers exactly; text as stored, never through a double. A real
+      // below 1e11 is the nearest double to a decimal of at most four places,
+      // which rounding to four places gives back exactly; larger reals go
+      // through SQLite's 15-digit text form.
+      if (storage == SQLITE_INTEGER) {
+        return basic::Variant(basic::Currency::FromInteger(sqlite3_column_int64(st, i)));
+      }
+      if (storage == SQLITE_FLOAT) {
+        const double d = sqlite3_column_double(st, i);
+        if (d > -1e11 && d < 1e11) {
+          // d * 10000 is within 0.45 of the whole number of ten-thousandths here.
+          return basic::Variant(
+              basic::Currency::FromRaw(static_cast<int64_t>(std::nearbyint(d * 10000.0))));
+        }
+      }
       if (auto c = basic::Currency::ParseInvariant(ColumnText(st, i))) return basic::Variant(*c);
       if (storage == SQLITE_FLOAT)
         return basic::Variant(basic::Currency::FromDouble(sqlite3_column_double(st, i)));
@@ -642,7 +656,9 @@ class SqliteEngine : public Engine {
 
   void OpenFile(const std::string& path, long command_timeout) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // One connection is used by one thread at a time: no per-call locking.
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
       std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
       sqlite3_close_v2(db);

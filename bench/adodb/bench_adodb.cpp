@@ -1,0 +1,201 @@
+// Reading through our ADO against raw sqlite3_step on the same query, and
+// the T-SQL adapter's rewrite of a long statement against its execution.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "platform/adodb/connection.h"
+#include "platform/adodb/recordset.h"
+#include "platform/adodb/tsql_adapter.h"
+#include "platform/basic/paths.h"
+
+namespace {
+
+constexpr int kRows = 100000;
+const char* const kQuery = "SELECT * FROM LECTURAS";
+
+// A database of kRows rows of 16 columns, built once per run.
+class BenchDatabase {
+ public:
+  BenchDatabase() {
+    folder_ =
+        std::filesystem::temp_directory_path() / ("utb_bench_adodb_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    basic::SetDataFolder(folder_.string());
+    path_ = (folder_ / "bench.db").string();
+    adodb::CreateSqliteDatabase(path_, R"sql(
+      CREATE TABLE LECTURAS (
+        ID INTEGER PRIMARY KEY, TROPA INTEGER, PLANILLA INTEGER, SECUENCIA SMALLINT,
+        CATEGORIA VARCHAR(10) COLLATE SQLSRV, DESTINO VARCHAR(10) COLLATE SQLSRV,
+        DESCRIPCION VARCHAR(100) COLLATE SQLSRV, KGD DECIMAL(18,4), KGI DECIMAL(18,4),
+        PRECIO MONEY, FECHA DATETIME, FIN DATETIME, ENVIADO BIT, FACTOR FLOAT,
+        NOTA VARCHAR(50) COLLATE SQLSRV, ENVIO INTEGER);
+    )sql");
+    sqlite3* db = nullptr;
+    sqlite3_open(path_.c_str(), &db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO LECTURAS VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &st,
+                       nullptr);
+    std::mt19937 rng(7);
+    for (int i = 1; i <= kRows; ++i) {
+      const std::string fecha =
+          "2026-03-" + std::to_string(10 + i % 9) + " 0" + std::to_string(i % 10) + ":15:00";
+      sqlite3_bind_int(st, 1, i);
+      sqlite3_bind_int(st, 2, 1000 + i / 40);
+      sqlite3_bind_int(st, 3, 500 + i / 400);
+      sqlite3_bind_int(st, 4, i % 40);
+      sqlite3_bind_text(st, 5, i % 2 ? "NOVILLO" : "VAQUILLONA", -1, SQLITE_STATIC);
+      sqlite3_bind_text(st, 6, "01", -1, SQLITE_STATIC);
+      sqlite3_bind_text(st, 7, "Media res de prueba para medir la lectura", -1, SQLITE_STATIC);
+      sqlite3_bind_double(st, 8, 100.0 + (rng() % 100000) / 1000.0);
+      sqlite3_bind_double(st, 9, 100.0 + (rng() % 100000) / 1000.0);
+      sqlite3_bind_double(st, 10, (rng() % 1000000) / 100.0);
+      sqlite3_bind_text(st, 11, fecha.c_str(), -1, SQLITE_TRANSIENT);
+      if (i % 3)
+        sqlite3_bind_text(st, 12, fecha.c_str(), -1, SQLITE_TRANSIENT);
+      else
+        sqlite3_bind_null(st, 12);
+      sqlite3_bind_int(st, 13, i % 2);
+      sqlite3_bind_double(st, 14, 0.5 + i % 7);
+      sqlite3_bind_text(st, 15, i % 5 ? "" : "observada", -1, SQLITE_STATIC);
+      if (i % 4)
+        sqlite3_bind_null(st, 16);
+      else
+        sqlite3_bind_int(st, 16, i / 4);
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  ~BenchDatabase() {
+    basic::SetDataFolder("");
+    std::filesystem::remove_all(folder_);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::string path_;
+};
+
+BenchDatabase& Db() {
+  static BenchDatabase db;
+  return db;
+}
+
+// Every value of every row through Connection::Execute and the Fields.
+void BM_LayerRead100kRows(benchmark::State& state) {
+  Db();
+  adodb::Connection cn;
+  cn.Open("PROVIDER=SQLOLEDB;Server=SQLITE;Database =bench;UId=sa;Pwd=;");
+  for (auto _ : state) {
+    auto rs = cn.Execute(kQuery);
+    adodb::Fields& fields = rs->Fields();
+    const long n = fields.Count();
+    long cells = 0;
+    while (!rs->Eof()) {
+      for (long i = 0; i < n; ++i) {
+        benchmark::DoNotOptimize(&fields[i].Value());
+        ++cells;
+      }
+      rs->MoveNext();
+    }
+    if (cells != 16L * kRows) state.SkipWithError("wrong row count");
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_LayerRead100kRows)->Unit(benchmark::kMillisecond);
+
+// The same query with sqlite3_step, each column read with its natural accessor.
+void BM_RawSqliteStep100kRows(benchmark::State& state) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(Db().Path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  for (auto _ : state) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, kQuery, -1, &st, nullptr);
+    long cells = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      for (int i = 0; i < 16; ++i) {
+        switch (sqlite3_column_type(st, i)) {
+          case SQLITE_INTEGER:
+            benchmark::DoNotOptimize(sqlite3_column_int64(st, i));
+            break;
+          case SQLITE_FLOAT:
+            benchmark::DoNotOptimize(sqlite3_column_double(st, i));
+            break;
+          case SQLITE_TEXT:
+            benchmark::DoNotOptimize(sqlite3_column_text(st, i));
+            break;
+          default:
+            break;
+        }
+        ++cells;
+      }
+    }
+    sqlite3_finalize(st);
+    if (cells != 16L * kRows) state.SkipWithError("wrong row count");
+  }
+  sqlite3_close(db);
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_RawSqliteStep100kRows)->Unit(benchmark::kMillisecond);
+
+// A statement of about 2 KB as the system writes them: hints, TOP, isnull,
+// dates, string +, several joins.
+std::string LongStatement() {
+  std::string sql =
+      "SELECT TOP 50 a.ID, isnull(a.ENVIO, 0) AS ENVIO, a.CATEGORIA + '-' + a.DESTINO AS CLAVE";
+  for (int i = 0; i < 12; ++i) {
+    sql += ", LTRIM(RTRIM(a.DESCRIPCION)) + ' ' + a.NOTA AS D" + std::to_string(i);
+  }
+  sql += " FROM LECTURAS a with(nolock) INNER JOIN LECTURAS b WITH (NOLOCK) ON a.ID = b.ID WHERE ";
+  for (int i = 0; i < 12; ++i) {
+    sql += "(a.FECHA >= '0" + std::to_string(i % 9 + 1) +
+           "/03/2026' AND a.FECHA <= '16/03/2026 23:59:59' AND a.CATEGORIA <> 'X" +
+           std::to_string(i) + "') AND ";
+  }
+  sql += "a.ID < 5000 ORDER BY a.ID";
+  return sql;
+}
+
+adodb::ColumnKind BenchKinds(const std::vector<std::string>&, const std::string& column) {
+  if (column == "FECHA" || column == "FIN") return adodb::ColumnKind::kDate;
+  if (column == "CATEGORIA" || column == "DESTINO" || column == "DESCRIPCION" || column == "NOTA") {
+    return adodb::ColumnKind::kText;
+  }
+  return adodb::ColumnKind::kOther;
+}
+
+void BM_Rewrite2KbStatement(benchmark::State& state) {
+  const std::string sql = LongStatement();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(adodb::TranslateTsql(sql, "bench", BenchKinds));
+  }
+  state.SetLabel(std::to_string(sql.size()) + " bytes");
+}
+BENCHMARK(BM_Rewrite2KbStatement)->Unit(benchmark::kMicrosecond);
+
+void BM_Execute2KbStatement(benchmark::State& state) {
+  Db();
+  adodb::Connection cn;
+  cn.Open("PROVIDER=SQLOLEDB;Server=SQLITE;Database =bench;UId=sa;Pwd=;");
+  const std::string sql = LongStatement();
+  for (auto _ : state) {
+    auto rs = cn.Execute(sql);
+    if (rs->RecordCount() != 50) state.SkipWithError("wrong row count");
+  }
+  state.SetLabel(std::to_string(sql.size()) + " bytes");
+}
+BENCHMARK(BM_Execute2KbStatement)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
