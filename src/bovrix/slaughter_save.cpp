@@ -112,8 +112,8 @@ void EscribirArchivoCompleto(const std::string& archivo, const std::string& cont
   int falla = 0;
   while (resta > 0 && falla == 0) {
     const ssize_t n = write(fd, p, resta);
-    if (n < 0) {
-      if (errno != EINTR) falla = errno;
+    if (n <= 0) {
+      if (n == 0 || errno != EINTR) falla = n == 0 ? EIO : errno;
       continue;
     }
     p += n;
