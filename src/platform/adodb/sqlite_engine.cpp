@@ -721,7 +721,9 @@ class SqliteEngine : public Engine {
       while (sqlite3_step(f.st) == SQLITE_ROW) {
         const TypeInfo info =
             TypeFromDecl(reinterpret_cast<const char*>(sqlite3_column_text(f.st, 2)));
-        columns[basic::ToUpper(ColumnText(f.st, 1))] = KindOfType(info.type);
+        const ColumnKind kind = KindOfType(info.type);
+        columns[basic::ToUpper(ColumnText(f.st, 1))] = kind;
+        columns["#" + std::to_string(sqlite3_column_int(f.st, 0) + 1)] = kind;
       }
     }
     return columns_.emplace(key, std::move(columns)).first->second;

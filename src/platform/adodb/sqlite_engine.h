@@ -17,7 +17,8 @@ std::unique_ptr<Engine> CreateSqliteEngine();
 int RegisterSqliteFunctions(sqlite3* db);
 
 // SQLSRV: compares as SQL Server's default collation does: case-insensitive,
-// trailing blanks ignored, accents significant.
-int CompareSqlServer(std::string_view a, std::string_view b);
+// trailing blanks ignored, accents significant. SQLSRV_AI (accent_insensitive
+// true) also takes á, é, í, ó, ú, ü, ñ and their capitals as their base letters.
+int CompareSqlServer(std::string_view a, std::string_view b, bool accent_insensitive = false);
 
 }  // namespace adodb

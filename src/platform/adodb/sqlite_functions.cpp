@@ -351,9 +351,35 @@ void ScopeIdentity(sqlite3_context* ctx, int, sqlite3_value**) {
   sqlite3_result_int64(ctx, sqlite3_last_insert_rowid(sqlite3_context_db_handle(ctx)));
 }
 
-int CollateSqlServer(void*, int la, const void* a, int lb, const void* b) {
+int CollateSqlServer(void* accent_insensitive, int la, const void* a, int lb, const void* b) {
   return CompareSqlServer(std::string_view(static_cast<const char*>(a), static_cast<size_t>(la)),
-                          std::string_view(static_cast<const char*>(b), static_cast<size_t>(lb)));
+                          std::string_view(static_cast<const char*>(b), static_cast<size_t>(lb)),
+                          accent_insensitive != nullptr);
+}
+
+// Upper-case text with the accented capitals of Spanish as their base letters.
+std::string FoldAccents(const std::string& upper) {
+  static const std::pair<std::string_view, char> kFolds[] = {
+      {"\xC3\x81", 'A'}, {"\xC3\x89", 'E'}, {"\xC3\x8D", 'I'}, {"\xC3\x93", 'O'},
+      {"\xC3\x9A", 'U'}, {"\xC3\x9C", 'U'}, {"\xC3\x91", 'N'}, {"\xC3\x80", 'A'},
+      {"\xC3\x88", 'E'}, {"\xC3\x8C", 'I'}, {"\xC3\x92", 'O'}, {"\xC3\x99", 'U'}};
+  std::string out;
+  out.reserve(upper.size());
+  for (size_t i = 0; i < upper.size(); ++i) {
+    bool folded = false;
+    if (static_cast<unsigned char>(upper[i]) == 0xC3 && i + 1 < upper.size()) {
+      for (const auto& [from, to] : kFolds) {
+        if (upper.compare(i, 2, from) == 0) {
+          out += to;
+          ++i;
+          folded = true;
+          break;
+        }
+      }
+    }
+    if (!folded) out += upper[i];
+  }
+  return out;
 }
 
 struct FunctionDef {
@@ -365,8 +391,14 @@ struct FunctionDef {
 
 }  // namespace
 
-int CompareSqlServer(std::string_view a, std::string_view b) {
-  const int c = basic::CompareNoCase(TrimTrailingBlanks(a), TrimTrailingBlanks(b));
+int CompareSqlServer(std::string_view a, std::string_view b, bool accent_insensitive) {
+  int c;
+  if (accent_insensitive) {
+    c = FoldAccents(basic::ToUpper(TrimTrailingBlanks(a)))
+            .compare(FoldAccents(basic::ToUpper(TrimTrailingBlanks(b))));
+  } else {
+    c = basic::CompareNoCase(TrimTrailingBlanks(a), TrimTrailingBlanks(b));
+  }
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
@@ -401,7 +433,12 @@ int RegisterSqliteFunctions(sqlite3* db) {
                                         nullptr);
     if (rc != SQLITE_OK) return rc;
   }
-  return sqlite3_create_collation_v2(db, "SQLSRV", SQLITE_UTF8, nullptr, CollateSqlServer, nullptr);
+  static int accent_insensitive = 1;
+  int rc =
+      sqlite3_create_collation_v2(db, "SQLSRV", SQLITE_UTF8, nullptr, CollateSqlServer, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  return sqlite3_create_collation_v2(db, "SQLSRV_AI", SQLITE_UTF8, &accent_insensitive,
+                                     CollateSqlServer, nullptr);
 }
 
 }  // namespace adodb

@@ -475,8 +475,22 @@ class StatementRewriter {
       }
     }
     for (size_t k = 0; k < N(); ++k) {
-      if (S(k).kind == Tok::kWord && (S(k).value == "@@IDENTITY"))
+      if (S(k).kind == Tok::kWord && (S(k).value == "@@IDENTITY")) {
         out_[sig_[k]] = "last_insert_rowid()";
+      }
+      // SQL Server's collations by name: ours for the case-insensitive ones.
+      if (IsWord(S(k), "COLLATE") && k + 1 < N() && IsName(S(k + 1))) {
+        const std::string name =
+            basic::ToUpper(S(k + 1).kind == Tok::kQuoted ? S(k + 1).value : S(k + 1).text);
+        if (name.find("_CI_AI") != std::string::npos) {
+          out_[sig_[k + 1]] = "SQLSRV_AI";
+        } else if (name.find("_CI") != std::string::npos) {
+          out_[sig_[k + 1]] = "SQLSRV";
+        } else if (name.find("_CS") != std::string::npos ||
+                   name.find("_BIN") != std::string::npos) {
+          out_[sig_[k + 1]] = "BINARY";
+        }
+      }
     }
   }
 
@@ -608,7 +622,11 @@ class StatementRewriter {
         break;
       }
     }
-    if (copen == SIZE_MAX) return std::nullopt;
+    if (copen == SIZE_MAX) {
+      // No column list: the table's columns in their order.
+      if (!lookup_ || tables_.empty()) return std::nullopt;
+      return lookup_({tables_.front()}, "#" + std::to_string(position + 1));
+    }
     size_t index = 0;
     for (size_t m = copen + 1; m < match_[copen]; ++m) {
       if (IsPunct(S(m), ",")) {

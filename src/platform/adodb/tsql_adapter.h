@@ -15,8 +15,9 @@
 //   batches               several statements with or without ";"         -> one unit each
 //   transactions          BEGIN/COMMIT/ROLLBACK TRAN[SACTION]            -> units of their own
 //   ignored               SET NOCOUNT ..., SET DATEFORMAT ..., other SET options
-//   types as arguments    CONVERT(varchar(10), F, 103), DATEPART(yy, F)  -> convert('varchar(10)',
-//   F, 103), ... guards                IF [NOT] EXISTS (...) statement                -> a
+//   collations            COLLATE Latin1_General_CI_AI / ..._CI_AS                -> COLLATE
+//   SQLSRV_AI / SQLSRV types as arguments    CONVERT(varchar(10), F, 103), DATEPART(yy, F)  ->
+//   convert('varchar(10)', F, 103), ... guards                IF [NOT] EXISTS (...) statement -> a
 //   condition unit
 #include <functional>
 #include <stdexcept>
@@ -31,7 +32,8 @@ enum class ColumnKind { kUnknown, kText, kDate, kOther };
 
 // Answers the declared kind of `column` in one of `tables` (the tables and
 // aliases' tables of the statement, as written; a qualified column names its
-// table first). kUnknown when none of them has it.
+// table first). kUnknown when none of them has it. A column written "#3"
+// asks for the third column of the table (INSERT without a column list).
 using ColumnKindLookup =
     std::function<ColumnKind(const std::vector<std::string>& tables, const std::string& column)>;
 

@@ -82,6 +82,14 @@ TEST_F(SqliteEngineTest, TheCollationIgnoresCaseAndTrailingBlanksButNotAccents) 
             std::vector<std::string>{"á"});
   EXPECT_EQ(Column("SELECT DESCRIPCION FROM ARTICULOS ORDER BY DESCRIPCION"),
             (std::vector<std::string>{"acento", "asado", "Bife", "Ñandú"}));
+  // Collations named in a statement as SQL Server knows them.
+  EXPECT_EQ(Column("SELECT CODIGO FROM ARTICULOS WHERE CODIGO COLLATE Latin1_General_CI_AI = 'A'"),
+            std::vector<std::string>{"á"});
+  EXPECT_EQ(Column("SELECT DESCRIPCION FROM ARTICULOS WHERE DESCRIPCION COLLATE "
+                   "Latin1_General_CI_AI = 'NANDU'"),
+            std::vector<std::string>{"Ñandú"});
+  EXPECT_EQ(Column("SELECT CODIGO FROM ARTICULOS WHERE CODIGO COLLATE Latin1_General_CS_AS = 'b'"),
+            std::vector<std::string>{});
   // The primary key follows the collation too.
   EXPECT_THROW(cn.Execute("INSERT INTO ARTICULOS (CODIGO) VALUES ('ABC')"), RuntimeError);
   EXPECT_EQ(cn.Errors()[0].NativeError(), 2627);

@@ -179,6 +179,11 @@ TEST_F(TsqlAdapterTest, StatementsOfTheSystemBecomeSqliteAndRun) {
        "10:00:00','31/12/2026')",
        "INSERT INTO AUX_ERR (Proceso,Fecha,Descripcion) VALUES ('p','2026-03-16 "
        "10:00:00','31/12/2026')"},
+      {"dates by position in an insert",
+       "INSERT INTO V_MV_TROPA VALUES (900, 1, 2, 2026, '16/03/2026', '01/02', '16/03/2026 "
+       "12:00:00', NULL)",
+       "INSERT INTO V_MV_TROPA VALUES (900, 1, 2, 2026, '2026-03-16 00:00:00', '01/02', "
+       "'2026-03-16 12:00:00', NULL)"},
       {"date between",
        "SELECT COUNT(*) FROM V_MV_TROPA WHERE FechaDte BETWEEN '01/03/2026' AND '2026-03-16'",
        "SELECT COUNT(*) FROM V_MV_TROPA WHERE FechaDte BETWEEN '2026-03-01 00:00:00' AND "
