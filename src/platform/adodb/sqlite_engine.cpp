@@ -423,7 +423,9 @@ class SqliteEngine : public Engine {
   Outcome Execute(const std::string& sql, const std::vector<basic::Variant>& parameters,
                   long timeout_seconds) override {
     RequireOpen();
-    const Translation& translation = Translate(sql);
+    // Held here: a DDL statement of the batch empties the cache.
+    const std::shared_ptr<const Translation> held = Translate(sql);
+    const Translation& translation = *held;
     for (const auto& database : translation.databases) Attach(database);
     if (!parameters.empty() && translation.units.size() != 1) {
       Fail(basic::err::kCommandError, "07002", 0,
@@ -683,7 +685,7 @@ class SqliteEngine : public Engine {
     if (db_ && sqlite3_get_autocommit(db_)) trancount_ = 0;
   }
 
-  const Translation& Translate(const std::string& sql) {
+  std::shared_ptr<const Translation> Translate(const std::string& sql) {
     auto it = translations_.find(sql);
     if (it != translations_.end()) return it->second;
     Translation translation;
@@ -697,7 +699,9 @@ class SqliteEngine : public Engine {
       Fail(number, e.Native() == 242 ? "22007" : "42000", e.Native(), e.what());
     }
     if (translations_.size() >= kTranslationCacheSize) translations_.clear();
-    return translations_.emplace(sql, std::move(translation)).first->second;
+    auto shared = std::make_shared<const Translation>(std::move(translation));
+    translations_.emplace(sql, shared);
+    return shared;
   }
 
   ColumnKind LookupColumn(const std::vector<std::string>& tables, const std::string& column) {
@@ -897,7 +901,7 @@ class SqliteEngine : public Engine {
   std::string name_;
   std::string path_;
   int trancount_ = 0;
-  std::unordered_map<std::string, Translation> translations_;
+  std::unordered_map<std::string, std::shared_ptr<const Translation>> translations_;
   std::map<std::string, std::map<std::string, ColumnKind>> columns_;
   std::vector<std::string> attached_;
 };

@@ -185,6 +185,30 @@ TEST_F(SqliteEngineTest, GuardsRunTheirStatementOnlyWhenTheConditionHolds) {
   EXPECT_EQ(Column("SELECT COUNT(*) FROM ARTICULOS"), std::vector<std::string>{"5"});
 }
 
+TEST_F(SqliteEngineTest, RewrittenStatementsFollowChangesOfTheTables) {
+  // The string + depends on the column types, and the rewrite is kept by text.
+  const std::string sql = "SELECT A + B FROM SUMAS";
+  cn.Execute("CREATE TABLE SUMAS (A INTEGER, B INTEGER); INSERT INTO SUMAS VALUES (1, 2)");
+  EXPECT_EQ(Column(sql), std::vector<std::string>{"3"});
+  cn.Execute(
+      "DROP TABLE SUMAS; CREATE TABLE SUMAS (A VARCHAR(5), B VARCHAR(5)); INSERT INTO SUMAS VALUES "
+      "('1', '2')");
+  EXPECT_EQ(Column(sql), std::vector<std::string>{"12"});
+}
+
+TEST_F(SqliteEngineTest, AnAddedRowLearnsItsIdentity) {
+  cn.Execute("CREATE TABLE REGISTRO (id INTEGER PRIMARY KEY AUTOINCREMENT, TEXTO VARCHAR(20))");
+  cn.Execute("INSERT INTO REGISTRO (TEXTO) VALUES ('primero')");
+  adodb::Recordset rs;
+  rs.Open("select  top 1 * from REGISTRO  with(nolock) ", cn, adodb::adOpenDynamic,
+          adodb::adLockOptimistic);
+  rs.AddNew();
+  rs.Fields()["TEXTO"].SetValue(Variant("segundo"));
+  rs.Update();
+  EXPECT_EQ(rs.Fields()["id"].Value(), Variant(int32_t{2}));
+  EXPECT_EQ(Column("SELECT TEXTO FROM REGISTRO WHERE id = 2"), std::vector<std::string>{"segundo"});
+}
+
 TEST_F(SqliteEngineTest, TransactionsNestAsOnTheServer) {
   cn.Execute("BEGIN TRANSACTION");
   cn.Execute("BEGIN TRAN");
