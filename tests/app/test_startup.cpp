@@ -1,0 +1,356 @@
+// Start-up end to end on an embedded demo database, offscreen, with the
+// prompts scripted: the main form chosen, the log-in loop and its audit rows,
+// the ways the program ends, and the query masks.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/startup.h"
+#include "data/context.h"
+#include "data/db_dll.h"
+#include "platform/adodb/connection.h"
+#include "platform/adodb/recordset.h"
+#include "platform/basic/fakes.h"
+#include "platform/basic/paths.h"
+#include "platform/basic/seams.h"
+#include "platform/ui/lbf_ctrl_display.h"
+#include "platform/ui/prompts.h"
+#include "query/lib_cls_cons3.h"
+#include "support/scripted_prompts.h"
+#include "support/test_db.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+const char kPrimerAviso[] =
+    "El usuario o clave en la base de datos es incorrecto!\r\nIntentelo nuevamente";
+const char kClaveIncorrecta[] = "Usuario o Clave incorrecta";
+const char kDemasiados[] =
+    "Demasiados intentos para iniciar sesi\xC3\xB3n!\r\nComuniquese con el administrador de "
+    "sistemas";
+
+class ProcesoDePrueba : public basic::Process {
+ public:
+  void End(int code) override { codes.push_back(code); }
+  std::vector<int> codes;
+};
+
+std::string Leer(const fs::path& ruta) {
+  std::ifstream in(ruta, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+ui::AccessFormResult Respuesta(const std::string& base, const std::string& servidor,
+                               const std::string& usuario, const std::string& clave) {
+  return ui::AccessFormResult{true, base, servidor, usuario, clave, 0};
+}
+
+testsupport::TestDbOptions Opciones() {
+  testsupport::TestDbOptions o;
+  o.statistics = true;
+  o.seed = true;
+  return o;
+}
+
+class Inicio : public ::testing::Test {
+ protected:
+  Inicio() {
+    host_.program_folder = (scratch_.path() / "programa").string();
+    host_.env["TEMP"] = "x";
+    host_.env["TMP"] = scratch_.path().string();
+    basic::SetHost(&host_);
+    basic::SetProcess(&proceso_);
+    SetFormularioPrincipalFactory(Fabrica("FrmUTBovrix"), Fabrica("FrmUTBovrix2"));
+  }
+  ~Inicio() override {
+    for (QWidget* w : formularios_) delete w;
+    ui::gDisplay().CartelCerrar();
+    for (data::DB_Dll* db : {&data::gDB_Dll(), &data::gDB_Estadisticas()}) {
+      db->SetCnn(nullptr);
+      db->gOpenFlag = false;
+      db->gServidor.clear();
+      db->gDBName.clear();
+      db->gUsuario.clear();
+      db->gUserPassWord.clear();
+      db->gConnString.clear();
+      db->gEsAdmin = false;
+    }
+    data::gUsuarioActual.clear();
+    data::gClaveUsuario.clear();
+    gParametroAdicional.clear();
+    gCaja.clear();
+    query::gConsulta() = query::Lib_ClsCons3();
+    FijarLineaComando("");
+    SetFormularioPrincipalFactory(nullptr, nullptr);
+    basic::SetProcess(nullptr);
+    basic::SetHost(nullptr);
+  }
+
+  FabricaFormulario Fabrica(const char* nombre) {
+    return [this, nombre] {
+      auto* w = new QWidget;
+      w->setObjectName(nombre);
+      formularios_.push_back(w);
+      return w;
+    };
+  }
+
+  // Main with the given command line; nullptr when the program ended.
+  QWidget* Arrancar(const std::string& linea) {
+    FijarLineaComando(linea);
+    try {
+      QWidget* w = Main();
+      // The form deletes itself on close; the test deletes it instead.
+      w->setAttribute(Qt::WA_DeleteOnClose, false);
+      return w;
+    } catch (const basic::ProgramEnded&) {
+      return nullptr;
+    }
+  }
+
+  static std::vector<std::string> Filas(const std::string& sql) {
+    auto rs = data::gDB_Dll().gCnn().Execute(sql);
+    std::vector<std::string> filas;
+    for (; !rs->Eof(); rs->MoveNext()) {
+      std::string fila;
+      for (long i = 0; i < rs->Fields().Count(); ++i) {
+        if (i > 0) fila += "|";
+        fila += rs->Fields()[i].Value().ToString();
+      }
+      filas.push_back(fila);
+    }
+    return filas;
+  }
+  static std::vector<std::string> FilasAuditoria() {
+    return Filas(
+        "SELECT Usuario, Tipo_accion, SYSTEMUSER, Proceso, IdComplemento FROM V_MV_CPTEACCIONES "
+        "ORDER BY id");
+  }
+  static std::vector<std::string> FilasAcceso() {
+    return Filas("SELECT Usuario, Formulario FROM Control_Acceso ORDER BY id");
+  }
+
+  basic::testing::ScratchFolder scratch_;
+  basic::testing::FakeHost host_;
+  ProcesoDePrueba proceso_;
+  testsupport::TestDb db_{Opciones()};
+  testsupport::ScriptedPrompts avisos_;
+  std::vector<QWidget*> formularios_;
+};
+
+TEST_F(Inicio, TheAdditionalParameterChoosesTheMainForm) {
+  struct Caso {
+    const char* adicional;
+    const char* formulario;
+  };
+  const std::vector<Caso> casos = {
+      {"", "FrmUTBovrix"},
+      {"@ParametroAdicional=;", "FrmUTBovrix"},
+      {"@ParametroAdicional= solicitud ;", "FrmUTBovrix2"},
+      {"@ParametroAdicional=SOLICITUD;", "FrmUTBovrix2"},
+      {"@ParametroAdicional=OTRO;", "FrmUTBovrix"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.adicional);
+    data::gDB_Dll().SetCnn(nullptr);
+    data::gDB_Dll().gOpenFlag = false;
+    QWidget* w =
+        Arrancar(std::string("@Server=SQLITE;@DbName=demo;@Usuario=admin;@Password=admin;") +
+                 caso.adicional);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->objectName().toStdString(), caso.formulario);
+    EXPECT_TRUE(w->isVisible());
+  }
+  EXPECT_TRUE(avisos_.Records().empty());
+  EXPECT_TRUE(proceso_.codes.empty());
+}
+
+TEST_F(Inicio, AValidCommandLineConnectsLoadsAndRecordsTheAccess) {
+  ASSERT_NE(Arrancar("@Server=SQLITE; @DbName=demo; @Usuario=admin; @Password=ADMIN; @Caja = 4;"),
+            nullptr);
+  const data::DB_Dll& db = data::gDB_Dll();
+  EXPECT_TRUE(db.gOpenFlag);
+  EXPECT_EQ(db.gDBName, "demo");
+  EXPECT_EQ(db.gUsuario, "demo");
+  EXPECT_TRUE(db.gEsAdmin);
+  EXPECT_TRUE(data::gDB_Estadisticas().gOpenFlag);
+  EXPECT_EQ(data::gUsuarioActual, "admin");
+  EXPECT_EQ(gCaja, "4");
+  EXPECT_EQ(gSeccionIni, "PLANTA-01|OPERADOR");
+  EXPECT_EQ(gFlatToolbars, 1);
+  // The query driver connects as the main connection did and has its masks.
+  EXPECT_EQ(query::gConsulta().gConnString, db.gConnString);
+  EXPECT_TRUE(query::gConsulta().gUsarMascarasConsultas);
+  const fs::path mascaras = fs::path(db_.Folder()) / "consultas.kdw";
+  EXPECT_EQ(query::gConsulta().gRutaMascaraConsultas, mascaras.string());
+  EXPECT_EQ(fs::file_size(mascaras), 11u * 1202u);
+  EXPECT_THAT(FilasAcceso(), ::testing::ElementsAre("ADMIN|UTBOVRIX"));
+  EXPECT_TRUE(FilasAuditoria().empty());
+  // The notice is closed once the user is in.
+  EXPECT_EQ(ui::gDisplay().Ventana(), nullptr);
+}
+
+TEST_F(Inicio, NoCommandLineAsksForTheConnectionInTheAccessForm) {
+  avisos_.ExpectAccessForm([](const ui::AccessFormRequest& pedido) {
+    EXPECT_EQ(pedido.TxtServidor, "");
+    // The form hands over the typed user and password, as the real one does.
+    data::gUsuarioActual = "operador";
+    data::gClaveUsuario = "operador";
+    return Respuesta("demo", "SQLITE", "operador", "operador");
+  });
+  QWidget* w = Arrancar("");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->objectName().toStdString(), "FrmUTBovrix");
+  EXPECT_EQ(data::gUsuarioActual, "operador");
+  EXPECT_FALSE(data::gDB_Dll().gEsAdmin);
+  EXPECT_EQ(gCaja, "1");
+}
+
+TEST_F(Inicio, PasswordEqualToTheDatabaseValidatesTheStoredPassword) {
+  QWidget* w = Arrancar(
+      "@Server=SQLITE;@DbName=demo;@Usuario=demo;@Password=DEMO;"
+      "@UsuarioLogeado=operador;");
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(avisos_.Records().empty());
+  EXPECT_EQ(data::gUsuarioActual, "operador");
+  EXPECT_EQ(data::gClaveUsuario, "operador");
+}
+
+TEST_F(Inicio, ThreeWrongAttemptsEndTheProgramAfterThreeAuditRows) {
+  avisos_.ExpectMsgBox(kPrimerAviso, ui::kAnswerOk, ui::kCritical, "Atencion!");
+  for (int i = 0; i < 3; ++i) {
+    avisos_.ExpectAccessForm([](const ui::AccessFormRequest& pedido) {
+      EXPECT_EQ(pedido.TxtDbName, "demo");
+      EXPECT_EQ(pedido.TxtServidor, "SQLITE");
+      return Respuesta(pedido.TxtDbName, pedido.TxtServidor, "admin", "mala");
+    });
+    avisos_.ExpectMsgBox(kClaveIncorrecta, ui::kAnswerOk, ui::kInformation, "Atencion");
+  }
+  avisos_.ExpectMsgBox(kDemasiados, ui::kAnswerOk, ui::kCritical, "Atencion!");
+
+  EXPECT_EQ(Arrancar("@Server=SQLITE;@DbName=demo;@Usuario=admin;@Password=otra;"), nullptr);
+  EXPECT_THAT(proceso_.codes, ::testing::ElementsAre(1));
+  const std::string fila = "admin|A|Intento de inicio de sesion fallido|utbovrix |0";
+  EXPECT_THAT(FilasAuditoria(), ::testing::ElementsAre(fila, fila, fila));
+  EXPECT_TRUE(FilasAcceso().empty());
+  EXPECT_EQ(ui::gDisplay().Ventana(), nullptr);
+}
+
+TEST_F(Inicio, CancellingTheAccessFormEndsTheProgramWithoutAnAuditRow) {
+  avisos_.ExpectMsgBox(kPrimerAviso, ui::kAnswerOk);
+  avisos_.ExpectAccessForm([](const ui::AccessFormRequest& pedido) {
+    EXPECT_EQ(pedido.TxtUserId, "admin");
+    EXPECT_EQ(pedido.TxtUserPassword, "otra");
+    return ui::CancelledAccessForm(pedido);
+  });
+  EXPECT_EQ(Arrancar("@Server=SQLITE;@DbName=demo;@Usuario=admin;@Password=otra;"), nullptr);
+  EXPECT_EQ(proceso_.codes.size(), 1u);
+  EXPECT_TRUE(FilasAuditoria().empty());
+  EXPECT_TRUE(FilasAcceso().empty());
+}
+
+TEST_F(Inicio, AnotherUserLoggingInGetsTheirOwnAdministratorFlag) {
+  avisos_.ExpectMsgBox(kPrimerAviso, ui::kAnswerOk);
+  avisos_.ExpectAccessForm(Respuesta("demo", "SQLITE", "admin", "admin"));
+  ASSERT_NE(Arrancar("@Server=SQLITE;@DbName=demo;@Usuario=operador;@Password=mala;"), nullptr);
+  EXPECT_EQ(data::gUsuarioActual, "admin");
+  // The command line's user is no administrator; the one who logged in is.
+  EXPECT_TRUE(data::gDB_Dll().gEsAdmin);
+  EXPECT_THAT(FilasAcceso(), ::testing::ElementsAre("ADMIN|UTBOVRIX"));
+}
+
+TEST_F(Inicio, QuotesInUserNamesAreHarmless) {
+  avisos_.ExpectMsgBox(kPrimerAviso, ui::kAnswerOk);
+  avisos_.ExpectAccessForm(Respuesta("demo", "SQLITE", "D'Angelo", "x' OR '1'='1"));
+  avisos_.ExpectMsgBox(kClaveIncorrecta, ui::kAnswerOk);
+  avisos_.ExpectAccessForm(Respuesta("demo", "SQLITE", "admin", "admin"));
+  // The suite vouches for O'Hara (password = database), who has no row.
+  ASSERT_NE(Arrancar("@Server=SQLITE;@DbName=demo;@Usuario=demo;@Password=demo;"
+                     "@UsuarioLogeado=O'Hara;"),
+            nullptr);
+  EXPECT_THAT(FilasAuditoria(),
+              ::testing::ElementsAre("D'Angelo|A|Intento de inicio de sesion fallido|utbovrix |0"));
+  EXPECT_EQ(data::gUsuarioActual, "admin");
+}
+
+// Attempts count in all: a change of database in the form that validates
+// there no better uses up the attempts left, it does not start three more.
+TEST_F(Inicio, AttemptsCountInAllWhenTheDatabaseChanges) {
+  fs::copy_file(db_.Path(), fs::path(db_.Folder()) / "otra.db");
+  {
+    adodb::Connection otra;
+    otra.Open("PROVIDER=SQLOLEDB;Server=SQLITE;Database =otra;UId=otra;Pwd=otra;", "", "", -1);
+    otra.Execute("DELETE FROM TA_USUARIOS WHERE NOMBRE = 'admin'");
+  }
+  avisos_.ExpectMsgBox(kPrimerAviso, ui::kAnswerOk);
+  avisos_.ExpectAccessForm(Respuesta("otra", "SQLITE", "admin", "admin"));
+  avisos_.ExpectMsgBox(kPrimerAviso, ui::kAnswerOk);
+  for (int i = 0; i < 2; ++i) {
+    avisos_.ExpectAccessForm([](const ui::AccessFormRequest& pedido) {
+      EXPECT_EQ(pedido.TxtDbName, "otra");
+      return Respuesta("otra", "SQLITE", "admin", "admin");
+    });
+    avisos_.ExpectMsgBox(kClaveIncorrecta, ui::kAnswerOk);
+  }
+  avisos_.ExpectMsgBox(kDemasiados, ui::kAnswerOk);
+  EXPECT_EQ(Arrancar("@Server=SQLITE;@DbName=demo;@Usuario=operador;@Password=mala;"), nullptr);
+  EXPECT_EQ(data::gDB_Dll().gDBName, "otra");
+  EXPECT_EQ(FilasAuditoria().size(), 2u);
+}
+
+TEST_F(Inicio, AnExistingMaskFileInAnyLetterCaseIsLeftAlone) {
+  const fs::path existente = fs::path(db_.Folder()) / "CONSULTAS.KDW";
+  std::ofstream(existente, std::ios::binary) << "propio";
+  ASSERT_NE(Arrancar("@Server=SQLITE;@DbName=demo;@Usuario=admin;@Password=admin;"), nullptr);
+  EXPECT_EQ(Leer(existente), "propio");
+  EXPECT_FALSE(fs::exists(fs::path(db_.Folder()) / "consultas.kdw"));
+  EXPECT_EQ(query::gConsulta().gRutaMascaraConsultas, existente.string());
+}
+
+TEST_F(Inicio, MasksThatCannotBeWrittenAreReportedAndStartUpGoesOn) {
+  avisos_.ExpectMsgBox(StartsWith("Ha ocurrido el Siguiente Error (76)"), ui::kAnswerOk,
+                       ui::kOkOnly + ui::kExclamation);
+  const fs::path carpeta = scratch_.path() / "no-existe";
+  PrepararMascarasConsultas(carpeta.string());
+  EXPECT_EQ(query::gConsulta().gRutaMascaraConsultas, (carpeta / "consultas.kdw").string());
+  EXPECT_THAT(Leer(scratch_.path() / "KDERR.LOG"), HasSubstr("IniciarAplicacion"));
+}
+
+TEST_F(Inicio, AFailureThatEndsTheProgramIsShownAndLoggedFirst) {
+  avisos_.ExpectMsgBox(kPrimerAviso, ui::kAnswerOk);
+  avisos_.ExpectAccessForm([](const ui::AccessFormRequest&) -> ui::AccessFormResult {
+    throw basic::RuntimeError(basic::err::kUnspecified, "Enlace de comunicacion caido");
+  });
+  avisos_.ExpectMsgBox(HasSubstr("Enlace de comunicacion caido"), ui::kAnswerOk,
+                       ui::kOkOnly + ui::kCritical);
+  EXPECT_EQ(Arrancar("@Server=SQLITE;@DbName=demo;@Usuario=admin;@Password=otra;"), nullptr);
+  EXPECT_THAT(proceso_.codes, ::testing::ElementsAre(1));
+  EXPECT_THAT(Leer(scratch_.path() / "KDERR.LOG"), HasSubstr("Enlace de comunicacion caido"));
+  EXPECT_EQ(ui::gDisplay().Ventana(), nullptr);
+}
+
+TEST_F(Inicio, TheIniBranchBuildsTheParameterStringFromTheWorkstationSection) {
+  const fs::path ini = fs::path(db_.Folder()) / "dorvial.ini";
+  std::ofstream(ini, std::ios::binary)
+      << "[PLANTA-01|OPERADORBaseDeDatos]\r\nServidor=SRV|01\r\nDbName=CARNES\r\n";
+  EXPECT_EQ(RutaArchivoIni(), ini.string());
+  EXPECT_EQ(ParametrosDesdeIni(ini.string()),
+            "@server=SRV01; @dbname= CARNES; @usuario= Kalder; @Password= pindaro; "
+            "@ParametroAdicional=; @Caja=1;vexo@");
+}
+
+}  // namespace
+}  // namespace app
