@@ -589,7 +589,8 @@ class StatementRewriter {
 
   std::optional<ColumnKind> DateContext(size_t k) const {
     if (k >= 1 && IsComparison(S(k - 1)) && k >= 2) {
-      if (IsPunct(S(k - 2), ")")) return ColumnKind::kUnknown;
+      // A call such as CONVERT(varchar(10), FECHA, 103) = '16/03/2026' compares text.
+      if (IsPunct(S(k - 2), ")")) return std::nullopt;
       return ColumnBefore(k - 2);
     }
     if (k >= 2 && IsWord(S(k - 1), "BETWEEN")) return ColumnBefore(k - 2);

@@ -233,6 +233,9 @@ TEST_F(TsqlAdapterTest, StatementsOfTheSystemBecomeSqliteAndRun) {
       {"own database", "SELECT Clave FROM demo.dbo.TA_MENU", "SELECT Clave FROM TA_MENU"},
       {"CONVERT with a type", "SELECT CONVERT(varchar(10), FechaDte, 103) FROM V_MV_TROPA",
        "SELECT CONVERT('varchar(10)', FechaDte, 103) FROM V_MV_TROPA"},
+      {"date text compared with text",
+       "SELECT Id FROM V_MV_TROPA WHERE CONVERT(varchar(10), FechaDte, 103) = '16/03/2026'",
+       "SELECT Id FROM V_MV_TROPA WHERE CONVERT('varchar(10)', FechaDte, 103) = '16/03/2026'"},
       {"server date", "select  getDate() as fecha", "select getdate() as fecha"},
       {"LEN and SUBSTRING",
        "SELECT MAX(IdArticulo) AS MAYOR FROM V_MA_ARTICULOS WHERE "
