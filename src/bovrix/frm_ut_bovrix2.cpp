@@ -1,0 +1,316 @@
+#include "bovrix/frm_ut_bovrix2.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
+
+#include "app/error_handler.h"
+#include "data/db_dll.h"
+#include "platform/basic/seams.h"
+#include "platform/basic/steps.h"
+#include "platform/basic/text.h"
+#include "platform/ui/control_array.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/prompts.h"
+#include "platform/ui/trelmo.h"
+#include "platform/vexo2/campos_ui.h"
+#include "platform/vexo2/funciones.h"
+
+namespace bovrix {
+
+namespace {
+
+struct DefinicionCampo {
+  const char* campo;
+  const char* tag;
+  int largo;
+  const char* etiqueta;
+  const char* ayuda;
+};
+
+// The entry fields by index.
+constexpr DefinicionCampo kCampos[] = {
+    {"Carpeta", "", 250, "Carpeta destino", "Carpeta donde se guarda el archivo "},
+    {"FECHA_DESDE", "FECHA", 10, "Fecha Desde ", ""},
+    {"FECHA_HASTA", "FECHA", 10, "Fecha Hasta ", ""},
+};
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The Shift argument of the key events: 1 Shift, 2 Ctrl, 4 Alt.
+int EstadoShift(Qt::KeyboardModifiers mods) {
+  return (mods & Qt::ShiftModifier ? 1 : 0) | (mods & Qt::ControlModifier ? 2 : 0) |
+         (mods & Qt::AltModifier ? 4 : 0);
+}
+
+}  // namespace
+
+FrmUTBovrix2::FrmUTBovrix2(QWidget* parent) : QWidget(parent) {
+  setObjectName("FrmUTBovrix2");
+  setWindowTitle("Generar Archivo de SOLICITUD");
+
+  auto* layout = new QVBoxLayout(this);
+
+  Trelmo1 = new ui::Trelmo(this);
+  Trelmo1->setObjectName("Trelmo1");
+  connect(Trelmo1, &ui::Trelmo::BotonPulsado, this, &FrmUTBovrix2::Trelmo1_BotonPulsado);
+  layout->addWidget(Trelmo1);
+
+  SkinFramework1 = new QObject(this);
+  SkinFramework1->setObjectName("SkinFramework1");
+
+  for (size_t i = 0; i < std::size(kCampos); ++i) {
+    auto* campo = new QLineEdit;
+    ui::SetArrayMember(campo, "txtfields", static_cast<int>(i));
+    ui::SetDataField(campo, kCampos[i].campo);
+    ui::SetTag(campo, kCampos[i].tag);
+    campo->setMaxLength(kCampos[i].largo);
+    if (*kCampos[i].ayuda) campo->setToolTip(kCampos[i].ayuda);
+    campo->installEventFilter(this);
+    txtfields.push_back(campo);
+  }
+
+  // Dates first, so that the field-advance key goes from one date to the
+  // other and on to the load button.
+  FraParametros = new QGroupBox("Parametros", this);
+  FraParametros->setObjectName("FraParametros");
+  auto* parametros = new QGridLayout(FraParametros);
+  for (int i : {1, 2}) {
+    parametros->addWidget(new QLabel(kCampos[i].etiqueta), i - 1, 0);
+    parametros->addWidget(txtfields[i], i - 1, 1);
+  }
+  cmdCargarEnviadas = new QPushButton("Cargar Remitos >>");
+  cmdCargarEnviadas->setObjectName("cmdCargarEnviadas");
+  connect(cmdCargarEnviadas, &QPushButton::clicked, this, &FrmUTBovrix2::cmdCargarEnviadas_Click);
+  parametros->addWidget(cmdCargarEnviadas, 0, 2, 2, 1);
+  layout->addWidget(FraParametros);
+
+  FraDestino = new QGroupBox(this);
+  FraDestino->setObjectName("FraDestino");
+  auto* destino = new QHBoxLayout(FraDestino);
+  destino->addWidget(new QLabel(kCampos[0].etiqueta));
+  destino->addWidget(txtfields[0], 1);
+  CmdDestino = new QPushButton(">>>");
+  CmdDestino->setObjectName("CmdDestino");
+  CmdDestino->setToolTip("Elegir");
+  connect(CmdDestino, &QPushButton::clicked, this, &FrmUTBovrix2::CmdDestino_Click);
+  destino->addWidget(CmdDestino);
+  layout->addWidget(FraDestino);
+
+  lstRemitos = new QTreeWidget(this);
+  lstRemitos->setObjectName("lstRemitos");
+  lstRemitos->setRootIsDecorated(false);
+  lstRemitos->setHeaderLabels({"Remito", "Fecha", "Nombre"});
+  lstRemitos->header()->setStretchLastSection(true);
+  layout->addWidget(lstRemitos, 1);
+
+  lblEstado = new QLabel("...", this);
+  lblEstado->setObjectName("lblEstado");
+  layout->addWidget(lblEstado);
+
+  sbStatusBar = new QStatusBar(this);
+  sbStatusBar->setObjectName("sbStatusBar");
+  layout->addWidget(sbStatusBar);
+
+  for (QWidget* control :
+       {static_cast<QWidget*>(lstRemitos), static_cast<QWidget*>(cmdCargarEnviadas),
+        static_cast<QWidget*>(CmdDestino)}) {
+    control->installEventFilter(this);
+  }
+  resize(640, 480);
+}
+
+FrmUTBovrix2::~FrmUTBovrix2() = default;
+
+data::DB_Dll& FrmUTBovrix2::BaseDatos() { return db_ ? *db_ : data::gDB_Dll(); }
+
+int FrmUTBovrix2::IndiceCampo(const std::string& campo) const {
+  return vexo2::gCampos().IndiceCampo(campo, txtfields);
+}
+
+std::string FrmUTBovrix2::TextoCampo(const std::string& campo) const {
+  const int i = IndiceCampo(campo);
+  return i < 0 ? std::string() : txtfields[i]->text().toStdString();
+}
+
+void FrmUTBovrix2::FijarTextoCampo(const std::string& campo, const std::string& texto) {
+  const int i = IndiceCampo(campo);
+  if (i >= 0) txtfields[i]->setText(Q(texto));
+}
+
+void FrmUTBovrix2::MostrarEstado(const std::string& texto) {
+  lblEstado->setText(Q(texto));
+  lblEstado->repaint();
+}
+
+// ---- Load and unload ----------------------------------------------------------
+
+void FrmUTBovrix2::Form_Load() {
+  cargado_ = true;
+  // Window look (skin, icon, toolbar style, status bar) and the restored
+  // field values come from the application frame's form set-up; their calls
+  // take the places marked below in this same order.
+  const std::vector<std::function<void()>> pasos = {
+      // AplicarSkin(this)
+      [this] { vexo2::gFunciones().PrepararFormulario(this, false); },
+      // ConfigurarFormulario(this)
+      // InicializarBarraEstado(sbStatusBar, "")
+      [this] {
+        Trelmo1->setMostrarPrimero(false);
+        Trelmo1->setMostrarAnterior(false);
+        Trelmo1->setMostrarSiguiente(false);
+        Trelmo1->setMostrarUltimo(false);
+        Trelmo1->setMostrarImprimir(false);
+      },
+      // CargarConfigForm(this, "", "")
+  };
+  basic::RunSteps(pasos, app::ReportarErrorEnPasos("Load"));
+}
+
+void FrmUTBovrix2::Form_Unload(int& /*Cancel*/) {
+  // GrabarConfigForm(this, "", "", false) saves the field values first.
+  vexo2::gFunciones().CerrarFormulario(this, "");
+  basic::EndProgram(0);
+}
+
+void FrmUTBovrix2::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!cargado_) Form_Load();
+}
+
+void FrmUTBovrix2::closeEvent(QCloseEvent* event) {
+  int cancel = 0;
+  try {
+    Form_Unload(cancel);
+  } catch (const basic::ProgramEnded&) {
+    // The process seam returned (tests): the window simply closes.
+  }
+  event->accept();
+}
+
+// ---- Keys ---------------------------------------------------------------------
+
+void FrmUTBovrix2::Form_KeyDown(int& KeyCode, int /*Shift*/) { Trelmo1->ProcesarTecla(KeyCode); }
+
+void FrmUTBovrix2::keyPressEvent(QKeyEvent* event) {
+  int codigo = ui::KeyCode(*event);
+  if (codigo != 0) Form_KeyDown(codigo, EstadoShift(event->modifiers()));
+  QWidget::keyPressEvent(event);
+}
+
+bool FrmUTBovrix2::eventFilter(QObject* watched, QEvent* event) {
+  const auto it = std::find(txtfields.begin(), txtfields.end(), watched);
+  const int index = it == txtfields.end() ? -1 : static_cast<int>(it - txtfields.begin());
+
+  switch (event->type()) {
+    case QEvent::FocusIn:
+      if (index < 0) break;
+      // The field takes the focus its own way first, so that the selection
+      // made here is the one that stays.
+      txtfields[index]->event(event);
+      txtfields_GotFocus(index);
+      return true;
+    case QEvent::FocusOut:
+      if (index >= 0) txtfields_LostFocus(index);
+      break;
+    case QEvent::KeyPress: {
+      const auto* tecla = static_cast<QKeyEvent*>(event);
+      const int shift = EstadoShift(tecla->modifiers());
+      int codigo = ui::KeyCode(*tecla);
+      if (codigo != 0) {
+        Form_KeyDown(codigo, shift);
+        if (codigo == 0) return true;  // a toolbar key
+      }
+      if (index < 0) break;
+      txtfields_KeyDown(index, codigo, shift);
+      const int ascii = ui::KeyAscii(*tecla);
+      if (ascii == 0) break;
+      int filtrado = ascii;
+      txtfields_KeyPress(index, filtrado);
+      if (filtrado == ascii) break;
+      if (filtrado != 0) txtfields[index]->insert(QString(QChar(filtrado)));
+      return true;
+    }
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void FrmUTBovrix2::txtfields_GotFocus(int Index) {
+  campoActual_ = Index;
+  QLineEdit* campo = txtfields[Index];
+  campo->setProperty("FocoActivo", true);
+  if (Index != 0) {
+    campo->setSelection(0, static_cast<int>(basic::Trim(campo->text().toStdString()).size()));
+  }
+}
+
+void FrmUTBovrix2::txtfields_LostFocus(int Index) {
+  QLineEdit* campo = txtfields[Index];
+  QPalette paleta = campo->palette();
+  paleta.setColor(QPalette::Base, Qt::white);
+  paleta.setColor(QPalette::Text, Qt::black);
+  campo->setPalette(paleta);
+}
+
+void FrmUTBovrix2::txtfields_KeyDown(int Index, int& KeyCode, int /*Shift*/) {
+  // Enter in the folder field stays there.
+  if (vexo2::gCampos().EsTeclaAvance(KeyCode) && Index > 0) {
+    vexo2::gCampos().AvanzarCampo(KeyCode);
+  }
+  Trelmo1->setTieneConsulta(!basic::Trim(ui::Tag(txtfields[Index])).empty());
+}
+
+void FrmUTBovrix2::txtfields_KeyPress(int Index, int& KeyAscii) {
+  vexo2::gCampos().FiltrarTecla(txtfields[Index], KeyAscii);
+}
+
+// ---- Toolbar, folder and look-up ----------------------------------------------
+
+void FrmUTBovrix2::Trelmo1_BotonPulsado(QString& Clave) {
+  const std::string clave = basic::ToUpper(Clave.toStdString());
+  if (basic::EqualsNoCase(clave, "GRABAR")) {
+    ActualizarDatos();
+  } else if (basic::EqualsNoCase(clave, "CONSULTAR")) {
+    CmdConsultar();
+  } else if (basic::EqualsNoCase(clave, "CERRAR")) {
+    int cancel = 0;
+    Form_Unload(cancel);
+  }
+  // "NUEVO", "BORRAR" and any other key: nothing on this form.
+}
+
+std::string FrmUTBovrix2::BrowseForDirectory() {
+  const auto carpeta = ui::GetPrompts().PickFolder("Seleccionar Directorio", "");
+  return carpeta ? *carpeta : std::string();
+}
+
+void FrmUTBovrix2::CmdDestino_Click() {
+  const std::string carpeta = BrowseForDirectory();
+  if (carpeta.empty()) return;
+  txtfields[0]->setText(Q(vexo2::gFunciones().CompletarRuta(carpeta)));
+}
+
+void FrmUTBovrix2::CmdConsultar() {
+  QLineEdit* campo = txtfields[campoActual_];
+  std::string texto;
+  if (basic::EqualsNoCase(basic::Trim(ui::Tag(campo)), "FECHA")) {
+    texto = vexo2::gFunciones().ElegirFecha(basic::Trim(campo->text().toStdString()));
+  }
+  campo->setText(Q(basic::Trim(texto)));
+}
+
+}  // namespace bovrix

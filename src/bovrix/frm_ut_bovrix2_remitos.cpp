@@ -1,0 +1,89 @@
+// The date range and the list of delivery notes of the request-files form.
+#include <QTreeWidget>
+
+#include "app/routines.h"
+#include "bovrix/frm_ut_bovrix2.h"
+#include "data/db_dll.h"
+#include "platform/adodb/recordset.h"
+#include "platform/basic/text.h"
+#include "platform/ui/prompts.h"
+#include "platform/vexo2/funciones.h"
+
+namespace bovrix {
+
+namespace {
+
+std::string Texto(const basic::Variant& v) { return vexo2::gFunciones().ConvertirATexto(v); }
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+bool FrmUTBovrix2::validaFechasInterfaz(std::string& fechaDesde, std::string& fechaHasta,
+                                        const basic::Variant& /*Enviadas*/) {
+  const char* const kDesde = "FECHA_DESDE";
+  const char* const kHasta = "FECHA_HASTA";
+
+  const std::string desde = basic::Trim(TextoCampo(kDesde));
+  const std::string hasta = basic::Trim(TextoCampo(kHasta));
+  if (desde.empty() && hasta.empty()) {
+    FijarTextoCampo(kDesde, basic::FormatDateDMY(app::ObtenerFechaServidor()));
+    FijarTextoCampo(kHasta, basic::FormatDateDMY(app::ObtenerFechaServidor()));
+  } else if (desde.empty()) {
+    FijarTextoCampo(kDesde, hasta);
+  } else if (hasta.empty()) {
+    FijarTextoCampo(kHasta, desde);
+  }
+
+  fechaDesde = basic::Trim(TextoCampo(kDesde));
+  fechaHasta = basic::Trim(TextoCampo(kHasta));
+  const auto inicio = basic::ParseDate(fechaDesde);
+  const auto fin = basic::ParseDate(fechaHasta);
+  if (!inicio || !fin) {
+    ui::GetPrompts().MsgBox("Las fechas ingresadas son incorrectas", ui::kInformation, "Aviso");
+    return false;
+  }
+  if (*inicio > *fin) {
+    ui::GetPrompts().MsgBox("La fecha hasta no puede ser menor a la fecha desde", ui::kInformation,
+                            "Aviso");
+    return false;
+  }
+  return true;
+}
+
+void FrmUTBovrix2::cmdCargarEnviadas_Click() {
+  std::string fechaDesde;
+  std::string fechaHasta;
+  if (!validaFechasInterfaz(fechaDesde, fechaHasta)) return;
+
+  // The dates go in as the day the check accepted, written out in full, so
+  // the database reads the same day whatever short form was typed.
+  data::DB_Dll& db = BaseDatos();
+  const auto literal = [&db](const std::string& fecha) {
+    return db.SQLValue(basic::Variant(basic::FormatDateDMY(*basic::ParseDate(fecha))), "'");
+  };
+  const std::string sql =
+      "SELECT a.idcomprobante,A.FECHA, A.NOMBRE, A.TC FROM V_MV_cpte a inner join "
+      "V_MV_TROPA_STOCK b ON A.TC = 'RM' AND A.IDCOMPROBANTE = B.NROREMITO "
+      " WHERE (A.Fecha >=" +
+      literal(fechaDesde) + " AND A.Fecha <=" + literal(fechaHasta) +
+      ") AND A.TC = 'RM'  GROUP BY  a.idcomprobante,A.FECHA, A.NOMBRE, A.TC ";
+
+  lstRemitos->clear();
+  adodb::Recordset rs;
+  db.AbrirRecordset(sql, rs);
+  if (rs.State() == adodb::adStateClosed) return;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const std::string remito = Texto(rs.Fields()["idcomprobante"].Value());
+    auto* item = new QTreeWidgetItem(lstRemitos);
+    item->setData(0, kRolClave, Q(Texto(rs.Fields()["TC"].Value()) + remito));
+    item->setData(0, kRolRemito, Q(remito));
+    item->setText(0, Q(remito));
+    item->setText(1, Q(Texto(rs.Fields()["FECHA"].Value())));
+    item->setText(2, Q(Texto(rs.Fields()["NOMBRE"].Value())));
+    item->setCheckState(0, Qt::Unchecked);
+  }
+  db.CierraRecordset(rs);
+}
+
+}  // namespace bovrix
