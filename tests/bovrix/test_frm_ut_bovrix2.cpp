@@ -353,6 +353,27 @@ TEST_F(FrmUTBovrix2Test, AFileThatCannotBeWrittenIsReportedAndTheAnswerDecides) 
   EXPECT_TRUE(ArchivosEnCarpeta().empty());
 }
 
+TEST_F(FrmUTBovrix2Test, AFailingLotLookUpIsAskedAgainOnRetryAndIgnoreKeepsTheOldFile) {
+  Cargar();
+  Marcar(kA);
+  Carpeta();
+  Escribir(carpeta_ / ("RM_" + std::string(kA) + ".csv"), "anterior\r\n");
+  cn_->Execute("ALTER TABLE V_MV_TROPA RENAME TO V_MV_TROPA_OTRA");
+  // Each failed look-up: the data layer's own box (left with Abort), then
+  // the form's report, answered Retry the first time and Ignore the second.
+  for (int respuesta : {ui::kAnswerRetry, ui::kAnswerIgnore}) {
+    prompts_.ExpectMsgBox(HasSubstr("Ha ocurrido el Siguiente Error"), ui::kAnswerAbort);
+    prompts_.ExpectMsgBox(HasSubstr("v_mv_tropa where idtropa = 17 and idplanillamatanza = 501"),
+                          respuesta);
+  }
+  prompts_.ExpectTimedMessage("No se generó ningún archivo.");
+  form_->ActualizarDatos();
+  ASSERT_GE(prompts_.Records().size(), 2u);
+  EXPECT_THAT(prompts_.Records()[1].title, HasSubstr("ActualizarDatos"));
+  EXPECT_EQ(Archivo(kA), "anterior\r\n");
+  EXPECT_EQ(ArchivosEnCarpeta(), std::vector<std::string>{"RM_0001-00000101.csv"});
+}
+
 // ---- The lines ---------------------------------------------------------------
 
 TEST(SolicitudLineTest, DatesOfALine) {
