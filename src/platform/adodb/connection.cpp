@@ -24,6 +24,14 @@ void ConnectionCore::Raise(const basic::RuntimeError& e) {
   throw e;
 }
 
+void ConnectionCore::RequireText(const std::string& sql) {
+  if (sql.find_first_not_of(" \t\r\n") == std::string::npos) {
+    Raise(EngineError(kNoCommandText,
+                      Diagnostic{"42000", 0, "Command text was not set for the command object.",
+                                 "ADODB.Command"}));
+  }
+}
+
 void RaiseClosed(const char* source) {
   throw basic::RuntimeError(basic::err::kObjectClosed,
                             "Operation is not allowed when the object is closed.", source);
@@ -149,6 +157,7 @@ void Connection::SetDefaultDatabase(const std::string& name) {
 std::shared_ptr<Recordset> Connection::Execute(const std::string& sql, long* records_affected,
                                                long /*options*/) {
   if (!core_->IsOpen()) detail::RaiseNoConnection(kSource);
+  core_->RequireText(sql);
   Outcome outcome =
       core_->Guard([&] { return core_->engine->Execute(sql, {}, core_->command_timeout); });
   if (records_affected) *records_affected = outcome.records_affected;

@@ -28,6 +28,9 @@ struct ConnectionCore {
   [[noreturn]] void Raise(const EngineError& e);
   [[noreturn]] void Raise(const basic::RuntimeError& e);
 
+  // An empty statement fails as a command without text (Errors hold it).
+  void RequireText(const std::string& sql);
+
   // Runs `f`, turning an engine failure into Errors and a raised error.
   template <class F>
   auto Guard(F&& f) -> decltype(f()) {

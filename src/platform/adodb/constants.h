@@ -70,6 +70,8 @@ inline constexpr int adLongVarWChar = 203;
 
 // Raised when a read-only recordset is asked to change a row.
 inline constexpr long kNotUpdatable = 3251;
+// Raised for an empty statement.
+inline constexpr long kNoCommandText = -2147217908;
 // Raised when the row to change or delete is no longer in the table.
 inline constexpr long kRowNotFound = -2147217864;
 

@@ -107,6 +107,7 @@ void Recordset::Open(const std::string& source, Connection& connection, long cur
   if (s_->open) detail::RaiseOpen(kSource);
   const auto& core = connection.Core();
   if (!core->IsOpen()) detail::RaiseNoConnection(kSource);
+  core->RequireText(source);
   const std::string trimmed = basic::Trim(source);
   const bool table =
       options == adCmdTable || options == adCmdTableDirect ||

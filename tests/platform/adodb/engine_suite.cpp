@@ -198,6 +198,14 @@ TEST_P(EngineSuite, ABatchRunsEveryStatementAndReturnsTheFirstRows) {
   }
 }
 
+TEST_P(EngineSuite, AnEmptyStatementIsRefused) {
+  Raised([&] { cn.Execute("  \r\n"); }, adodb::kNoCommandText);
+  ASSERT_EQ(cn.Errors().Count(), 1);
+  Recordset rs;
+  Raised([&] { rs.Open("", cn); }, adodb::kNoCommandText);
+  EXPECT_EQ(rs.State(), adodb::adStateClosed);
+}
+
 TEST_P(EngineSuite, AStatementWithoutRowsGivesAClosedRecordset) {
   long affected = 0;
   auto rs = cn.Execute("UPDATE CLIENTES SET NOTA = 'x' WHERE CODIGO > 1", &affected);
