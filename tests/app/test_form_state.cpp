@@ -24,6 +24,7 @@
 #include "platform/basic/fakes.h"
 #include "platform/basic/seams.h"
 #include "platform/ui/control_array.h"
+#include "support/fake_db.h"
 #include "support/scripted_prompts.h"
 #include "support/test_db.h"
 
@@ -299,6 +300,38 @@ TEST_F(FormStateTest, TheWindowIsKeptOnTheScreenAndAtLeast3500Twips) {
   fijo.w->setFixedSize(150, 300);
   CargarConfigForm(fijo.w.get());
   EXPECT_EQ(fijo.w->size(), QSize(234, 300));
+}
+
+// The delete and the inserts are one transaction; a delete that fails
+// leaves the saved state as it was and writes nothing.
+TEST(FormStateTransaction, OneTransactionAndNothingWrittenWhenTheDeleteFails) {
+  testsupport::FakeDbScope fake;
+  testsupport::ScriptedPrompts prompts;
+  data::DB_Dll& db = data::gDB_Dll();
+  db.OpenServerADODB(false, 3, testsupport::FakeConnectionString(), false, false);
+  data::gUsuarioActual = "ana";
+  Formulario f;
+
+  GrabarConfigForm(f.w.get(), "", "chkDestinoDefault");
+  EXPECT_THAT(fake.Server().Calls(), ElementsAre("Open", "BeginTrans", "CommitTrans"));
+  EXPECT_THAT(fake.Server().Statements(),
+              ElementsAre("DELETE TA_CONFIG_FORM WHERE FORMULARIO = 'FrmPrueba' AND USUARIO= "
+                          "'ana' and (Nombre = 'chkDestinoDefault' or TIPOOBJETO = "
+                          "'chkDestinoDefault')",
+                          "INSERT INTO TA_CONFIG_FORM (FORMULARIO,USUARIO,TIPOOBJETO,NOMBRE,"
+                          "PROPIEDAD,DATAFIELD,VALOR) VALUES ('FrmPrueba','ana','CheckBox',"
+                          "'chkDestinoDefault','Value','DestinoDefault','0')"));
+
+  fake.Server().Reset();
+  fake.Server().FailStatement("DELETE", basic::err::kCommandError,
+                              adodb::Diagnostic{"40001", 1205, "Transaction was deadlocked.", "x"});
+  GrabarConfigForm(f.w.get());
+  EXPECT_THAT(fake.Server().Calls(), ElementsAre("BeginTrans", "RollbackTrans"));
+  EXPECT_THAT(fake.Server().Statements(), ElementsAre(::testing::StartsWith("DELETE")));
+
+  db.SetCnn(nullptr);
+  db.gOpenFlag = false;
+  data::gUsuarioActual.clear();
 }
 
 }  // namespace
