@@ -213,14 +213,7 @@ void Inicio::LeerParametrosInicio() {
       },
       [&] { data::gUsuarioActual = UsuarioDeParametros(p); },
       [&] {
-        if (!p.password) return;
-        // The caller vouches for a user already logged in to the suite. An
-        // empty database name vouches for nobody.
-        if (!basic::Trim(base_).empty() && basic::EqualsNoCase(password_, base_)) {
-          data::gClaveUsuario = kMarcaClaveSuite;
-        } else {
-          data::gClaveUsuario = password_;
-        }
+        if (const auto clave = ClaveDeParametros(p)) data::gClaveUsuario = *clave;
       },
       [&] { gCaja = p.caja; },
       [&] {
@@ -255,7 +248,7 @@ void Inicio::Conectar() {
   // form was cancelled.
   if (!db.gOpenFlag) {
     ui::gDisplay().CartelCerrar();
-    basic::EndProgram(kFinCancelado);
+    basic::EndProgram(kFinFallido);
   }
   Pasos({
       [&] { AbrirBaseEstadisticas(); },
@@ -423,6 +416,16 @@ std::string UsuarioDeParametros(const ParametrosInicio& p) {
   std::string usuario = p.usuarioLogeado.value_or(basic::Trim(p.usuario));
   if (basic::Trim(usuario).empty()) usuario = basic::Trim(p.usuario);
   return usuario;
+}
+
+std::optional<std::string> ClaveDeParametros(const ParametrosInicio& p) {
+  if (!p.password) return std::nullopt;
+  // The caller vouches for a user already logged in to the suite. An empty
+  // database name vouches for nobody.
+  if (!basic::Trim(p.baseDatos).empty() && basic::EqualsNoCase(*p.password, p.baseDatos)) {
+    return std::string(kMarcaClaveSuite);
+  }
+  return *p.password;
 }
 
 void FijarLineaComando(std::string linea) { LineaComandoProceso() = std::move(linea); }

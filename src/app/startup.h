@@ -41,6 +41,11 @@ std::string UsuarioDeParametros(const ParametrosInicio& p);
 // suite: "@Password" equal to "@DbName".
 inline constexpr const char* kMarcaClaveSuite = "~ ~";
 
+// The password the parameter string gives the user: the marker when
+// "@Password" equals a non-empty "@DbName" (any case), else "@Password";
+// nullopt without "@Password" (the user's password is left as it is).
+std::optional<std::string> ClaveDeParametros(const ParametrosInicio& p);
+
 // The process command line: main() sets it from its arguments, joined by
 // blanks.
 void FijarLineaComando(std::string linea);

@@ -83,6 +83,26 @@ TEST(ParametrosInicio, EveryItemOfTheString) {
   }
 }
 
+TEST(ParametrosInicio, PasswordEqualToTheDatabaseIsTheSuitesMarker) {
+  struct Caso {
+    const char* texto;
+    std::optional<std::string> clave;
+  };
+  const std::vector<Caso> casos = {
+      {"@DbName=CARNES;@Password=carnes;", kMarcaClaveSuite},
+      {"@DbName=CARNES;@Password=Clave1;", "Clave1"},
+      {"@DbName=CARNES;", std::nullopt},
+      {"@DbName=CARNES;@Password=;", ""},
+      // An empty database name vouches for nobody.
+      {"@DbName=;@Password=;", ""},
+      {"@Password= ;", ""},
+  };
+  for (const Caso& caso : casos) {
+    EXPECT_EQ(Mostrar(ClaveDeParametros(LeerParametros(caso.texto))), Mostrar(caso.clave))
+        << caso.texto;
+  }
+}
+
 TEST(ParametrosInicio, SolicitudTrimmedInAnyCase) {
   const std::vector<std::pair<const char*, bool>> casos = {
       {"SOLICITUD", true},    {" solicitud ", true}, {"Solicitud", true},
