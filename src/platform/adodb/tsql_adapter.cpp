@@ -407,6 +407,15 @@ class StatementRewriter {
     }
   }
 
+  // The name at k is a table or alias of the statement (a bare hint group
+  // follows one; a column list or a call does not).
+  bool NamesTable(size_t k) const {
+    const std::string name = S(k).kind == Tok::kQuoted ? S(k).value : S(k).text;
+    if (aliases_.count(basic::ToUpper(name))) return true;
+    return std::any_of(tables_.begin(), tables_.end(),
+                       [&](const std::string& t) { return basic::EqualsNoCase(t, name); });
+  }
+
   bool HintGroup(size_t open) const {
     if (!IsPunct(S(open), "(") || match_[open] == SIZE_MAX) return false;
     if (open + 1 >= N() || !IsHintWord(S(open + 1))) return false;
@@ -427,8 +436,7 @@ class StatementRewriter {
         for (size_t m = k; m <= close; ++m) Remove(m);
         k = close;
       } else if (k > 0 && IsPunct(S(k), "(") && IsName(S(k - 1)) && HintGroup(k) &&
-                 !(S(k - 1).kind == Tok::kWord &&
-                   IsOneOf(S(k - 1).value, {"IN", "EXISTS", "VALUES"}))) {
+                 NamesTable(k - 1) && !(k >= 2 && IsWord(S(k - 2), "INTO"))) {
         const size_t close = match_[k];
         for (size_t m = k; m <= close; ++m) Remove(m);
         k = close;

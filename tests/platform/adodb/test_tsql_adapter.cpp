@@ -137,6 +137,9 @@ TEST_F(TsqlAdapterTest, StatementsOfTheSystemBecomeSqliteAndRun) {
        "SELECT TA_TAREAS.USUARIO, TA_MENU.Proceso FROM TA_TAREAS INNER JOIN TA_MENU ON "
        "TA_TAREAS.TAREA = TA_MENU.Clave "
        "WHERE (TA_TAREAS.USUARIO = 'u ') AND (TA_MENU.Proceso LIKE '%p%')"},
+      {"bare hint after an alias",
+       "SELECT MAX(Proceso) FROM TA_MENU T (NOLOCK) WHERE LEN(Clave) > 0",
+       "SELECT MAX(Proceso) FROM TA_MENU T WHERE LEN(Clave) > 0"},
       {"TOP n",
        "SELECT TOP 1  * FROM TA_USUARIOS with(nolock)  WHERE LTRIM(RTRIM(NOMBRE)) ='admin' ",
        "SELECT * FROM TA_USUARIOS WHERE LTRIM(RTRIM(NOMBRE)) ='admin' LIMIT 1"},
