@@ -2,15 +2,25 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/window_look.h"
 #include "bovrix/slaughter_save.h"
 #include "data/db_dll.h"
 #include "platform/basic/text.h"
 #include "platform/ui/control_array.h"
+#include "platform/ui/trelmo.h"
 
 namespace bovrix {
 
@@ -18,63 +28,210 @@ namespace {
 
 struct DefinicionCampo {
   const char* campo;
+  const char* etiqueta;
   const char* tag;
   int largo;
+  const char* ayuda;
 };
+
+constexpr const char* kAyudaCarpeta = "Carpeta donde se guarda el archivo ";
 
 // The entry fields by index: dates of the "Generar" tab, chamber, folder,
 // dates of the "Consultar" tab.
 constexpr DefinicionCampo kCampos[] = {
-    {"FECHA_DESDE", "FECHA", 10},
-    {"FECHA_HASTA", "FECHA", 10},
-    {"NUMERO_CAMARA", "", 0},
-    {"Carpeta", "", 250},
-    {"FECHA_DESDE_ENVIADAS", "FECHA", 10},
-    {"FECHA_HASTA_ENVIADAS", "FECHA", 10},
+    {"FECHA_DESDE", "Fecha Desde Dte", "FECHA", 10, ""},
+    {"FECHA_HASTA", "Fecha Hasta Dte", "FECHA", 10, ""},
+    {"NUMERO_CAMARA", "Nro Camara", "", 0, kAyudaCarpeta},
+    {"Carpeta", "Carpeta destino", "", 250, kAyudaCarpeta},
+    {"FECHA_DESDE_ENVIADAS", "Fecha Desde Dte", "FECHA", 10, ""},
+    {"FECHA_HASTA_ENVIADAS", "Fecha Hasta Dte", "FECHA", 10, ""},
 };
 
+constexpr const char* kCaptionCargar = "Cargar Tropas >>";
+
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QPushButton* Boton(QWidget* padre, const char* nombre, const char* caption) {
+  auto* boton = new QPushButton(QString::fromUtf8(caption), padre);
+  boton->setObjectName(nombre);
+  return boton;
+}
+
+QLabel* Estado(QWidget* padre, const char* nombre) {
+  auto* label = new QLabel("...", padre);
+  label->setObjectName(nombre);
+  label->setFrameShape(QFrame::StyledPanel);
+  label->setFrameShadow(QFrame::Sunken);
+  return label;
+}
+
+// A report-style list of lots.
+QTreeWidget* ListaTropas(QWidget* padre, const char* nombre) {
+  auto* lista = new QTreeWidget(padre);
+  lista->setObjectName(nombre);
+  lista->setRootIsDecorated(false);
+  lista->setUniformRowHeights(true);
+  lista->setAllColumnsShowFocus(true);
+  lista->setSelectionMode(QAbstractItemView::SingleSelection);
+  lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lista->setHeaderLabels({"Tropa", "Planilla", "Fecha Dte", "Destino"});
+  lista->header()->setStretchLastSection(true);
+  const int anchos[] = {110, 110, 110};
+  for (int i = 0; i < 3; ++i) lista->setColumnWidth(i, anchos[i]);
+  return lista;
+}
 
 }  // namespace
 
 FrmUTBovrix::FrmUTBovrix(QWidget* parent) : QWidget(parent) {
   setObjectName("FrmUTBovrix");
   setWindowTitle("Generar Archivo Resultado Faena");
-  auto* layout = new QVBoxLayout(this);
-
-  for (size_t i = 0; i < std::size(kCampos); ++i) {
-    auto* campo = new QLineEdit(this);
-    ui::SetArrayMember(campo, "txtfields", static_cast<int>(i));
-    ui::SetDataField(campo, kCampos[i].campo);
-    ui::SetTag(campo, kCampos[i].tag);
-    if (kCampos[i].largo > 0) campo->setMaxLength(kCampos[i].largo);
-    layout->addWidget(campo);
-    txtfields.push_back(campo);
-  }
-
-  cmbDestino = new QComboBox(this);
-  cmbDestino->setObjectName("cmbDestino");
-  cmbDestino->setEditable(false);
-  cmbDestino->addItems({"", "106 - Consumo Interno", "104 - Patagonia", "107 - General"});
-  layout->addWidget(cmbDestino);
-
-  chkDestinoDefault =
-      new QCheckBox("Tomar destino por defecto para tropas sin destino informado", this);
-  chkDestinoDefault->setObjectName("chkDestinoDefault");
-  layout->addWidget(chkDestinoDefault);
-
-  lstTropas = new QTreeWidget(this);
-  lstTropas->setObjectName("lstTropas");
-  lstTropas->setRootIsDecorated(false);
-  lstTropas->setHeaderLabels({"Tropa", "Planilla", "Fecha Dte", "Destino"});
-  layout->addWidget(lstTropas);
-
-  lblEstado = new QLabel("...", this);
-  lblEstado->setObjectName("lblEstado");
-  layout->addWidget(lblEstado);
+  CrearControles();
+  ConectarEventos();
+  resize(720, 620);
 }
 
 FrmUTBovrix::~FrmUTBovrix() = default;
+
+void FrmUTBovrix::CrearControles() {
+  auto* principal = new QVBoxLayout(this);
+  principal->setContentsMargins(0, 0, 0, 0);
+  principal->setSpacing(4);
+
+  Trelmo1 = new ui::Trelmo(this);
+  Trelmo1->setObjectName("Trelmo1");
+  principal->addWidget(Trelmo1);
+
+  SSTab1 = new QTabWidget(this);
+  SSTab1->setObjectName("SSTab1");
+  auto* contenido = new QVBoxLayout;
+  contenido->setContentsMargins(6, 0, 6, 0);
+  contenido->addWidget(SSTab1);
+  principal->addLayout(contenido, 1);
+
+  auto* generar = new QWidget(SSTab1);
+  auto* consultar = new QWidget(SSTab1);
+  SSTab1->addTab(generar, "Generar");
+  SSTab1->addTab(consultar, "Consultar");
+
+  QWidget* paginaDeCampo[] = {generar, generar, generar, generar, consultar, consultar};
+  std::vector<QLabel*> etiquetas;
+  for (size_t i = 0; i < std::size(kCampos); ++i) {
+    const DefinicionCampo& def = kCampos[i];
+    auto* campo = new QLineEdit(paginaDeCampo[i]);
+    ui::SetArrayMember(campo, "txtfields", static_cast<int>(i));
+    ui::SetDataField(campo, def.campo);
+    ui::SetTag(campo, def.tag);
+    if (def.largo > 0) campo->setMaxLength(def.largo);
+    campo->setToolTip(QString::fromUtf8(def.ayuda));
+    txtfields.push_back(campo);
+    auto* etiqueta = new QLabel(QString::fromUtf8(def.etiqueta), paginaDeCampo[i]);
+    ui::SetArrayMember(etiqueta, "lblCampos", static_cast<int>(i));
+    etiqueta->setBuddy(campo);
+    etiquetas.push_back(etiqueta);
+  }
+
+  // Tab "Generar".
+  auto* capaGenerar = new QVBoxLayout(generar);
+
+  // A frame "Parametros" with a pair of date fields and its load button.
+  const auto marcoFechas = [&](QWidget* pagina, const char* nombre, size_t primero,
+                               const char* boton, QPushButton*& cargar) {
+    auto* marco = new QGroupBox("Parametros", pagina);
+    marco->setObjectName(nombre);
+    cargar = Boton(marco, boton, kCaptionCargar);
+    auto* g = new QGridLayout(marco);
+    for (int fila = 0; fila < 2; ++fila) {
+      g->addWidget(etiquetas[primero + fila], fila, 0);
+      g->addWidget(txtfields[primero + fila], fila, 1);
+    }
+    g->addWidget(cargar, 0, 2, 2, 1);
+    g->setColumnStretch(3, 1);
+    return marco;
+  };
+
+  FrmSIAPCITIVentas =
+      marcoFechas(generar, "FrmSIAPCITIVentas", 0, "cmdCargarTropas", cmdCargarTropas);
+  capaGenerar->addWidget(FrmSIAPCITIVentas);
+
+  auto* salida = new QGroupBox(generar);
+  salida->setObjectName("FrmSalida");
+  CmdDestino = Boton(salida, "CmdDestino", ">>>");
+  CmdDestino->setToolTip("Elegir");
+  cmbDestino = new QComboBox(salida);
+  cmbDestino->setObjectName("cmbDestino");
+  cmbDestino->setEditable(false);
+  LlenarCombos();
+  auto* etiquetaDestino = new QLabel("Destino por defecto", salida);
+  etiquetaDestino->setObjectName("lblDestino");
+  etiquetaDestino->setBuddy(cmbDestino);
+  chkDestinoDefault =
+      new QCheckBox("Tomar destino por defecto para tropas sin destino informado", salida);
+  chkDestinoDefault->setObjectName("chkDestinoDefault");
+  {
+    auto* g = new QGridLayout(salida);
+    g->addWidget(etiquetas[3], 0, 0);
+    g->addWidget(txtfields[3], 0, 1, 1, 3);
+    g->addWidget(CmdDestino, 0, 4);
+    g->addWidget(etiquetas[2], 1, 0);
+    g->addWidget(txtfields[2], 1, 1);
+    g->addWidget(etiquetaDestino, 1, 2);
+    g->addWidget(cmbDestino, 1, 3, 1, 2);
+    g->addWidget(chkDestinoDefault, 2, 0, 1, 5);
+    g->setColumnStretch(3, 1);
+  }
+  capaGenerar->addWidget(salida);
+
+  lstTropas = ListaTropas(generar, "lstTropas");
+  capaGenerar->addWidget(lstTropas, 1);
+  lblEstado = Estado(generar, "lblEstado");
+  capaGenerar->addWidget(lblEstado);
+
+  // Tab "Consultar".
+  auto* capaConsultar = new QVBoxLayout(consultar);
+  capaConsultar->addWidget(
+      marcoFechas(consultar, "FrmEnviadas", 4, "cmdCargarEnviadas", cmdCargarEnviadas));
+  lstTropasEnviadas = ListaTropas(consultar, "lstTropasEnviadas");
+  capaConsultar->addWidget(lstTropasEnviadas, 1);
+  cmdEliminarEnvio = Boton(consultar, "cmdEliminarEnvio", "Liberar tropa de envio");
+  {
+    auto* fila = new QHBoxLayout;
+    fila->addWidget(cmdEliminarEnvio);
+    fila->addStretch(1);
+    capaConsultar->addLayout(fila);
+  }
+  lblEstadoEnviadas = Estado(consultar, "lblEstadoEnviadas");
+  capaConsultar->addWidget(lblEstadoEnviadas);
+
+  sbStatusBar = app::CrearBarraEstado(this, "sbStatusBar");
+  principal->addWidget(sbStatusBar);
+  SkinFramework1 = new app::SkinFramework(this);
+  SkinFramework1->setObjectName("SkinFramework1");
+
+  // The tab order follows the fields' order on each tab.
+  setTabOrder(txtfields[0], txtfields[1]);
+  setTabOrder(txtfields[1], cmdCargarTropas);
+  setTabOrder(cmdCargarTropas, txtfields[3]);
+  setTabOrder(txtfields[3], CmdDestino);
+  setTabOrder(CmdDestino, txtfields[2]);
+  setTabOrder(txtfields[2], cmbDestino);
+  setTabOrder(cmbDestino, chkDestinoDefault);
+  setTabOrder(chkDestinoDefault, lstTropas);
+  setTabOrder(txtfields[4], txtfields[5]);
+  setTabOrder(txtfields[5], cmdCargarEnviadas);
+  setTabOrder(cmdCargarEnviadas, lstTropasEnviadas);
+  setTabOrder(lstTropasEnviadas, cmdEliminarEnvio);
+}
+
+void FrmUTBovrix::LlenarCombos() {
+  const QStringList destinos = {"", "106 - Consumo Interno", "104 - Patagonia", "107 - General"};
+  QStringList actuales;
+  for (int i = 0; i < cmbDestino->count(); ++i) actuales << cmbDestino->itemText(i);
+  // Already holding its entries: the choice made stays.
+  if (actuales == destinos) return;
+  cmbDestino->clear();
+  cmbDestino->addItems(destinos);
+}
 
 data::DB_Dll& FrmUTBovrix::BaseDatos() { return db_ ? *db_ : data::gDB_Dll(); }
 

@@ -1,8 +1,12 @@
 #pragma once
-// FrmUTBovrix: the slaughter-result form. The operator ticks pending lots in
-// lstTropas, names the output folder, the chamber number and a default
-// destination, and the toolbar's "GRABAR" runs ActualizarDatos, which writes
-// the Bovrix file and stamps the lots with a new batch number.
+// FrmUTBovrix: the slaughter-result form, the program's main window. On the
+// tab "Generar" the operator loads the pending lots of a date range into
+// lstTropas, ticks some, names the output folder, the chamber number and a
+// default destination, and the toolbar's "GRABAR" runs ActualizarDatos, which
+// writes the Bovrix file and stamps the lots with a new batch number. The tab
+// "Consultar" lists the lots already sent and can release one of them.
+// Closing the window ends the program.
+#include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <string>
@@ -12,12 +16,23 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
 class QTreeWidget;
 
+namespace app {
+class SkinFramework;
+}
 namespace data {
 class DB_Dll;
+}
+namespace ui {
+class Trelmo;
 }
 
 namespace bovrix {
@@ -29,17 +44,29 @@ class FrmUTBovrix : public QWidget {
   explicit FrmUTBovrix(QWidget* parent = nullptr);
   ~FrmUTBovrix() override;
 
-  // Item data role of column 0 of lstTropas that holds the item's key
-  // ("D" followed by the lot's row id).
+  // Item data role of column 0 of lstTropas and lstTropasEnviadas that holds
+  // the item's key ("D", or "K" in the sent list, followed by the lot's row id).
   static constexpr int kRolClave = Qt::UserRole;
 
   // Entry fields; each carries its column name in the dynamic property
   // "DataField" and is named "txtfields(index)".
   std::vector<QLineEdit*> txtfields;
-  QTreeWidget* lstTropas = nullptr;
-  QCheckBox* chkDestinoDefault = nullptr;
+  ui::Trelmo* Trelmo1 = nullptr;
+  QTabWidget* SSTab1 = nullptr;
+  QGroupBox* FrmSIAPCITIVentas = nullptr;
+  QPushButton* cmdCargarTropas = nullptr;
+  QPushButton* CmdDestino = nullptr;
   QComboBox* cmbDestino = nullptr;
+  QCheckBox* chkDestinoDefault = nullptr;
+  QTreeWidget* lstTropas = nullptr;
   QLabel* lblEstado = nullptr;
+  QPushButton* cmdCargarEnviadas = nullptr;
+  QTreeWidget* lstTropasEnviadas = nullptr;
+  QPushButton* cmdEliminarEnvio = nullptr;
+  QLabel* lblEstadoEnviadas = nullptr;
+  QStatusBar* sbStatusBar = nullptr;
+  // The skin host the window look applies its skin through.
+  app::SkinFramework* SkinFramework1 = nullptr;
 
   // The save ("GRABAR").
   void ActualizarDatos();
@@ -55,8 +82,49 @@ class FrmUTBovrix : public QWidget {
   void EscribirArchivoBovrix(const std::string& Archivo, const std::string& Contenido);
   // Stores a destination code on the V_MV_TROPA row whose id is IdTropa.
   void ActualizaCodigoDestinoTropa(basic::Currency IdTropa, const std::string& codDestino);
-  // Reloads the pending lots of the date range into lstTropas.
+
+  // Loads the pending lots (finished, not sent) of the date range of the tab
+  // "Generar" into lstTropas.
   void cmdCargarTropas_Click();
+  // Loads the sent lots of the date range of the tab "Consultar" into
+  // lstTropasEnviadas.
+  void cmdCargarEnviadas_Click();
+  // Releases the selected sent lot after asking, so that it is pending again.
+  void cmdEliminarEnvio_Click();
+  // Checks and completes the date pair of one tab ("Consultar" with
+  // `Enviadas`) and returns the two dates as dd/mm/yyyy texts. Blank fields
+  // take the server's date or the other field's text. False, after telling
+  // the operator, when a text is not a real date or the range is reversed.
+  bool validaFechasInterfaz(std::string& fechaDesde, std::string& fechaHasta,
+                            bool Enviadas = false);
+  // The folder chooser into the field "Carpeta".
+  void CmdDestino_Click();
+  // The folder dialog; "" when cancelled.
+  std::string BrowseForDirectory();
+  // The look-up of the current field: the date picker for date fields.
+  void CmdConsultar();
+
+  // The toolbar's button event.
+  void Trelmo1_BotonPulsado(QString& Clave);
+  // Load and unload of the window. Form_Load runs once, when the window is
+  // first shown unless it was called before; Form_Unload ends the program.
+  void Form_Load();
+  void Form_Unload(int& Cancel);
+  // Every key that reaches the window goes to the toolbar.
+  void Form_KeyDown(int& KeyCode, int Shift);
+  void SSTab1_DblClick();
+  // Handlers of the entry fields, each given the field's index.
+  void txtfields_GotFocus(int Index);
+  void txtfields_LostFocus(int Index);
+  void txtfields_KeyDown(int Index, int& KeyCode, int Shift);
+  void txtfields_KeyPress(int Index, int& KeyAscii);
+  void txtfields_Validate(int Index, bool& Cancel);
+
+  // The index of the entry field that last received the focus.
+  int16_t IndiceCampoActual() const { return indiceActual_; }
+  // True while a save or a list load runs; the toolbar and the buttons are
+  // disabled meanwhile.
+  bool Ocupado() const { return ocupado_ > 0; }
 
   // The data-access object the form works with (the program-wide one unless
   // set).
@@ -69,10 +137,44 @@ class FrmUTBovrix : public QWidget {
   std::string TextoCampo(const std::string& campo) const;
   void FijarTextoCampo(const std::string& campo, const std::string& texto);
 
+ protected:
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
+  void showEvent(QShowEvent* evento) override;
+  void closeEvent(QCloseEvent* evento) override;
+  void keyPressEvent(QKeyEvent* evento) override;
+
  private:
+  // Marks the form busy for its lifetime (nested uses allowed).
+  class Trabajando {
+   public:
+    explicit Trabajando(FrmUTBovrix& form);
+    ~Trabajando();
+    Trabajando(const Trabajando&) = delete;
+    Trabajando& operator=(const Trabajando&) = delete;
+
+   private:
+    FrmUTBovrix& form_;
+  };
+
+  void CrearControles();
+  void ConectarEventos();
+  void HabilitarComandos(bool habilitar);
   void MostrarEstado(const std::string& texto);
+  void LlenarCombos();
+  // Hands a key code to the window's KeyDown; true when the toolbar used the
+  // key up.
+  bool PasarTecla(int& KeyCode, int Shift);
+  // A field key event: the window's KeyDown, then the field's KeyDown and
+  // KeyPress. True when the key was used up.
+  bool TeclaEnCampo(int indice, QKeyEvent* evento);
 
   data::DB_Dll* db_ = nullptr;
+  int16_t indiceActual_ = 0;
+  int ocupado_ = 0;
+  bool cargado_ = false;
+  bool descargado_ = false;
+  // The key event already handed to the toolbar on its way up from a field.
+  const QKeyEvent* teclaEntregada_ = nullptr;
 };
 
 }  // namespace bovrix

@@ -1,20 +1,37 @@
-// Loading the pending lots into lstTropas.
+// The two lists of lots: the pending ones of tab "Generar", the sent ones of
+// tab "Consultar"; the date pair of each tab; releasing a sent lot.
 #include <QColor>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTreeWidget>
+#include <cstdint>
+#include <optional>
 
+#include "app/routines.h"
 #include "bovrix/code_tables.h"
 #include "bovrix/frm_ut_bovrix.h"
 #include "data/db_dll.h"
+#include "platform/adodb/connection.h"
+#include "platform/adodb/errors.h"
 #include "platform/adodb/recordset.h"
+#include "platform/basic/seams.h"
 #include "platform/basic/text.h"
+#include "platform/ui/prompts.h"
 #include "platform/vexo2/funciones.h"
 
 namespace bovrix {
 
 namespace {
 
+// How often, in milliseconds, a long load lets the window breathe.
+constexpr int64_t kCadaCuantoMs = 50;
+
+void Aviso(const std::string& texto) { ui::GetPrompts().MsgBox(texto, ui::kInformation, "Aviso"); }
+
 std::string Texto(const basic::Variant& v) { return vexo2::gFunciones().ConvertirATexto(v); }
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 std::string FechaDMY(const basic::Variant& v) {
   if (v.IsNull() || v.IsEmpty()) return {};
@@ -25,31 +42,191 @@ std::string FechaDMY(const basic::Variant& v) {
   }
 }
 
+std::string CondicionFechas(const std::string& desde, const std::string& hasta) {
+  return " WHERE (FechaDte>='" + desde + "' AND FechaDte<='" + hasta + "') ";
+}
+
+// Builds list items from the rows of a recordset of lots and adds them to
+// the list a batch at a time, letting the event loop run meanwhile.
+class CargaLista {
+ public:
+  CargaLista(QTreeWidget* lista, adodb::Recordset& rs, char prefijo, bool marcar)
+      : lista_(lista),
+        prefijo_(1, prefijo),
+        marcar_(marcar),
+        id_(rs.Fields()["Id"]),
+        tropa_(rs.Fields()["IdTropa"]),
+        planilla_(rs.Fields()["IdPlanillaMatanza"]),
+        fecha_(rs.Fields()["FechaDte"]),
+        destino_(rs.Fields()["codigodestino"]) {}
+
+  ~CargaLista() { qDeleteAll(lote_); }
+  CargaLista(const CargaLista&) = delete;
+  CargaLista& operator=(const CargaLista&) = delete;
+
+  // The lot number of the row just added.
+  std::string Agregar() {
+    auto* item = new QTreeWidgetItem;
+    lote_.append(item);
+    const std::string tropa = Texto(tropa_.Value());
+    const std::string destino = Texto(destino_.Value());
+    item->setData(0, FrmUTBovrix::kRolClave, Q(prefijo_ + Texto(id_.Value())));
+    item->setText(0, Q(tropa));
+    item->setText(1, Q(Texto(planilla_.Value())));
+    item->setText(2, Q(FechaDMY(fecha_.Value())));
+    item->setText(3, Q(NombreCodigoDestinoBovrix(destino)));
+    if (marcar_) {
+      item->setCheckState(0, Qt::Unchecked);
+      if (basic::Trim(destino).empty()) item->setForeground(3, QColor(255, 0, 0));
+    }
+    return tropa;
+  }
+
+  // True when it is time to let the window breathe; the rows built so far
+  // are then in the list.
+  bool Respirar() {
+    const int64_t ahora = basic::GetClock().MonotonicMs();
+    if (ahora - ultima_ < kCadaCuantoMs) return false;
+    Volcar();
+    ultima_ = ahora;
+    return true;
+  }
+
+  void Volcar() {
+    lista_->addTopLevelItems(lote_);
+    lote_.clear();
+  }
+
+ private:
+  QTreeWidget* lista_;
+  std::string prefijo_;
+  bool marcar_;
+  adodb::Field& id_;
+  adodb::Field& tropa_;
+  adodb::Field& planilla_;
+  adodb::Field& fecha_;
+  adodb::Field& destino_;
+  QList<QTreeWidgetItem*> lote_;
+  int64_t ultima_ = basic::GetClock().MonotonicMs();
+};
+
 }  // namespace
 
+bool FrmUTBovrix::validaFechasInterfaz(std::string& fechaDesde, std::string& fechaHasta,
+                                       bool Enviadas) {
+  const std::string campoDesde = Enviadas ? "FECHA_DESDE_ENVIADAS" : "FECHA_DESDE";
+  const std::string campoHasta = Enviadas ? "FECHA_HASTA_ENVIADAS" : "FECHA_HASTA";
+
+  const std::string desde = basic::Trim(TextoCampo(campoDesde));
+  const std::string hasta = basic::Trim(TextoCampo(campoHasta));
+  if (desde.empty() && hasta.empty()) {
+    FijarTextoCampo(campoDesde, basic::FormatDateDMY(app::ObtenerFechaServidor()));
+    FijarTextoCampo(campoHasta, basic::FormatDateDMY(app::ObtenerFechaServidor()));
+  } else if (desde.empty()) {
+    FijarTextoCampo(campoDesde, hasta);
+  } else if (hasta.empty()) {
+    FijarTextoCampo(campoHasta, desde);
+  }
+
+  fechaDesde = basic::Trim(TextoCampo(campoDesde));
+  fechaHasta = basic::Trim(TextoCampo(campoHasta));
+  // Only real dates reach a statement, and always as dd/mm/yyyy, whatever
+  // separator or year length was typed.
+  const std::optional<basic::Date> d = basic::ParseDate(fechaDesde);
+  const std::optional<basic::Date> h = basic::ParseDate(fechaHasta);
+  if (!d || !h) {
+    Aviso("Las fechas ingresadas son incorrectas");
+    return false;
+  }
+  if (d->DateOnly() > h->DateOnly()) {
+    Aviso("La fecha hasta no puede ser menor a la fecha desde");
+    return false;
+  }
+  fechaDesde = basic::FormatDateDMY(*d);
+  fechaHasta = basic::FormatDateDMY(*h);
+  return true;
+}
+
 void FrmUTBovrix::cmdCargarTropas_Click() {
-  const std::string desde = basic::Trim(TextoCampo("FECHA_DESDE"));
-  const std::string hasta = basic::Trim(TextoCampo("FECHA_HASTA"));
-  if (!basic::IsDate(desde) || !basic::IsDate(hasta)) return;
+  std::string desde, hasta;
+  if (!validaFechasInterfaz(desde, hasta, false)) return;
+  Trabajando trabajando(*this);
 
   const std::string sql =
-      "SELECT Id,IdTropa,IdPlanillaMatanza,FechaDte,codigodestino FROM V_MV_TROPA "
-      " WHERE (FechaDte>='" +
-      desde + "' AND FechaDte<='" + hasta + "') AND FECHAHORAFINROMANEO<>'' and idenvio is null ";
+      "SELECT Id,IdTropa,IdPlanillaMatanza,FechaDte,codigodestino FROM V_MV_TROPA " +
+      CondicionFechas(desde, hasta) + "AND FECHAHORAFINROMANEO<>'' and idenvio is null ";
   lstTropas->clear();
   adodb::Recordset rs;
   BaseDatos().AbrirRecordset(sql, rs);
-  if (rs.State() == 0) return;
+  if (rs.State() == 0 || rs.Eof()) return;
+
+  CargaLista carga(lstTropas, rs, 'D', true);
   for (; !rs.Eof(); rs.MoveNext()) {
-    auto* item = new QTreeWidgetItem(lstTropas);
-    const std::string destino = Texto(rs.Fields()["codigodestino"].Value());
-    item->setData(0, kRolClave, QString::fromStdString("D" + Texto(rs.Fields()["Id"].Value())));
-    item->setText(0, QString::fromStdString(Texto(rs.Fields()["IdTropa"].Value())));
-    item->setText(1, QString::fromStdString(Texto(rs.Fields()["IdPlanillaMatanza"].Value())));
-    item->setText(2, QString::fromStdString(FechaDMY(rs.Fields()["FechaDte"].Value())));
-    item->setText(3, QString::fromStdString(NombreCodigoDestinoBovrix(destino)));
-    item->setCheckState(0, Qt::Unchecked);
-    if (basic::Trim(destino).empty()) item->setForeground(3, QColor(255, 0, 0));
+    carga.Agregar();
+    if (carga.Respirar()) basic::DoEvents();
+  }
+  carga.Volcar();
+}
+
+void FrmUTBovrix::cmdCargarEnviadas_Click() {
+  std::string desde, hasta;
+  if (!validaFechasInterfaz(desde, hasta, true)) return;
+  Trabajando trabajando(*this);
+
+  const std::string sql =
+      "SELECT id,IdTropa,IdPlanillaMatanza,FechaDte,codigodestino FROM V_MV_TROPA " +
+      CondicionFechas(desde, hasta) + "AND FECHAHORAFINROMANEO<>'' and not idenvio is null ";
+  lstTropasEnviadas->clear();
+  adodb::Recordset rs;
+  BaseDatos().AbrirRecordset(sql, rs);
+  if (rs.State() == 0 || rs.Eof()) {
+    lblEstadoEnviadas->setText("No hay datos");
+    lblEstadoEnviadas->repaint();
+    return;
+  }
+
+  CargaLista carga(lstTropasEnviadas, rs, 'K', false);
+  for (; !rs.Eof(); rs.MoveNext()) {
+    lblEstadoEnviadas->setText(Q("Cargando tropa " + Texto(rs.Fields()["IdTropa"].Value())));
+    carga.Agregar();
+    // The label is painted with the batch, not for every row: the text
+    // shown is the row being loaded all the same.
+    if (carga.Respirar()) {
+      lblEstadoEnviadas->repaint();
+      basic::DoEvents();
+    }
+  }
+  carga.Volcar();
+  lblEstadoEnviadas->setText("...");
+  lblEstadoEnviadas->repaint();
+}
+
+void FrmUTBovrix::cmdEliminarEnvio_Click() {
+  const QTreeWidgetItem* item = lstTropasEnviadas->currentItem();
+  if (item == nullptr || !item->isSelected()) return;
+  const std::string tropa = basic::Trim(item->text(0).toStdString());
+  const std::string clave = item->data(0, kRolClave).toString().toStdString();
+  const std::string id = clave.empty() ? std::string() : clave.substr(1);
+  if (tropa.empty()) return;
+
+  const int respuesta = ui::GetPrompts().MsgBox("¿Está seguro que desea liberar la tropa nro " +
+                                                    tropa + ", para que este pendiente de enviar?",
+                                                ui::kYesNo + ui::kInformation, "Aviso");
+  if (respuesta != ui::kAnswerYes) return;
+
+  // The outcome is this statement's own: errors left on the connection by
+  // an earlier statement do not count.
+  adodb::Connection& cnn = BaseDatos().gCnn();
+  cnn.Errors().Clear();
+  BaseDatos().EjecutaConsultaSQL("UPDATE V_MV_TROPA SET idEnvio=null WHERE ID=" +
+                                 BaseDatos().SQLValue(basic::Variant(id), "@"));
+  if (cnn.Errors().Count() == 0) {
+    lblEstadoEnviadas->setText(Q("Tropa " + tropa + " liberada correctamente"));
+    lblEstadoEnviadas->repaint();
+    cmdCargarEnviadas_Click();
+  } else {
+    Aviso("Ocurrió un error: " + cnn.Errors()[0].Description() + "\r\n" +
+          "Comuniquese con el encargado de sistemas");
   }
 }
 

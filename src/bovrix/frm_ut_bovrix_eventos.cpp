@@ -1,0 +1,306 @@
+// The window's life and its events: load and unload, the toolbar keys, the
+// keys of the window and of the entry fields, the look-up key and the
+// folder chooser.
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <functional>
+#include <optional>
+
+#include "app/error_handler.h"
+#include "app/form_state.h"
+#include "app/window_look.h"
+#include "bovrix/frm_ut_bovrix.h"
+#include "platform/basic/seams.h"
+#include "platform/basic/steps.h"
+#include "platform/basic/text.h"
+#include "platform/ui/control_array.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/prompts.h"
+#include "platform/ui/trelmo.h"
+#include "platform/vexo2/campos_ui.h"
+#include "platform/vexo2/funciones.h"
+
+namespace bovrix {
+
+namespace {
+
+// The dynamic property of an entry field that is set while the operator is
+// in it and cleared by the field-advance key.
+constexpr const char* kEnFoco = "EnFoco";
+
+// The shift state of a key event as the original's KeyDown gives it.
+int Shift(const QKeyEvent& evento) {
+  const Qt::KeyboardModifiers m = evento.modifiers();
+  return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
+         (m & Qt::AltModifier ? 4 : 0);
+}
+
+// Runs an operator's command. A failure that nothing below has treated is
+// shown to the operator instead of ending the program.
+void Atrapar(const char* rutina, const std::function<void()>& orden) {
+  try {
+    orden();
+  } catch (const basic::RuntimeError& error) {
+    app::ReportarError(error, ui::kCritical, std::string(rutina));
+  } catch (const std::exception& error) {
+    app::ReportarError(basic::RuntimeError(basic::err::kInvalidProcedureCall, error.what()),
+                       ui::kCritical, std::string(rutina));
+  }
+}
+
+}  // namespace
+
+FrmUTBovrix::Trabajando::Trabajando(FrmUTBovrix& form) : form_(form) {
+  if (form_.ocupado_++ == 0) form_.HabilitarComandos(false);
+}
+
+FrmUTBovrix::Trabajando::~Trabajando() {
+  if (--form_.ocupado_ == 0) form_.HabilitarComandos(true);
+}
+
+void FrmUTBovrix::HabilitarComandos(bool habilitar) {
+  for (QWidget* control :
+       {static_cast<QWidget*>(Trelmo1), static_cast<QWidget*>(cmdCargarTropas),
+        static_cast<QWidget*>(cmdCargarEnviadas), static_cast<QWidget*>(cmdEliminarEnvio)}) {
+    control->setEnabled(habilitar);
+  }
+}
+
+void FrmUTBovrix::ConectarEventos() {
+  const auto orden = [this](const char* rutina, void (FrmUTBovrix::*metodo)()) {
+    return [this, rutina, metodo] {
+      if (Ocupado()) return;
+      Atrapar(rutina, [this, metodo] { (this->*metodo)(); });
+    };
+  };
+  connect(cmdCargarTropas, &QPushButton::clicked, this,
+          orden("cmdCargarTropas_Click", &FrmUTBovrix::cmdCargarTropas_Click));
+  connect(cmdCargarEnviadas, &QPushButton::clicked, this,
+          orden("cmdCargarEnviadas_Click", &FrmUTBovrix::cmdCargarEnviadas_Click));
+  connect(cmdEliminarEnvio, &QPushButton::clicked, this,
+          orden("cmdEliminarEnvio_Click", &FrmUTBovrix::cmdEliminarEnvio_Click));
+  connect(CmdDestino, &QPushButton::clicked, this,
+          orden("CmdDestino_Click", &FrmUTBovrix::CmdDestino_Click));
+  connect(Trelmo1, &ui::Trelmo::BotonPulsado, this, [this](QString& Clave) {
+    Atrapar("Trelmo1_BotonPulsado", [this, &Clave] { Trelmo1_BotonPulsado(Clave); });
+  });
+  connect(SSTab1, &QTabWidget::tabBarDoubleClicked, this, [this](int) { SSTab1_DblClick(); });
+
+  // Every key of the window passes by the form first, as with the
+  // original's key preview; the entry fields have their own handlers too.
+  for (QWidget* control : findChildren<QWidget*>()) control->installEventFilter(this);
+}
+
+// ---- Load and unload --------------------------------------------------------
+
+void FrmUTBovrix::showEvent(QShowEvent* evento) {
+  if (!cargado_) Form_Load();
+  QWidget::showEvent(evento);
+}
+
+void FrmUTBovrix::Form_Load() {
+  if (cargado_) return;
+  cargado_ = true;
+  const std::vector<std::function<void()>> pasos = {
+      [this] { app::AplicarSkin(this); },
+      [this] { vexo2::gFunciones().PrepararFormulario(this, false); },
+      [this] { app::ConfigurarFormulario(this); },
+      [this] { app::InicializarBarraEstado(sbStatusBar, ""); },
+      [this] {
+        Trelmo1->setMostrarPrimero(false);
+        Trelmo1->setMostrarAnterior(false);
+        Trelmo1->setMostrarSiguiente(false);
+        Trelmo1->setMostrarUltimo(false);
+        Trelmo1->setMostrarImprimir(false);
+      },
+      [this] { LlenarCombos(); },
+      [this] { app::CargarConfigForm(this, "", ""); },
+  };
+  basic::RunSteps(pasos, app::ReportarErrorEnPasos("Load"));
+}
+
+void FrmUTBovrix::Form_Unload(int& Cancel) {
+  // The window never stays open: Cancel is not looked at.
+  (void)Cancel;
+  if (descargado_) return;
+  descargado_ = true;
+  app::GrabarConfigForm(this, "", "", false);
+  vexo2::gFunciones().CerrarFormulario(this, "");
+  basic::EndProgram(0);
+}
+
+void FrmUTBovrix::closeEvent(QCloseEvent* evento) {
+  int cancel = 0;
+  try {
+    Form_Unload(cancel);
+  } catch (const basic::ProgramEnded&) {
+    // Only where the end of the program is observed (tests) does it return.
+  }
+  evento->accept();
+}
+
+// ---- Toolbar and keys -------------------------------------------------------
+
+void FrmUTBovrix::Trelmo1_BotonPulsado(QString& Clave) {
+  // A second command while a save or a load runs is not taken.
+  if (Ocupado()) return;
+  const std::string clave = basic::ToUpper(Clave.toStdString());
+  if (basic::EqualsNoCase(clave, "GRABAR")) {
+    Trabajando trabajando(*this);
+    ActualizarDatos();
+  } else if (basic::EqualsNoCase(clave, "CONSULTAR")) {
+    CmdConsultar();
+  } else if (basic::EqualsNoCase(clave, "CERRAR")) {
+    close();
+  }
+  // "NUEVO", "BORRAR" and any other key: nothing on this form.
+}
+
+void FrmUTBovrix::Form_KeyDown(int& KeyCode, int Shift) {
+  (void)Shift;
+  Trelmo1->ProcesarTecla(KeyCode);
+}
+
+bool FrmUTBovrix::PasarTecla(int& KeyCode, int Shift) {
+  if (KeyCode == 0) return false;
+  Form_KeyDown(KeyCode, Shift);
+  return KeyCode == 0;
+}
+
+void FrmUTBovrix::keyPressEvent(QKeyEvent* evento) {
+  // Keys of a control inside the window were handed over on their way in.
+  QWidget* foco = focusWidget();
+  if (foco == nullptr || foco == this) {
+    int codigo = ui::KeyCode(*evento);
+    if (PasarTecla(codigo, Shift(*evento))) {
+      evento->accept();
+      return;
+    }
+  }
+  QWidget::keyPressEvent(evento);
+}
+
+bool FrmUTBovrix::eventFilter(QObject* objeto, QEvent* evento) {
+  int indice = -1;
+  for (size_t i = 0; i < txtfields.size(); ++i) {
+    if (txtfields[i] == objeto) indice = static_cast<int>(i);
+  }
+  switch (evento->type()) {
+    case QEvent::KeyPress: {
+      auto* tecla = static_cast<QKeyEvent*>(evento);
+      if (indice >= 0) return TeclaEnCampo(indice, tecla);
+      int codigo = ui::KeyCode(*tecla);
+      return PasarTecla(codigo, Shift(*tecla));
+    }
+    case QEvent::FocusIn:
+      if (indice >= 0) {
+        // The field takes the focus first, so that the selection made here
+        // is not undone by its own handling.
+        txtfields[indice]->event(evento);
+        txtfields_GotFocus(indice);
+        return true;
+      }
+      break;
+    case QEvent::FocusOut:
+      if (indice >= 0) txtfields_LostFocus(indice);
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(objeto, evento);
+}
+
+bool FrmUTBovrix::TeclaEnCampo(int indice, QKeyEvent* evento) {
+  const int shift = Shift(*evento);
+  int codigo = ui::KeyCode(*evento);
+  if (PasarTecla(codigo, shift)) return true;
+  txtfields_KeyDown(indice, codigo, shift);
+
+  const int tipeada = ui::KeyAscii(*evento);
+  if (tipeada == 0) return false;
+  int ascii = tipeada;
+  txtfields_KeyPress(indice, ascii);
+  if (ascii == 0) return true;
+  if (ascii != tipeada) {
+    txtfields[indice]->insert(QString(QChar(ascii)));
+    return true;
+  }
+  return false;
+}
+
+// ---- Entry fields -----------------------------------------------------------
+
+void FrmUTBovrix::txtfields_GotFocus(int Index) {
+  indiceActual_ = static_cast<int16_t>(Index);
+  QLineEdit* campo = txtfields[Index];
+  campo->setProperty(kEnFoco, true);
+  if (Index != 0) {
+    const std::string texto = basic::Trim(campo->text().toStdString());
+    campo->setSelection(0, static_cast<int>(basic::CharLength(texto)));
+  }
+}
+
+void FrmUTBovrix::txtfields_LostFocus(int Index) {
+  QLineEdit* campo = txtfields[Index];
+  QPalette paleta = campo->palette();
+  paleta.setColor(QPalette::Base, QColor(255, 255, 255));
+  paleta.setColor(QPalette::Text, QColor(0, 0, 0));
+  campo->setPalette(paleta);
+}
+
+void FrmUTBovrix::txtfields_KeyDown(int Index, int& KeyCode, int Shift) {
+  (void)Shift;
+  if (vexo2::gCampos().EsTeclaAvance(KeyCode)) txtfields[Index]->setProperty(kEnFoco, false);
+}
+
+void FrmUTBovrix::txtfields_KeyPress(int Index, int& KeyAscii) {
+  QLineEdit* campo = txtfields[Index];
+  const std::string inicio = basic::Trim(basic::LeftChars(ui::DataField(campo), 3));
+  if (basic::EqualsNoCase(inicio, "OBS")) return;
+  vexo2::gCampos().FiltrarTecla(campo, KeyAscii);
+}
+
+void FrmUTBovrix::txtfields_Validate(int Index, bool& Cancel) {
+  (void)Index;
+  (void)Cancel;
+}
+
+void FrmUTBovrix::SSTab1_DblClick() {
+  QLabel* estado = SSTab1->currentIndex() == 0 ? lblEstado : lblEstadoEnviadas;
+  estado->setText("...");
+}
+
+// ---- Look-up and folder -----------------------------------------------------
+
+void FrmUTBovrix::CmdConsultar() {
+  if (indiceActual_ < 0 || indiceActual_ >= static_cast<int>(txtfields.size())) return;
+  QLineEdit* campo = txtfields[indiceActual_];
+  // Only the date fields have a look-up; a field without one, or a picker
+  // that was cancelled, keeps its text.
+  if (!basic::EqualsNoCase(basic::Trim(ui::Tag(campo)), "FECHA")) return;
+  const std::string actual = basic::Trim(campo->text().toStdString());
+  const std::string elegida =
+      basic::Trim(vexo2::gFunciones().ElegirFecha(basic::IsDate(actual) ? actual : ""));
+  if (!elegida.empty()) campo->setText(QString::fromStdString(elegida));
+}
+
+std::string FrmUTBovrix::BrowseForDirectory() {
+  const std::optional<std::string> carpeta =
+      ui::GetPrompts().PickFolder("Seleccionar Directorio", "");
+  return carpeta ? *carpeta : std::string();
+}
+
+void FrmUTBovrix::CmdDestino_Click() {
+  const std::string carpeta = BrowseForDirectory();
+  if (carpeta.empty()) return;
+  txtfields[3]->setText(QString::fromStdString(vexo2::gFunciones().CompletarRuta(carpeta)));
+}
+
+}  // namespace bovrix

@@ -1,0 +1,705 @@
+// The slaughter-result form as the operator meets it, offscreen, on a fresh
+// embedded database, with the prompts scripted and the server clock pinned:
+// its controls, both lists of lots, the date checks, the save from the
+// toolbar, releasing a sent lot, the keys and the state kept per user.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "app/globals.h"
+#include "bovrix/frm_ut_bovrix.h"
+#include "data/context.h"
+#include "data/db_dll.h"
+#include "platform/adodb/connection.h"
+#include "platform/adodb/recordset.h"
+#include "platform/basic/regional.h"
+#include "platform/basic/seams.h"
+#include "platform/ui/control_array.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/prompts.h"
+#include "platform/ui/trelmo.h"
+#include "support/scripted_prompts.h"
+#include "support/test_db.h"
+
+namespace bovrix {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+using testsupport::PromptKind;
+
+// The server clock: a pinned instant; the monotonic clock runs a quarter of
+// a second at every reading, so a long load lets the window breathe at
+// every row.
+class Reloj : public basic::Clock {
+ public:
+  basic::Date Now() override { return *basic::Date::FromParts(2026, 3, 5, 9, 7, 3); }
+  int64_t MonotonicMs() override { return ms_ += 250; }
+
+ private:
+  int64_t ms_ = 0;
+};
+
+// The end of the program, observed.
+class Proceso : public basic::Process {
+ public:
+  void End(int code) override { codigos.push_back(code); }
+  std::vector<int> codigos;
+};
+
+// Records the text of a label each time it is painted.
+class Pintados : public QObject {
+ public:
+  explicit Pintados(QLabel* label) : label_(label) { label->installEventFilter(this); }
+  bool eventFilter(QObject* objeto, QEvent* evento) override {
+    if (objeto == label_ && evento->type() == QEvent::Paint) {
+      const std::string texto = label_->text().toStdString();
+      if (textos.empty() || textos.back() != texto) textos.push_back(texto);
+    }
+    return false;
+  }
+  std::vector<std::string> textos;
+
+ private:
+  QLabel* label_;
+};
+
+std::string Leer(const fs::path& ruta) {
+  std::ifstream in(ruta, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+const char* const kArchivo = "BOVRIX_532026973.csv";
+
+class FormularioTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    basic::SetClock(&reloj_);
+    basic::SetProcess(&proceso_);
+    app::gTablaConfiguracion = "TA_CONFIGURACION";
+    data::gUsuarioActual = "ANA";
+    db_ = std::make_unique<testsupport::TestDb>();
+    cn_ = std::make_shared<adodb::Connection>();
+    cn_->Open(db_->ConnectionString());
+    data::gDB_Dll().SetCnn(cn_);
+    data::gDB_Dll().gOpenFlag = true;
+    data::gDB_Dll().gEsAdmin = true;
+    cn_->Execute(Leer(fs::path(UTB_FIXTURES_DIR) / "bovrix" / "tropas_formulario.sql"));
+
+    char plantilla[] = "/tmp/bovrix-form-XXXXXX";
+    ASSERT_NE(mkdtemp(plantilla), nullptr);
+    carpeta_ = plantilla;
+    form_ = std::make_unique<FrmUTBovrix>();
+  }
+
+  void TearDown() override {
+    form_.reset();
+    data::gDB_Dll().gOpenFlag = false;
+    data::gDB_Dll().SetCnn(std::make_shared<adodb::Connection>());
+    cn_.reset();
+    db_.reset();
+    data::gUsuarioActual.clear();
+    basic::SetEventYield(nullptr);
+    basic::SetProcess(nullptr);
+    basic::SetClock(nullptr);
+    fs::remove_all(carpeta_);
+  }
+
+  QLineEdit* Campo(const std::string& nombre) {
+    return form_->txtfields[form_->IndiceCampo(nombre)];
+  }
+
+  void Rango(const char* desde, const char* hasta, bool enviadas = false) {
+    Campo(enviadas ? "FECHA_DESDE_ENVIADAS" : "FECHA_DESDE")->setText(desde);
+    Campo(enviadas ? "FECHA_HASTA_ENVIADAS" : "FECHA_HASTA")->setText(hasta);
+  }
+
+  // Each item as "key|lot|sheet|date|destination", with "|rojo" when the
+  // destination is drawn in red.
+  static std::vector<std::string> Items(const QTreeWidget* lista) {
+    std::vector<std::string> items;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* item = lista->topLevelItem(i);
+      std::string texto = item->data(0, FrmUTBovrix::kRolClave).toString().toStdString();
+      for (int c = 0; c < 4; ++c) texto += "|" + item->text(c).toStdString();
+      if (item->foreground(3).color() == QColor(255, 0, 0)) texto += "|rojo";
+      items.push_back(texto);
+    }
+    return items;
+  }
+
+  // The lot numbers of a list.
+  static std::vector<std::string> Tropas(const QTreeWidget* lista) {
+    std::vector<std::string> tropas;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+      tropas.push_back(lista->topLevelItem(i)->text(0).toStdString());
+    }
+    std::sort(tropas.begin(), tropas.end());
+    return tropas;
+  }
+
+  QTreeWidgetItem* Item(QTreeWidget* lista, const QString& tropa) {
+    const auto encontrados = lista->findItems(tropa, Qt::MatchExactly, 0);
+    return encontrados.isEmpty() ? nullptr : encontrados.front();
+  }
+
+  // id and idEnvio of every lot.
+  std::vector<std::string> Envios() {
+    std::vector<std::string> filas;
+    auto rs = cn_->Execute("SELECT id, idEnvio FROM V_MV_TROPA ORDER BY id");
+    for (; !rs->Eof(); rs->MoveNext()) {
+      const basic::Variant envio = rs->Fields()[1].Value();
+      filas.push_back(rs->Fields()[0].Value().ToString() + "|" +
+                      (envio.IsNull() ? "NULL" : envio.ToString()));
+    }
+    return filas;
+  }
+
+  void Cerrar() {
+    int cancel = 0;
+    EXPECT_THROW(form_->Form_Unload(cancel), basic::ProgramEnded);
+  }
+
+  basic::ScopedRegional regional_{basic::RegionalProfile::Plant()};
+  Reloj reloj_;
+  Proceso proceso_;
+  std::unique_ptr<testsupport::TestDb> db_;
+  std::shared_ptr<adodb::Connection> cn_;
+  fs::path carpeta_;
+  std::unique_ptr<FrmUTBovrix> form_;
+};
+
+// ---- Controls ----------------------------------------------------------------
+
+TEST_F(FormularioTest, ControlsCarryTheirNamesCaptionsAndItems) {
+  EXPECT_EQ(form_->windowTitle(), "Generar Archivo Resultado Faena");
+  ASSERT_EQ(form_->SSTab1->count(), 2);
+  EXPECT_EQ(form_->SSTab1->tabText(0), "Generar");
+  EXPECT_EQ(form_->SSTab1->tabText(1), "Consultar");
+
+  struct Control {
+    const char* nombre;
+    const char* caption;
+    const char* ayuda;
+    int tab;  // -1: on the window
+  };
+  const std::vector<Control> controles = {
+      {"FrmSIAPCITIVentas", "Parametros", "", 0},
+      {"cmdCargarTropas", "Cargar Tropas >>", "", 0},
+      {"CmdDestino", ">>>", "Elegir", 0},
+      {"chkDestinoDefault", "Tomar destino por defecto para tropas sin destino informado", "", 0},
+      {"lblEstado", "...", "", 0},
+      {"cmdCargarEnviadas", "Cargar Tropas >>", "", 1},
+      {"cmdEliminarEnvio", "Liberar tropa de envio", "", 1},
+      {"lblEstadoEnviadas", "...", "", 1},
+      {"lstTropas", "", "", 0},
+      {"lstTropasEnviadas", "", "", 1},
+      {"cmbDestino", "", "", 0},
+      {"Trelmo1", "", "", -1},
+      {"sbStatusBar", "", "", -1},
+  };
+  for (const Control& c : controles) {
+    SCOPED_TRACE(c.nombre);
+    QWidget* w = ui::FindControl(form_.get(), c.nombre);
+    ASSERT_NE(w, nullptr);
+    QString caption;
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) caption = b->text();
+    if (auto* l = qobject_cast<QLabel*>(w)) caption = l->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w)) caption = g->title();
+    EXPECT_EQ(caption.toStdString(), c.caption);
+    EXPECT_EQ(w->toolTip().toStdString(), c.ayuda);
+    if (c.tab >= 0) {
+      EXPECT_TRUE(form_->SSTab1->widget(c.tab)->isAncestorOf(w));
+    }
+  }
+
+  struct DefCampo {
+    const char* campo;
+    const char* etiqueta;
+    const char* tag;
+    int largo;
+    int tab;
+  };
+  const std::vector<DefCampo> campos = {
+      {"FECHA_DESDE", "Fecha Desde Dte", "FECHA", 10, 0},
+      {"FECHA_HASTA", "Fecha Hasta Dte", "FECHA", 10, 0},
+      {"NUMERO_CAMARA", "Nro Camara", "", 32767, 0},
+      {"Carpeta", "Carpeta destino", "", 250, 0},
+      {"FECHA_DESDE_ENVIADAS", "Fecha Desde Dte", "FECHA", 10, 1},
+      {"FECHA_HASTA_ENVIADAS", "Fecha Hasta Dte", "FECHA", 10, 1},
+  };
+  for (size_t i = 0; i < campos.size(); ++i) {
+    SCOPED_TRACE(campos[i].campo);
+    auto* campo =
+        qobject_cast<QLineEdit*>(ui::FindControl(form_.get(), QString("txtfields(%1)").arg(i)));
+    ASSERT_NE(campo, nullptr);
+    EXPECT_EQ(ui::DataField(campo), campos[i].campo);
+    EXPECT_EQ(ui::Tag(campo), campos[i].tag);
+    EXPECT_EQ(campo->maxLength(), campos[i].largo);
+    EXPECT_TRUE(form_->SSTab1->widget(campos[i].tab)->isAncestorOf(campo));
+    bool etiquetado = false;
+    for (QLabel* l : form_->findChildren<QLabel*>()) {
+      if (l->buddy() == campo) etiquetado = l->text().toStdString() == campos[i].etiqueta;
+    }
+    EXPECT_TRUE(etiquetado);
+  }
+  EXPECT_EQ(Campo("NUMERO_CAMARA")->toolTip(), "Carpeta donde se guarda el archivo ");
+  EXPECT_EQ(Campo("Carpeta")->toolTip(), "Carpeta donde se guarda el archivo ");
+
+  QStringList destinos;
+  for (int i = 0; i < form_->cmbDestino->count(); ++i) destinos << form_->cmbDestino->itemText(i);
+  EXPECT_EQ(destinos,
+            QStringList({"", "106 - Consumo Interno", "104 - Patagonia", "107 - General"}));
+  for (QTreeWidget* lista : {form_->lstTropas, form_->lstTropasEnviadas}) {
+    QStringList columnas;
+    for (int c = 0; c < lista->columnCount(); ++c) columnas << lista->headerItem()->text(c);
+    EXPECT_EQ(columnas, QStringList({"Tropa", "Planilla", "Fecha Dte", "Destino"}));
+  }
+}
+
+TEST_F(FormularioTest, LoadSwitchesTheRecordButtonsOffAndKeepsTheDestinations) {
+  form_->cmbDestino->setCurrentIndex(2);
+  testsupport::ScriptedPrompts prompts;
+  form_->show();
+  QApplication::processEvents();
+  for (const char* opcion : {"MostrarPrimero", "MostrarAnterior", "MostrarSiguiente",
+                             "MostrarUltimo", "MostrarImprimir"}) {
+    EXPECT_FALSE(form_->Trelmo1->property(opcion).toBool()) << opcion;
+  }
+  EXPECT_EQ(form_->cmbDestino->count(), 4);
+  EXPECT_EQ(form_->cmbDestino->currentText(), "104 - Patagonia");
+}
+
+// ---- Pending and sent lists --------------------------------------------------
+
+TEST_F(FormularioTest, PendingListHoldsTheFinishedUnsentLotsOfTheRange) {
+  testsupport::ScriptedPrompts prompts;
+  Rango("04/03/2026", "05/03/2026");
+  form_->cmdCargarTropas_Click();
+  // Not lot 1007 nor 1012 (sent), 1009 and 1013 (outside the days), 1010
+  // and 1011 (weighing not finished).
+  EXPECT_THAT(
+      Items(form_->lstTropas),
+      UnorderedElementsAre(
+          "D1|1001|501|04/03/2026|Consumo Interno", "D2|1002|502|04/03/2026|Patagonia",
+          "D3|1003|503|04/03/2026|** SIN DESTINO **|rojo", "D4|1004|504|04/03/2026|Consumo Interno",
+          "D5|1005|505|04/03/2026|Consumo Interno", "D6|1006|506|04/03/2026|Consumo Interno",
+          "D8|1008|508|05/03/2026|General"));
+  for (int i = 0; i < form_->lstTropas->topLevelItemCount(); ++i) {
+    EXPECT_EQ(form_->lstTropas->topLevelItem(i)->checkState(0), Qt::Unchecked);
+  }
+
+  // Another range replaces the list; a range without lots empties it.
+  Rango("2/3/2026", "02-03-2026");
+  form_->cmdCargarTropas_Click();
+  EXPECT_THAT(Items(form_->lstTropas), ElementsAre("D9|1009|509|02/03/2026|Consumo Interno"));
+  Rango("01/01/2026", "01/01/2026");
+  form_->cmdCargarTropas_Click();
+  EXPECT_THAT(Items(form_->lstTropas), IsEmpty());
+  EXPECT_THAT(prompts.Records(), IsEmpty());
+}
+
+TEST_F(FormularioTest, BlankDatesTakeTheServerDayOrTheOtherField) {
+  struct Caso {
+    const char* desde;
+    const char* hasta;
+    const char* quedanDesde;
+    const char* quedanHasta;
+    std::vector<std::string> tropas;
+  };
+  const std::vector<Caso> casos = {
+      {"", "", "05/03/2026", "05/03/2026", {"1008"}},
+      {"",
+       " 4/3/2026 ",
+       "4/3/2026",
+       " 4/3/2026 ",
+       {"1001", "1002", "1003", "1004", "1005", "1006"}},
+      {"06/03/2026", "  ", "06/03/2026", "06/03/2026", {"1013"}},
+  };
+  testsupport::ScriptedPrompts prompts;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.desde) + " - " + c.hasta);
+    Rango(c.desde, c.hasta);
+    form_->cmdCargarTropas_Click();
+    EXPECT_EQ(Campo("FECHA_DESDE")->text().toStdString(), c.quedanDesde);
+    EXPECT_EQ(Campo("FECHA_HASTA")->text().toStdString(), c.quedanHasta);
+    EXPECT_EQ(Tropas(form_->lstTropas), c.tropas);
+  }
+}
+
+TEST_F(FormularioTest, WrongDatesAreToldOnceAndLeaveTheListsAlone) {
+  const std::string kIncorrectas = "Las fechas ingresadas son incorrectas";
+  const std::string kOrden = "La fecha hasta no puede ser menor a la fecha desde";
+  struct Caso {
+    const char* desde;
+    const char* hasta;
+    std::string mensaje;
+  };
+  const std::vector<Caso> casos = {
+      {"31/02/2026", "05/03/2026", kIncorrectas}, {"04/03/2026", "31/02/2026", kIncorrectas},
+      {"04/03/2026", "hoy", kIncorrectas},        {"4/3/26'--", "05/03/2026", kIncorrectas},
+      {"05/03/2026", "04/03/2026", kOrden},       {"31/12/2026", "01/01/2026", kOrden},
+  };
+  for (bool enviadas : {false, true}) {
+    QTreeWidget* lista = enviadas ? form_->lstTropasEnviadas : form_->lstTropas;
+    {
+      testsupport::ScriptedPrompts prompts;
+      Rango("01/03/2026", "06/03/2026", enviadas);
+      enviadas ? form_->cmdCargarEnviadas_Click() : form_->cmdCargarTropas_Click();
+    }
+    const auto antes = Items(lista);
+    ASSERT_THAT(antes, ::testing::Not(IsEmpty()));
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(std::string(enviadas ? "enviadas " : "") + c.desde + " - " + c.hasta);
+      testsupport::ScriptedPrompts prompts;
+      prompts.ExpectMsgBox(c.mensaje, ui::kAnswerOk, ui::kInformation, "Aviso");
+      Rango(c.desde, c.hasta, enviadas);
+      enviadas ? form_->cmdCargarEnviadas_Click() : form_->cmdCargarTropas_Click();
+      EXPECT_EQ(Items(lista), antes);
+    }
+  }
+  // Equal dates pass.
+  testsupport::ScriptedPrompts prompts;
+  Rango("04/03/2026", "04/03/2026");
+  form_->cmdCargarTropas_Click();
+  EXPECT_EQ(form_->lstTropas->topLevelItemCount(), 6);
+}
+
+TEST_F(FormularioTest, SentListHoldsTheSentLotsWithoutColour) {
+  testsupport::ScriptedPrompts prompts;
+  form_->show();
+  form_->SSTab1->setCurrentIndex(1);
+  QApplication::processEvents();
+  Pintados pintados(form_->lblEstadoEnviadas);
+  Rango("03/03/2026", "05/03/2026", true);
+  form_->cmdCargarEnviadas_Click();
+  EXPECT_THAT(Items(form_->lstTropasEnviadas),
+              UnorderedElementsAre("K7|1007|507|03/03/2026|Consumo Interno",
+                                   "K12|1012|512|05/03/2026|** SIN DESTINO **"));
+  EXPECT_EQ(form_->lblEstadoEnviadas->text(), "...");
+  ASSERT_FALSE(pintados.textos.empty());
+  EXPECT_THAT(pintados.textos.front(), ::testing::StartsWith("Cargando tropa 10"));
+  EXPECT_EQ(pintados.textos.back(), "...");
+
+  Rango("07/03/2026", "08/03/2026", true);
+  form_->cmdCargarEnviadas_Click();
+  EXPECT_THAT(Items(form_->lstTropasEnviadas), IsEmpty());
+  EXPECT_EQ(form_->lblEstadoEnviadas->text(), "No hay datos");
+}
+
+// ---- The save from the toolbar -----------------------------------------------
+
+TEST_F(FormularioTest, GrabarFromTheToolbarWritesTheFileStampsAndReloads) {
+  testsupport::ScriptedPrompts prompts;
+  form_->show();
+  QApplication::processEvents();
+  Rango("04/03/2026", "05/03/2026");
+  form_->cmdCargarTropas->click();
+  ASSERT_EQ(form_->lstTropas->topLevelItemCount(), 7);
+  for (const char* tropa : {"1001", "1002", "1003", "1004", "1005"}) {
+    Item(form_->lstTropas, tropa)->setCheckState(0, Qt::Checked);
+  }
+  Campo("Carpeta")->setText(QString::fromStdString(carpeta_.string() + "/"));
+  Campo("NUMERO_CAMARA")->setText("45");
+  form_->cmbDestino->setCurrentIndex(3);
+  form_->chkDestinoDefault->setChecked(true);
+
+  ASSERT_TRUE(form_->Trelmo1->Pulsar("GRABAR"));
+
+  EXPECT_THAT(prompts.Records(), IsEmpty());
+  EXPECT_EQ(Leer(carpeta_ / kArchivo), Leer(fs::path(UTB_FIXTURES_DIR) / "bovrix" / kArchivo));
+  // 1001, 1002 and 1003 gave a left half and were stamped with batch 8.
+  EXPECT_THAT(Envios(), ::testing::IsSupersetOf({"1|8", "2|8", "3|8", "4|NULL", "5|NULL"}));
+  EXPECT_EQ(Tropas(form_->lstTropas), (std::vector<std::string>{"1004", "1005", "1006", "1008"}));
+  EXPECT_EQ(form_->lblEstado->text(), "Finalizado.");
+  EXPECT_TRUE(form_->Trelmo1->isEnabled());
+  EXPECT_TRUE(form_->cmdCargarTropas->isEnabled());
+}
+
+TEST_F(FormularioTest, ToolbarKeysInAnyLetterCase) {
+  struct Caso {
+    const char* clave;
+    std::vector<std::string> mensajes;
+  };
+  // With no folder the save stops at its first check: its message shows
+  // that it ran.
+  const std::vector<Caso> casos = {
+      {"grabar", {"Debe indicar la carpeta destino del archivo."}},
+      {"GRABAR", {"Debe indicar la carpeta destino del archivo."}},
+      {"Nuevo", {}},
+      {"BORRAR", {}},
+      {"IMPRIMIR", {}},
+      {"", {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.clave);
+    testsupport::ScriptedPrompts prompts;
+    for (const auto& m : c.mensajes) prompts.ExpectMsgBox(m, ui::kAnswerOk);
+    QString clave = c.clave;
+    form_->Trelmo1_BotonPulsado(clave);
+  }
+  EXPECT_TRUE(proceso_.codigos.empty());
+}
+
+TEST_F(FormularioTest, NoSecondCommandWhileAListLoads) {
+  testsupport::ScriptedPrompts prompts;
+  form_->show();
+  std::vector<bool> habilitados;
+  int vueltas = 0;
+  basic::SetEventYield([&] {
+    ++vueltas;
+    habilitados.push_back(form_->Trelmo1->isEnabled() || form_->cmdCargarTropas->isEnabled() ||
+                          form_->cmdCargarEnviadas->isEnabled());
+    // F5 and a click on the load button while the list loads: neither is
+    // taken (a save would ask for the folder).
+    int f5 = ui::vk::kF5;
+    form_->Form_KeyDown(f5, 0);
+    QString grabar = "GRABAR";
+    form_->Trelmo1_BotonPulsado(grabar);
+    form_->cmdCargarTropas->click();
+  });
+  Rango("01/03/2026", "06/03/2026");
+  form_->cmdCargarTropas_Click();
+  EXPECT_GT(vueltas, 0);
+  EXPECT_THAT(habilitados, ::testing::Each(false));
+  EXPECT_EQ(form_->lstTropas->topLevelItemCount(), 9);
+  EXPECT_THAT(prompts.Records(), IsEmpty());
+  EXPECT_TRUE(form_->Trelmo1->isEnabled());
+  EXPECT_TRUE(form_->cmdCargarTropas->isEnabled());
+  EXPECT_FALSE(form_->Ocupado());
+}
+
+// ---- Releasing a sent lot ----------------------------------------------------
+
+TEST_F(FormularioTest, ReleasingASentLotAsksAndPutsItBackInThePendingList) {
+  const std::string kPregunta =
+      "¿Está seguro que desea liberar la tropa nro 1007, para que este pendiente de enviar?";
+  form_->show();
+  QApplication::processEvents();
+  Rango("03/03/2026", "05/03/2026", true);
+  Rango("03/03/2026", "05/03/2026");
+  {
+    testsupport::ScriptedPrompts prompts;
+    form_->cmdCargarEnviadas_Click();
+    form_->cmdCargarTropas_Click();
+  }
+  const auto envios = Envios();
+  const auto enviadas = Items(form_->lstTropasEnviadas);
+  ASSERT_EQ(enviadas.size(), 2u);
+
+  // No selection: nothing is asked.
+  {
+    testsupport::ScriptedPrompts prompts;
+    form_->cmdEliminarEnvio_Click();
+  }
+
+  // No: nothing changes.
+  form_->lstTropasEnviadas->setCurrentItem(Item(form_->lstTropasEnviadas, "1007"));
+  {
+    testsupport::ScriptedPrompts prompts;
+    prompts.ExpectMsgBox(kPregunta, ui::kAnswerNo, ui::kYesNo + ui::kInformation, "Aviso");
+    form_->cmdEliminarEnvio->click();
+  }
+  EXPECT_EQ(Envios(), envios);
+  EXPECT_EQ(Items(form_->lstTropasEnviadas), enviadas);
+  EXPECT_EQ(form_->lblEstadoEnviadas->text(), "...");
+
+  form_->SSTab1->setCurrentIndex(1);
+  QApplication::processEvents();
+
+  // An earlier failure left on the connection does not decide the release.
+  data::gDB_Dll().EjecutaConsultaSQL("UPDATE TABLA_QUE_NO_EXISTE SET x=1");
+  ASSERT_GT(cn_->Errors().Count(), 0);
+
+  // Yes: the row of the item's key is released and the list reloaded.
+  Pintados pintados(form_->lblEstadoEnviadas);
+  {
+    testsupport::ScriptedPrompts prompts;
+    prompts.ExpectMsgBox(kPregunta, ui::kAnswerYes, ui::kYesNo + ui::kInformation, "Aviso");
+    form_->cmdEliminarEnvio->click();
+  }
+  EXPECT_THAT(Envios(), ::testing::Contains("7|NULL"));
+  EXPECT_THAT(Envios(), ::testing::Contains("12|7"));
+  EXPECT_THAT(Items(form_->lstTropasEnviadas),
+              ElementsAre("K12|1012|512|05/03/2026|** SIN DESTINO **"));
+  ASSERT_FALSE(pintados.textos.empty());
+  EXPECT_EQ(pintados.textos.front(), "Tropa 1007 liberada correctamente");
+  {
+    testsupport::ScriptedPrompts prompts;
+    form_->cmdCargarTropas_Click();
+  }
+  EXPECT_NE(Item(form_->lstTropas, "1007"), nullptr);
+}
+
+TEST_F(FormularioTest, AFailedReleaseIsToldAndTheLotStaysSent) {
+  testsupport::ScriptedPrompts prompts;
+  Rango("03/03/2026", "03/03/2026", true);
+  form_->cmdCargarEnviadas_Click();
+  form_->lstTropasEnviadas->setCurrentItem(Item(form_->lstTropasEnviadas, "1007"));
+  cn_->Execute("DROP TABLE V_MV_TROPA");
+  cn_->Execute(
+      "CREATE TABLE V_MV_TROPA (Id INTEGER, IdTropa INTEGER, idEnvio INTEGER CHECK (idEnvio IS NOT "
+      "NULL))");
+  cn_->Execute("INSERT INTO V_MV_TROPA VALUES (7, 1007, 7)");
+  prompts.ExpectMsgBox(HasSubstr("liberar la tropa nro 1007"), ui::kAnswerYes);
+  prompts.ExpectMsgBox(
+      ::testing::AllOf(::testing::StartsWith("Ocurrió un error: "),
+                       ::testing::EndsWith("\r\nComuniquese con el encargado de sistemas")),
+      ui::kAnswerOk, ui::kInformation, "Aviso");
+  form_->cmdEliminarEnvio_Click();
+  EXPECT_THAT(Envios(), ElementsAre("7|7"));
+  EXPECT_EQ(Tropas(form_->lstTropasEnviadas), std::vector<std::string>{"1007"});
+}
+
+// ---- Look-up, folder, keys ---------------------------------------------------
+
+TEST_F(FormularioTest, ConsultarPicksADateOnlyForDateFields) {
+  struct Caso {
+    const char* campo;
+    std::optional<basic::Date> elegida;  // nullopt: no picker, or cancelled
+    bool conSelector;
+    const char* queda;
+  };
+  const auto d = [](int dia) { return *basic::Date::FromParts(2026, 3, dia); };
+  const std::vector<Caso> casos = {
+      {"FECHA_DESDE", d(9), true, "09/03/2026"},
+      {"FECHA_HASTA_ENVIADAS", d(12), true, "12/03/2026"},
+      {"FECHA_HASTA", std::nullopt, true, "01/03/2026"},
+      {"Carpeta", std::nullopt, false, "/datos/"},
+      {"NUMERO_CAMARA", std::nullopt, false, "01/03/2026"},
+  };
+  form_->show();
+  QApplication::setActiveWindow(form_.get());
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.campo);
+    QLineEdit* campo = Campo(c.campo);
+    campo->setText(c.queda == std::string("/datos/") ? "/datos/" : "01/03/2026");
+    form_->SSTab1->setCurrentIndex(form_->IndiceCampo(c.campo) >= 4 ? 1 : 0);
+    campo->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(form_->IndiceCampoActual(), form_->IndiceCampo(c.campo));
+    testsupport::ScriptedPrompts prompts;
+    if (c.conSelector) prompts.ExpectPickDate(c.elegida);
+    // F4 reaches the toolbar, whose "CONSULTAR" runs the look-up.
+    QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+    QApplication::sendEvent(campo, &f4);
+    EXPECT_EQ(campo->text().toStdString(), c.queda);
+  }
+}
+
+TEST_F(FormularioTest, DateFieldsFilterTypedKeysAndFieldsSelectTheirTextOnEntry) {
+  form_->show();
+  QApplication::setActiveWindow(form_.get());
+  QLineEdit* desde = Campo("FECHA_DESDE");
+  desde->setFocus();
+  QApplication::processEvents();
+  for (const char tecla : std::string("04-03x.26")) {
+    int qt = QChar(tecla).toUpper().unicode();
+    if (tecla == '-') qt = Qt::Key_Minus;
+    if (tecla == '.') qt = Qt::Key_Period;
+    QKeyEvent evento(QEvent::KeyPress, qt, Qt::NoModifier, QString(QChar(tecla)));
+    QApplication::sendEvent(desde, &evento);
+  }
+  EXPECT_EQ(desde->text(), "04/03/26");
+
+  QLineEdit* camara = Campo("NUMERO_CAMARA");
+  camara->setText("45  ");
+  camara->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(form_->IndiceCampoActual(), form_->IndiceCampo("NUMERO_CAMARA"));
+  EXPECT_EQ(camara->selectedText(), "45");
+  EXPECT_EQ(camara->property("EnFoco").toBool(), true);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+  QApplication::sendEvent(camara, &enter);
+  EXPECT_EQ(camara->property("EnFoco").toBool(), false);
+  // The form itself does not move on.
+  EXPECT_EQ(QApplication::focusWidget(), camara);
+}
+
+TEST_F(FormularioTest, FolderChooserFillsTheFolderWithItsSeparator) {
+  Campo("Carpeta")->setText("/anterior/");
+  {
+    testsupport::ScriptedPrompts prompts;
+    prompts.ExpectPickFolder(std::nullopt, std::string("Seleccionar Directorio"));
+    form_->CmdDestino->click();
+  }
+  EXPECT_EQ(Campo("Carpeta")->text(), "/anterior/");
+  {
+    testsupport::ScriptedPrompts prompts;
+    prompts.ExpectPickFolder(carpeta_.string());
+    form_->CmdDestino->click();
+  }
+  EXPECT_EQ(Campo("Carpeta")->text().toStdString(), carpeta_.string() + "/");
+}
+
+TEST_F(FormularioTest, DoubleClickOnTheTabsClearsTheShowingTabsLabel) {
+  form_->lblEstado->setText("Finalizado.");
+  form_->lblEstadoEnviadas->setText("No hay datos");
+  form_->SSTab1->setCurrentIndex(1);
+  emit form_->SSTab1->tabBarDoubleClicked(1);
+  EXPECT_EQ(form_->lblEstado->text(), "Finalizado.");
+  EXPECT_EQ(form_->lblEstadoEnviadas->text(), "...");
+  form_->SSTab1->setCurrentIndex(0);
+  emit form_->SSTab1->tabBarDoubleClicked(0);
+  EXPECT_EQ(form_->lblEstado->text(), "...");
+}
+
+// ---- Closing and the state kept per user -------------------------------------
+
+TEST_F(FormularioTest, WhatTheOperatorLeftComesBackForTheSameUserOnly) {
+  testsupport::ScriptedPrompts prompts;
+  form_->show();
+  QApplication::processEvents();
+  Campo("Carpeta")->setText("/srv/bovrix/");
+  Campo("NUMERO_CAMARA")->setText("45");
+  form_->cmbDestino->setCurrentIndex(3);
+  // CERRAR saves the state and ends the program.
+  form_->Trelmo1->Pulsar("CERRAR");
+  EXPECT_EQ(proceso_.codigos, std::vector<int>{0});
+
+  struct Caso {
+    const char* usuario;
+    const char* carpeta;
+    const char* camara;
+    const char* destino;
+  };
+  const std::vector<Caso> casos = {
+      {"ANA", "/srv/bovrix/", "45", "107 - General"},
+      {"BETO", "", "", ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.usuario);
+    data::gUsuarioActual = c.usuario;
+    form_ = std::make_unique<FrmUTBovrix>();
+    form_->show();
+    QApplication::processEvents();
+    EXPECT_EQ(Campo("Carpeta")->text().toStdString(), c.carpeta);
+    EXPECT_EQ(Campo("NUMERO_CAMARA")->text().toStdString(), c.camara);
+    EXPECT_EQ(form_->cmbDestino->currentText().toStdString(), c.destino);
+    Cerrar();
+  }
+}
+
+}  // namespace
+}  // namespace bovrix
