@@ -267,11 +267,12 @@ namespace {
 // The WHERE clause that finds `row` again: its key columns when the engine
 // names them all, else every column of the table as read.
 std::string Locator(const ResultSet& data, const std::vector<basic::Variant>& row,
-                    std::vector<basic::Variant>& params) {
+                    std::vector<basic::Variant>& params, bool* keyed) {
   std::vector<size_t> keys;
   for (size_t i = 0; i < data.columns.size(); ++i) {
     if (data.columns[i].key) keys.push_back(i);
   }
+  *keyed = !keys.empty();
   if (keys.empty()) {
     const bool any_base = std::any_of(data.columns.begin(), data.columns.end(),
                                       [](const Column& c) { return !c.base_table.empty(); });
@@ -293,6 +294,27 @@ std::string Locator(const ResultSet& data, const std::vector<basic::Variant>& ro
     }
   }
   return where;
+}
+
+// Without a key, the values of the row must name it alone: otherwise the
+// change would reach every row that looks the same.
+void RequireSingleRow(detail::ConnectionCore& core, const std::string& table,
+                      const std::string& where, const std::vector<basic::Variant>& params,
+                      size_t first_param) {
+  const std::vector<basic::Variant> locator_params(params.begin() + static_cast<long>(first_param),
+                                                   params.end());
+  Outcome count = core.Guard([&] {
+    return core.engine->Execute("SELECT COUNT(*) FROM " + table + " WHERE " + where, locator_params,
+                                core.command_timeout);
+  });
+  if (!count.results.empty() && !count.results[0].rows.empty() &&
+      count.results[0].rows[0][0].ToInt64() > 1) {
+    core.Raise(EngineError(basic::err::kUnspecified,
+                           Diagnostic{"HY000", 0,
+                                      "Insufficient key column information for updating or "
+                                      "refreshing.",
+                                      kSource}));
+  }
 }
 
 }  // namespace
@@ -339,8 +361,12 @@ void Recordset::Update() {
       CancelUpdate();
       return;
     }
-    sql = "UPDATE " + table + " SET " + set + " WHERE " +
-          Locator(s.data, s.data.rows[static_cast<size_t>(s.pos)], params);
+    const size_t first = params.size();
+    bool keyed = false;
+    const std::string where =
+        Locator(s.data, s.data.rows[static_cast<size_t>(s.pos)], params, &keyed);
+    if (!keyed) RequireSingleRow(*s.core, table, where, params, first);
+    sql = "UPDATE " + table + " SET " + set + " WHERE " + where;
   }
   Outcome outcome =
       s.core->Guard([&] { return s.core->engine->Execute(sql, params, s.core->command_timeout); });
@@ -390,8 +416,11 @@ void Recordset::Delete() {
   if (!s.HasCurrent()) RaiseNoCurrentRecord();
   if (!s.core->IsOpen()) detail::RaiseNoConnection(kSource);
   std::vector<basic::Variant> params;
-  const std::string sql = "DELETE FROM " + Bracket(s.table) + " WHERE " +
-                          Locator(s.data, s.data.rows[static_cast<size_t>(s.pos)], params);
+  bool keyed = false;
+  const std::string where =
+      Locator(s.data, s.data.rows[static_cast<size_t>(s.pos)], params, &keyed);
+  if (!keyed) RequireSingleRow(*s.core, Bracket(s.table), where, params, 0);
+  const std::string sql = "DELETE FROM " + Bracket(s.table) + " WHERE " + where;
   Outcome outcome =
       s.core->Guard([&] { return s.core->engine->Execute(sql, params, s.core->command_timeout); });
   if (outcome.records_affected == 0) {

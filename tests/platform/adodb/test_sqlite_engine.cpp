@@ -209,6 +209,25 @@ TEST_F(SqliteEngineTest, AnAddedRowLearnsItsIdentity) {
   EXPECT_EQ(Column("SELECT TEXTO FROM REGISTRO WHERE id = 2"), std::vector<std::string>{"segundo"});
 }
 
+TEST_F(SqliteEngineTest, ARowWithoutKeyThatLooksLikeAnotherIsNotChanged) {
+  cn.Execute(
+      "CREATE TABLE PESADAS (TROPA INTEGER, KG DECIMAL(18,4)); "
+      "INSERT INTO PESADAS VALUES (1, 10.5); INSERT INTO PESADAS VALUES (1, 10.5); "
+      "INSERT INTO PESADAS VALUES (2, 7.25)");
+  adodb::Recordset rs;
+  rs.Open("SELECT * FROM PESADAS ORDER BY TROPA", cn, adodb::adOpenDynamic,
+          adodb::adLockOptimistic);
+  rs.Fields()["KG"].SetValue(Variant("11"));
+  EXPECT_THROW(rs.Update(), RuntimeError);
+  rs.CancelUpdate();
+  EXPECT_THROW(rs.Delete(), RuntimeError);
+  rs.MoveLast();
+  rs.Fields()["KG"].SetValue(Variant("7,5"));
+  rs.Update();
+  rs.Delete();
+  EXPECT_EQ(Column("SELECT KG FROM PESADAS"), (std::vector<std::string>{"10,5", "10,5"}));
+}
+
 TEST_F(SqliteEngineTest, TransactionsNestAsOnTheServer) {
   cn.Execute("BEGIN TRANSACTION");
   cn.Execute("BEGIN TRAN");
