@@ -17,6 +17,8 @@
 #include <functional>
 
 #include "app/error_handler.h"
+#include "app/form_state.h"
+#include "app/window_look.h"
 #include "data/db_dll.h"
 #include "platform/basic/seams.h"
 #include "platform/basic/steps.h"
@@ -68,8 +70,7 @@ FrmUTBovrix2::FrmUTBovrix2(QWidget* parent) : QWidget(parent) {
   connect(Trelmo1, &ui::Trelmo::BotonPulsado, this, &FrmUTBovrix2::Trelmo1_BotonPulsado);
   layout->addWidget(Trelmo1);
 
-  SkinFramework1 = new QObject(this);
-  SkinFramework1->setObjectName("SkinFramework1");
+  SkinFramework1 = new app::SkinFramework(this);
 
   for (size_t i = 0; i < std::size(kCampos); ++i) {
     auto* campo = new QLineEdit;
@@ -120,8 +121,7 @@ FrmUTBovrix2::FrmUTBovrix2(QWidget* parent) : QWidget(parent) {
   lblEstado->setObjectName("lblEstado");
   layout->addWidget(lblEstado);
 
-  sbStatusBar = new QStatusBar(this);
-  sbStatusBar->setObjectName("sbStatusBar");
+  sbStatusBar = app::CrearBarraEstado(this, "sbStatusBar");
   layout->addWidget(sbStatusBar);
 
   for (QWidget* control :
@@ -159,14 +159,11 @@ void FrmUTBovrix2::MostrarEstado(const std::string& texto) {
 
 void FrmUTBovrix2::Form_Load() {
   cargado_ = true;
-  // Window look (skin, icon, toolbar style, status bar) and the restored
-  // field values come from the application frame's form set-up; their calls
-  // take the places marked below in this same order.
   const std::vector<std::function<void()>> pasos = {
-      // AplicarSkin(this)
+      [this] { app::AplicarSkin(this); },
       [this] { vexo2::gFunciones().PrepararFormulario(this, false); },
-      // ConfigurarFormulario(this)
-      // InicializarBarraEstado(sbStatusBar, "")
+      [this] { app::ConfigurarFormulario(this); },
+      [this] { app::InicializarBarraEstado(sbStatusBar, ""); },
       [this] {
         Trelmo1->setMostrarPrimero(false);
         Trelmo1->setMostrarAnterior(false);
@@ -174,13 +171,14 @@ void FrmUTBovrix2::Form_Load() {
         Trelmo1->setMostrarUltimo(false);
         Trelmo1->setMostrarImprimir(false);
       },
-      // CargarConfigForm(this, "", "")
+      // What this user last left in the form.
+      [this] { app::CargarConfigForm(this, "", ""); },
   };
   basic::RunSteps(pasos, app::ReportarErrorEnPasos("Load"));
 }
 
 void FrmUTBovrix2::Form_Unload(int& /*Cancel*/) {
-  // GrabarConfigForm(this, "", "", false) saves the field values first.
+  app::GrabarConfigForm(this, "", "", false);
   vexo2::gFunciones().CerrarFormulario(this, "");
   basic::EndProgram(0);
 }
@@ -228,13 +226,13 @@ bool FrmUTBovrix2::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
       const auto* tecla = static_cast<QKeyEvent*>(event);
       const int shift = EstadoShift(tecla->modifiers());
-      int codigo = ui::KeyCode(*tecla);
-      if (codigo != 0) {
-        Form_KeyDown(codigo, shift);
-        if (codigo == 0) return true;  // a toolbar key
-      }
+      const int pulsada = ui::KeyCode(*tecla);
+      int codigo = pulsada;
+      if (codigo != 0) Form_KeyDown(codigo, shift);
+      // The field hears of the key even when the toolbar used it up (as 0).
+      if (index >= 0) txtfields_KeyDown(index, codigo, shift);
+      if (pulsada != 0 && codigo == 0) return true;
       if (index < 0) break;
-      txtfields_KeyDown(index, codigo, shift);
       const int ascii = ui::KeyAscii(*tecla);
       if (ascii == 0) break;
       int filtrado = ascii;

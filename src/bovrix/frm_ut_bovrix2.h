@@ -20,6 +20,9 @@ class QPushButton;
 class QStatusBar;
 class QTreeWidget;
 
+namespace app {
+class SkinFramework;
+}
 namespace data {
 class DB_Dll;
 }
@@ -87,7 +90,7 @@ class FrmUTBovrix2 : public QWidget {
   QLabel* lblEstado = nullptr;
   ui::Trelmo* Trelmo1 = nullptr;
   QStatusBar* sbStatusBar = nullptr;
-  QObject* SkinFramework1 = nullptr;
+  app::SkinFramework* SkinFramework1 = nullptr;
 
   // Load and unload. Form_Load runs by itself the first time the form is
   // shown; Form_Unload saves the form's state and ends the program.

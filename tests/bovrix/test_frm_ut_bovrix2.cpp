@@ -16,7 +16,9 @@
 #include <memory>
 #include <sstream>
 
+#include "app/window_look.h"
 #include "bovrix/frm_ut_bovrix2.h"
+#include "data/context.h"
 #include "data/db_dll.h"
 #include "platform/adodb/connection.h"
 #include "platform/basic/seams.h"
@@ -470,6 +472,32 @@ TEST_F(FrmUTBovrix2Test, ShownWithoutParentItLoadsAndTheKeysBehave) {
   carpeta->clear();
   prompts_.ExpectMsgBox("Debe indicar la carpeta destino del archivo.", ui::kAnswerOk);
   Tecla(carpeta, Qt::Key_F5);
+}
+
+TEST_F(FrmUTBovrix2Test, TheFieldsTheUserLeftComeBackAtTheNextLoad) {
+  data::gUsuarioActual = "ana";
+  testsupport::RecordingProcess proceso;
+  basic::SetProcess(&proceso);
+  {
+    FrmUTBovrix2 form;
+    form.show();
+    QApplication::processEvents();
+    EXPECT_NE(app::PanelBarraEstado(form.sbStatusBar, "SERVER"), nullptr);
+    form.txtfields[0]->setText("/srv/bovrix/");
+    form.txtfields[1]->setText("01/03/2025");
+    form.txtfields[2]->setText("31/03/2025");
+    form.close();  // the unload saves, then ends the program
+  }
+  EXPECT_EQ(proceso.ends, std::vector<int>{0});
+  basic::SetProcess(nullptr);
+
+  FrmUTBovrix2 otra;
+  otra.show();
+  QApplication::processEvents();
+  EXPECT_EQ(otra.txtfields[0]->text(), "/srv/bovrix/");
+  EXPECT_EQ(otra.txtfields[1]->text(), "01/03/2025");
+  EXPECT_EQ(otra.txtfields[2]->text(), "31/03/2025");
+  data::gUsuarioActual.clear();
 }
 
 TEST_F(FrmUTBovrix2Test, ToolbarKeysFolderChooserAndLookUp) {
