@@ -64,7 +64,7 @@ QLabel* NuevaEtiqueta(QWidget* parent, const char* nombre, const char* texto) {
 QPushButton* NuevoBoton(QWidget* parent, const char* nombre, const char* texto) {
   auto* button = new QPushButton(QString::fromUtf8(texto), parent);
   button->setObjectName(nombre);
-  button->setAutoDefault(false);
+  button->setAutoDefault(true);  // Enter presses the button that has the focus
   return button;
 }
 

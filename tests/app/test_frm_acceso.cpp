@@ -155,6 +155,7 @@ TEST_F(AccesoTest, HintsArePlaceholdersNeverValues) {
 }
 
 TEST_F(AccesoTest, EnterMovesThroughTheBoxesToConectar) {
+  Escribir(Bases(), "");
   frmAcceso form;
   const std::vector<std::pair<QLineEdit*, QWidget*>> pasos = {
       {form.TxtUserId, form.TxtUserPassword},
@@ -168,7 +169,10 @@ TEST_F(AccesoTest, EnterMovesThroughTheBoxesToConectar) {
     EXPECT_EQ(form.focusWidget(), hacia) << desde->objectName().toStdString();
   }
   EXPECT_FALSE(form.Aceptar);
-  EXPECT_EQ(form.result(), QDialog::Rejected);
+  // Enter on "Conectar" presses it.
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(form.bcAceptar, &enter);
+  EXPECT_TRUE(form.Aceptar);
 }
 
 TEST_F(AccesoTest, PickingARegisteredConnectionFillsTheBoxes) {
