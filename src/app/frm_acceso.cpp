@@ -1,6 +1,5 @@
 #include "app/frm_acceso.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFont>
@@ -530,7 +529,9 @@ ui::AccessFormResult ResultadoFormularioAcceso(const frmAcceso& form) {
 
 void RegistrarFormularioAcceso() {
   ui::SetAccessFormHandler([](const ui::AccessFormRequest& pedido) {
-    frmAcceso form(QApplication::activeWindow());
+    // A window of its own: whatever window is active now (the start-up
+    // notice, say) may close while the form is shown.
+    frmAcceso form;
     LlenarFormularioAcceso(form, pedido);
     form.exec();
     return ResultadoFormularioAcceso(form);
