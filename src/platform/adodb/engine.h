@@ -48,7 +48,10 @@ struct Column {
   std::string name;
   int type = 200;         // ADO type code (adVarChar, adInteger, ... see constants.h)
   long defined_size = 0;  // characters for text, bytes otherwise
-  // Where the column comes from, when the engine knows (used to write rows back).
+  // Where the column comes from, when the engine knows (used to write rows
+  // back). Without keys a recordset finds its row again by all its values and
+  // refuses a change that would reach more than one row; with an empty
+  // base_table it falls back to the one table named after FROM.
   std::string base_table;
   std::string base_column;
   bool key = false;  // part of the table's primary key
