@@ -61,8 +61,8 @@ basic::Date VencimientoSolicitud(const basic::Date& faena, bool congelado);
 std::string LineaSolicitud(const FilaSolicitud& fila);
 
 // The name of a note's file: "RM_" + note + ".csv". Raises RuntimeError 52
-// when the note number could not be a file name in the folder (a path
-// separator or a NUL in it, or nothing at all).
+// when the note number could not be a file name inside the folder (a path
+// separator or a NUL in it).
 std::string NombreArchivoSolicitud(const std::string& remito);
 
 // ---- The form ---------------------------------------------------------------
