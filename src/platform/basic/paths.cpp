@@ -1,5 +1,6 @@
 #include "platform/basic/paths.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -20,13 +21,28 @@ std::string& DataFolderOverride() {
 
 std::string ProgramFolder() { return GetHost().ProgramFolder(); }
 
+std::string HomeFolder() {
+  std::string home = GetHost().Env("HOME").value_or("");
+  if (!home.empty()) return home;
+  // Without HOME (a service, a scrubbed environment) the account's own folder,
+  // and failing that the temporary folder: never the current folder, which may
+  // be a source tree or a shared drive.
+  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr &&
+                                             pw->pw_dir[0] != '\0') {
+    return pw->pw_dir;
+  }
+  std::error_code ec;
+  fs::path tmp = fs::temp_directory_path(ec);
+  return ec ? std::string("/tmp") : tmp.string();
+}
+
 std::string DataFolder() {
   if (!DataFolderOverride().empty()) return DataFolderOverride();
   std::string program = ProgramFolder();
   if (!program.empty() && access(program.c_str(), W_OK) == 0) return program;
   Host& host = GetHost();
   std::string base = host.Env("XDG_DATA_HOME").value_or("");
-  if (base.empty()) base = JoinPath(host.Env("HOME").value_or("."), ".local/share");
+  if (base.empty()) base = JoinPath(HomeFolder(), ".local/share");
   std::string folder = JoinPath(base, "utbovrix");
   std::error_code ec;
   fs::create_directories(folder, ec);

@@ -9,6 +9,10 @@ namespace basic {
 // The folder of the running executable.
 std::string ProgramFolder();
 
+// The user's home folder: $HOME, else the account's folder, else the
+// temporary folder (never the current folder).
+std::string HomeFolder();
+
 // Where the program's own files go (BASES.TXT, the INI file, logs): the
 // program folder when it can be written, else $XDG_DATA_HOME/utbovrix
 // (~/.local/share/utbovrix by default), created when missing.

@@ -14,7 +14,7 @@ std::string Sistema::ObtenerUsuarioWindows() const { return basic::GetHost().Use
 std::string Sistema::ObtenerCarpetaTrabajo() const {
   basic::Host& host = basic::GetHost();
   std::string base = host.Env("XDG_STATE_HOME").value_or("");
-  if (base.empty()) base = basic::JoinPath(host.Env("HOME").value_or("."), ".local/state");
+  if (base.empty()) base = basic::JoinPath(basic::HomeFolder(), ".local/state");
   std::string folder = basic::JoinPath(base, "utbovrix");
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
