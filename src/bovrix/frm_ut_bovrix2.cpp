@@ -78,6 +78,10 @@ FrmUTBovrix2::FrmUTBovrix2(QWidget* parent) : QWidget(parent) {
     ui::SetDataField(campo, kCampos[i].campo);
     ui::SetTag(campo, kCampos[i].tag);
     campo->setMaxLength(kCampos[i].largo);
+    if (*kCampos[i].tag) {
+      // A date field is as wide as a date.
+      campo->setMaximumWidth(campo->fontMetrics().horizontalAdvance("00/00/00000") + 16);
+    }
     if (*kCampos[i].ayuda) campo->setToolTip(kCampos[i].ayuda);
     campo->installEventFilter(this);
     txtfields.push_back(campo);
@@ -96,6 +100,7 @@ FrmUTBovrix2::FrmUTBovrix2(QWidget* parent) : QWidget(parent) {
   cmdCargarEnviadas->setObjectName("cmdCargarEnviadas");
   connect(cmdCargarEnviadas, &QPushButton::clicked, this, &FrmUTBovrix2::cmdCargarEnviadas_Click);
   parametros->addWidget(cmdCargarEnviadas, 0, 2, 2, 1);
+  parametros->setColumnStretch(3, 1);
   layout->addWidget(FraParametros);
 
   FraDestino = new QGroupBox(this);
