@@ -82,15 +82,17 @@ size_t BuscarClave(std::string_view texto, std::string_view clave, size_t desde)
   return std::string_view::npos;
 }
 
-// The handler of the routine's failures: the notice closes; an invalid
-// argument (5) is passed over; anything else is shown once, logged, and ends
-// the program.
+// A failure that stops start-up: the notice closes, the error is shown once
+// and logged, and the program ends.
 [[noreturn]] void FinPorError(const basic::RuntimeError& error) {
   ui::gDisplay().CartelCerrar();
   ReportarError(error, ui::kOkOnly + ui::kCritical, std::string(kRutina));
   basic::EndProgram(kFinFallido);
 }
 
+// The handler of the routine's steps: an invalid argument (5) is passed
+// over (the next step runs, without the notice); anything else stops
+// start-up.
 int ManejarErrorInicio(const basic::RuntimeError& error, size_t) {
   ui::gDisplay().CartelCerrar();
   if (error.Number() == basic::err::kInvalidProcedureCall) return basic::kAnswerIgnore;
