@@ -345,9 +345,11 @@ Inicio::ResultadoIntento Inicio::Intento() {
   if (!Validar()) {
     ui::GetPrompts().MsgBox("Usuario o Clave incorrecta", ui::kInformation, "Atencion");
     Pasos({[&] {
+      // A refused log-in is recorded as an error row ('ER'), whatever the
+      // add and change flags say.
       std::string complemento = "0";
       RegistrarAccionComprobante("", "", complemento, true, false, false,
-                                 "Intento de inicio de sesion fallido", "", false);
+                                 "Intento de inicio de sesion fallido", "", true);
     }});
     return ResultadoIntento::Invalido;
   }

@@ -243,7 +243,7 @@ TEST_F(Inicio, ThreeWrongAttemptsEndTheProgramAfterThreeAuditRows) {
 
   EXPECT_EQ(Arrancar("@Server=SQLITE;@DbName=demo;@Usuario=admin;@Password=otra;"), nullptr);
   EXPECT_THAT(proceso_.codes, ::testing::ElementsAre(1));
-  const std::string fila = "admin|A|Intento de inicio de sesion fallido|utbovrix |0";
+  const std::string fila = "admin|ER|Intento de inicio de sesion fallido|utbovrix |0";
   EXPECT_THAT(FilasAuditoria(), ::testing::ElementsAre(fila, fila, fila));
   EXPECT_TRUE(FilasAcceso().empty());
   EXPECT_EQ(ui::gDisplay().Ventana(), nullptr);
@@ -282,7 +282,7 @@ TEST_F(Inicio, QuotesInUserNamesAreHarmless) {
                      "@UsuarioLogeado=O'Hara;"),
             nullptr);
   EXPECT_THAT(FilasAuditoria(),
-              ::testing::ElementsAre("D'Angelo|A|Intento de inicio de sesion fallido|utbovrix |0"));
+              ::testing::ElementsAre("D'Angelo|ER|Intento de inicio de sesion fallido|utbovrix |0"));
   EXPECT_EQ(data::gUsuarioActual, "admin");
 }
 
