@@ -98,41 +98,62 @@ std::string RutaLogErrores() {
   return carpeta + kNombreLog;
 }
 
+namespace {
+
+std::string MensajeError(const basic::RuntimeError& errObj) {
+  return "Ha ocurrido el Siguiente Error (" + std::to_string(errObj.Number()) + ") " +
+         basic::Trim(errObj.Description());
+}
+
+std::string ParteRutina(const std::optional<std::string>& rutina) {
+  return rutina ? " - " + *rutina : std::string();
+}
+
+// Appends the error's line to the open log and closes it.
+void EscribirLinea(int fd, const basic::RuntimeError& errObj,
+                   const std::optional<std::string>& rutina, int respuesta) {
+  if (fd < 0) return;
+  try {
+    std::string linea = FechaHoraLog() + " Rutina: " + basic::Trim(ParteRutina(rutina)) +
+                        " Mensaje " + basic::Trim(MensajeError(errObj)) +
+                        " Respondi\xC3\xB3 : " + PalabraRespuesta(respuesta);
+    // The suite's programs share this log and write it in the ANSI code page.
+    EscribirTodo(fd, basic::ToWindows1252(linea) + "\r\n");
+  } catch (const std::exception&) {
+  }
+  ::close(fd);
+}
+
+int AbrirLogErrores() {
+  try {
+    const std::string ruta = RutaLogErrores();
+    if (!ruta.empty()) return AbrirLog(ruta);
+  } catch (const std::exception&) {
+  }
+  return -1;
+}
+
+}  // namespace
+
 int ReportarError(const basic::RuntimeError& errObj, int botones,
                   const std::optional<std::string>& rutina) {
   // The log is opened (and created) before the error number is looked at.
-  int fd = -1;
-  try {
-    const std::string ruta = RutaLogErrores();
-    if (!ruta.empty()) fd = AbrirLog(ruta);
-  } catch (const std::exception&) {
-    fd = -1;
-  }
-
-  const std::string mensaje = "Ha ocurrido el Siguiente Error (" + std::to_string(errObj.Number()) +
-                              ") " + basic::Trim(errObj.Description());
-  const std::string parteRutina = rutina ? " - " + *rutina : std::string();
-  const std::string titulo = errObj.Source() + parteRutina + " Aviso al operador!!! - 2 ";
+  const int fd = AbrirLogErrores();
 
   if (errObj.Number() == 0) {
     if (fd >= 0) ::close(fd);
     return 0;
   }
 
-  const int respuesta = ui::GetPrompts().MsgBox(mensaje, botones, titulo);
-
-  if (fd >= 0) {
-    try {
-      std::string linea = FechaHoraLog() + " Rutina: " + basic::Trim(parteRutina) + " Mensaje " +
-                          basic::Trim(mensaje) +
-                          " Respondi\xC3\xB3 : " + PalabraRespuesta(respuesta);
-      // The suite's programs share this log and write it in the ANSI code page.
-      EscribirTodo(fd, basic::ToWindows1252(linea) + "\r\n");
-    } catch (const std::exception&) {
-    }
-    ::close(fd);
-  }
+  const std::string titulo = errObj.Source() + ParteRutina(rutina) + " Aviso al operador!!! - 2 ";
+  const int respuesta = ui::GetPrompts().MsgBox(MensajeError(errObj), botones, titulo);
+  EscribirLinea(fd, errObj, rutina, respuesta);
   return respuesta;
+}
+
+void RegistrarErrorEnLog(const basic::RuntimeError& errObj,
+                         const std::optional<std::string>& rutina, int respuesta) {
+  EscribirLinea(AbrirLogErrores(), errObj, rutina, respuesta);
 }
 
 basic::StepHandler ReportarErrorEnPasos(std::string rutina, int botones) {

@@ -21,6 +21,11 @@ inline constexpr int kBotonesReportarError = 18;
 int ReportarError(const basic::RuntimeError& errObj, int botones = kBotonesReportarError,
                   const std::optional<std::string>& rutina = std::nullopt);
 
+// Appends the line ReportarError would write for an error that was already
+// shown to the operator in another box (`respuesta` is that box's answer).
+void RegistrarErrorEnLog(const basic::RuntimeError& errObj,
+                         const std::optional<std::string>& rutina, int respuesta);
+
 // The path of the log that ReportarError appends to: TEMP/TMP as the rule
 // goes, else the work folder.
 std::string RutaLogErrores();

@@ -247,8 +247,15 @@ void Inicio::Conectar() {
       },
   });
   // The connection failed and was reported by the data layer, or the access
-  // form was cancelled.
+  // form was cancelled. A failure was shown in the data layer's question; it
+  // is written to the error log too before the program ends.
   if (!db.gOpenFlag) {
+    const adodb::Errors& errores = db.gCnn().Errors();
+    if (errores.Count() > 0) {
+      RegistrarErrorEnLog(
+          basic::RuntimeError(errores[0].Number(), errores[0].Description(), errores[0].Source()),
+          "IniciarAplicacion", ui::kAnswerNo);
+    }
     ui::gDisplay().CartelCerrar();
     basic::EndProgram(kFinFallido);
   }

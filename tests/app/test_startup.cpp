@@ -281,8 +281,8 @@ TEST_F(Inicio, QuotesInUserNamesAreHarmless) {
   ASSERT_NE(Arrancar("@Server=SQLITE;@DbName=demo;@Usuario=demo;@Password=demo;"
                      "@UsuarioLogeado=O'Hara;"),
             nullptr);
-  EXPECT_THAT(FilasAuditoria(),
-              ::testing::ElementsAre("D'Angelo|ER|Intento de inicio de sesion fallido|utbovrix |0"));
+  EXPECT_THAT(FilasAuditoria(), ::testing::ElementsAre(
+                                    "D'Angelo|ER|Intento de inicio de sesion fallido|utbovrix |0"));
   EXPECT_EQ(data::gUsuarioActual, "admin");
 }
 
@@ -339,6 +339,18 @@ TEST_F(Inicio, AFailureThatEndsTheProgramIsShownAndLoggedFirst) {
   EXPECT_EQ(Arrancar("@Server=SQLITE;@DbName=demo;@Usuario=admin;@Password=otra;"), nullptr);
   EXPECT_THAT(proceso_.codes, ::testing::ElementsAre(1));
   EXPECT_THAT(Leer(scratch_.path() / "KDERR.LOG"), HasSubstr("Enlace de comunicacion caido"));
+  EXPECT_EQ(ui::gDisplay().Ventana(), nullptr);
+}
+
+TEST_F(Inicio, AConnectionRefusedAtTheQuestionIsLoggedBeforeTheEnd) {
+  // A database that does not exist: the data layer asks whether to try again,
+  // the operator says No, and the program ends with the failure in the log.
+  avisos_.ExpectMsgBox(HasSubstr("Desea Intentarlo Nuevamente"), ui::kAnswerNo);
+  EXPECT_EQ(Arrancar("@Server=SQLITE;@DbName=noexiste;@Usuario=admin;@Password=admin;"), nullptr);
+  EXPECT_THAT(proceso_.codes, ::testing::ElementsAre(1));
+  const std::string log = Leer(scratch_.path() / "KDERR.LOG");
+  EXPECT_THAT(log, HasSubstr("Rutina: - IniciarAplicacion Mensaje Ha ocurrido el Siguiente Error"));
+  EXPECT_THAT(log, HasSubstr("Respondi\xF3 : No"));
   EXPECT_EQ(ui::gDisplay().Ventana(), nullptr);
 }
 
