@@ -236,7 +236,13 @@ QStatusBar* CrearBarraEstado(QWidget* parent, const QString& nombre) {
     panel->setObjectName(p.clave);
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setFrameShadow(QFrame::Sunken);
-    panel->setMinimumWidth(1);
+    // The date and the version are short and must stay readable on a narrow
+    // window; the other panels share what is left.
+    const char* muestra = QString(p.clave) == "FECHA"     ? "00/00/0000"
+                          : QString(p.clave) == "VERSION" ? "V.0.0.0"
+                                                          : nullptr;
+    panel->setMinimumWidth(muestra != nullptr ? panel->fontMetrics().horizontalAdvance(muestra) + 8
+                                              : 1);
     panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     barra->addPermanentWidget(panel, p.porcentaje);
   }
