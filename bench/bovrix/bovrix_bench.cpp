@@ -2,7 +2,6 @@
 // large demo database, against the bare query read through the data layer
 // plus writing the same bytes.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,10 +12,9 @@
 #include "bovrix/slaughter_file.h"
 #include "bovrix/slaughter_save.h"
 #include "data/db_dll.h"
-#include "demo_seed.h"
+#include "demo_grande.h"
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
-#include "platform/basic/paths.h"
 #include "platform/basic/regional.h"
 #include "platform/basic/text.h"
 
@@ -28,27 +26,13 @@ constexpr int kTropas = 1000;
 const basic::Date kAhora = *basic::Date::FromParts(2026, 3, 16, 18, 0, 0);
 
 struct Banco {
-  fs::path carpeta;
+  bench_bovrix::DemoGrande demo{kAhora};
+  fs::path carpeta = demo.carpeta;
   std::vector<int64_t> tropas;
   std::string lista;  // the ids joined by ","
 
   Banco() {
-    char plantilla[] = "/tmp/bovrix-bench-XXXXXX";
-    if (!mkdtemp(plantilla)) std::abort();
-    carpeta = plantilla;
-    basic::SetDataFolder(carpeta.string());
-    demo::GenerateOptions opciones;
-    opciones.folder = carpeta.string();
-    opciones.demo_dir = UTB_DEMO_DIR;
-    opciones.seed.large = true;
-    opciones.seed.base_date = kAhora.DateOnly();
-    demo::Generate(opciones);
-
-    auto cn = std::make_shared<adodb::Connection>();
-    cn->Open(demo::SqliteConnectionString(opciones.name));
-    data::gDB_Dll().SetCnn(cn);
-    data::gDB_Dll().gOpenFlag = true;
-    data::gDB_Dll().gEsAdmin = true;
+    adodb::Connection* cn = demo.cn.get();
     // Pending lots with a destination, so that none stops the save.
     auto rs = cn->Execute("SELECT TOP " + std::to_string(kTropas) +
                           " id FROM V_MV_TROPA WHERE idEnvio IS NULL AND codigodestino IS NOT NULL"
@@ -59,7 +43,6 @@ struct Banco {
       lista += std::to_string(tropas.back());
     }
   }
-  ~Banco() { fs::remove_all(carpeta); }
 
   // Back to pending, no file in the folder.
   void Reponer() {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <cstdint>
+#include <map>
 #include <optional>
 
 #include "app/routines.h"
@@ -33,6 +34,18 @@ std::string Texto(const basic::Variant& v) { return vexo2::gFunciones().Converti
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// A value as text for a list item; whole numbers, the usual case, directly.
+QString TextoItem(const basic::Variant& v) {
+  switch (v.Type()) {
+    case basic::VarType::Integer:
+    case basic::VarType::Long:
+    case basic::VarType::LongLong:
+      return QString::number(v.ToInt64());
+    default:
+      return Q(Texto(v));
+  }
+}
+
 std::string FechaDMY(const basic::Variant& v) {
   if (v.IsNull() || v.IsEmpty()) return {};
   try {
@@ -47,12 +60,13 @@ std::string CondicionFechas(const std::string& desde, const std::string& hasta) 
 }
 
 // Builds list items from the rows of a recordset of lots and adds them to
-// the list a batch at a time, letting the event loop run meanwhile.
+// the list a batch at a time, letting the event loop run meanwhile. The
+// few distinct dates and destinations are turned into text once.
 class CargaLista {
  public:
   CargaLista(QTreeWidget* lista, adodb::Recordset& rs, char prefijo, bool marcar)
       : lista_(lista),
-        prefijo_(1, prefijo),
+        prefijo_(QChar(prefijo)),
         marcar_(marcar),
         id_(rs.Fields()["Id"]),
         tropa_(rs.Fields()["IdTropa"]),
@@ -64,17 +78,14 @@ class CargaLista {
   CargaLista(const CargaLista&) = delete;
   CargaLista& operator=(const CargaLista&) = delete;
 
-  // The lot number of the row just added.
-  std::string Agregar() {
-    auto* item = new QTreeWidgetItem;
-    lote_.append(item);
-    const std::string tropa = Texto(tropa_.Value());
+  // Adds the current row; returns its lot number.
+  QString Agregar() {
+    const QString tropa = TextoItem(tropa_.Value());
     const std::string destino = Texto(destino_.Value());
-    item->setData(0, FrmUTBovrix::kRolClave, Q(prefijo_ + Texto(id_.Value())));
-    item->setText(0, Q(tropa));
-    item->setText(1, Q(Texto(planilla_.Value())));
-    item->setText(2, Q(FechaDMY(fecha_.Value())));
-    item->setText(3, Q(NombreCodigoDestinoBovrix(destino)));
+    auto* item = new QTreeWidgetItem(
+        QStringList{tropa, TextoItem(planilla_.Value()), Fecha(fecha_.Value()), Destino(destino)});
+    lote_.append(item);
+    item->setData(0, FrmUTBovrix::kRolClave, prefijo_ + TextoItem(id_.Value()));
     if (marcar_) {
       item->setCheckState(0, Qt::Unchecked);
       if (basic::Trim(destino).empty()) item->setForeground(3, QColor(255, 0, 0));
@@ -98,14 +109,32 @@ class CargaLista {
   }
 
  private:
+  QString Fecha(const basic::Variant& v) {
+    if (v.Type() != basic::VarType::Date) return Q(FechaDMY(v));
+    const int64_t dia = v.AsDate().days();
+    auto it = fechas_.find(dia);
+    if (it == fechas_.end()) it = fechas_.emplace(dia, Q(FechaDMY(v))).first;
+    return it->second;
+  }
+
+  QString Destino(const std::string& codigo) {
+    auto it = destinos_.find(codigo);
+    if (it == destinos_.end()) {
+      it = destinos_.emplace(codigo, Q(NombreCodigoDestinoBovrix(codigo))).first;
+    }
+    return it->second;
+  }
+
   QTreeWidget* lista_;
-  std::string prefijo_;
+  QString prefijo_;
   bool marcar_;
   adodb::Field& id_;
   adodb::Field& tropa_;
   adodb::Field& planilla_;
   adodb::Field& fecha_;
   adodb::Field& destino_;
+  std::map<int64_t, QString> fechas_;
+  std::map<std::string, QString> destinos_;
   QList<QTreeWidgetItem*> lote_;
   int64_t ultima_ = basic::GetClock().MonotonicMs();
 };
@@ -187,8 +216,7 @@ void FrmUTBovrix::cmdCargarEnviadas_Click() {
 
   CargaLista carga(lstTropasEnviadas, rs, 'K', false);
   for (; !rs.Eof(); rs.MoveNext()) {
-    lblEstadoEnviadas->setText(Q("Cargando tropa " + Texto(rs.Fields()["IdTropa"].Value())));
-    carga.Agregar();
+    lblEstadoEnviadas->setText("Cargando tropa " + carga.Agregar());
     // The label is painted with the batch, not for every row: the text
     // shown is the row being loaded all the same.
     if (carga.Respirar()) {
