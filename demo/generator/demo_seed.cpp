@@ -190,6 +190,8 @@ void SeedArticles(adodb::Connection& cn) {
   ins.Flush();
 }
 
+// The settings are text as typed on the plant's machines: amounts read with
+// the regional conversion carry the decimal comma ("10,5").
 void SeedSettings(adodb::Connection& cn) {
   static const std::array<std::pair<const char*, const char*>, 31> kDatos = {{
       {"NOMBRE", "FRIGORIFICO DEMO S.A."},
@@ -220,7 +222,7 @@ void SeedSettings(adodb::Connection& cn) {
       {"UTILIZARFECHADIA", "NO"},
       {"Top_Default", "1000"},
       {"PIVA", "21"},
-      {"PIVAREC", "10.5"},
+      {"PIVAREC", "10,5"},
       {"THEME", "1"},
       {"NUMERO_CAMARA_FAENA", "3126"},
   }};

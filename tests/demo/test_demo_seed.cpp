@@ -11,6 +11,7 @@
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
 #include "platform/basic/paths.h"
+#include "platform/basic/regional.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/vexo2/funciones.h"
 #include "support/test_db.h"
@@ -212,6 +213,27 @@ TEST_F(DemoContent, TheStatisticsDatabaseHoldsTheTimeOutAndNoRemoteServer) {
   EXPECT_EQ(rs->Fields()[0].Value(), Variant("90"));
   rs = stats.Execute("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE CLAVE LIKE 'gr%'");
   EXPECT_EQ(rs->Fields()[0].Value().ToLong(), 0);
+}
+
+// Amount settings are read with the plant's regional conversion, so the
+// demo stores them as the plant types them.
+TEST_F(DemoContent, AmountSettingsReadAsThePlantTypesThem) {
+  basic::ScopedRegional plant(basic::RegionalProfile::Plant());
+  struct Case {
+    const char* key;
+    basic::Currency value;
+  };
+  const Case cases[] = {
+      {"PIVA", basic::Currency::FromRaw(210000)},
+      {"PIVAREC", basic::Currency::FromRaw(105000)},
+  };
+  for (const auto& c : cases) {
+    const Variant stored =
+        One(std::string("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = '") + c.key + "'");
+    ASSERT_TRUE(stored.IsString()) << c.key;
+    EXPECT_EQ(vexo2::gFunciones().ConvertirAMoneda(stored.AsString()), c.value)
+        << c.key << " = " << stored.AsString();
+  }
 }
 
 #if defined(__SANITIZE_ADDRESS__)
