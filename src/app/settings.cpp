@@ -16,7 +16,9 @@ namespace app {
 
 namespace {
 
-const char kTablaEstadisticas[] = "TA_CONFIGURACION";
+// The settings table's own name: the statistics connection always uses it,
+// the main connection when gTablaConfiguracion has not been set.
+const char kTablaConfiguracion[] = "TA_CONFIGURACION";
 
 std::string Texto(const basic::Variant& valor) {
   return vexo2::gFunciones().ConvertirATexto(valor);
@@ -133,7 +135,7 @@ void GrabarClave(data::DB_Dll& db, const std::string& sql, const std::string& cl
 std::string Cfg(const std::string& clave, std::string& valorAux, const std::string& grupo) {
   data::DB_Dll& db = data::gDB_Dll();
   if (!db.gOpenFlag) return "";
-  if (basic::Trim(gTablaConfiguracion).empty()) gTablaConfiguracion = "TA_CONFIGURACION";
+  if (basic::Trim(gTablaConfiguracion).empty()) gTablaConfiguracion = kTablaConfiguracion;
   std::string sql = "SELECT VALOR, valoraux FROM " + gTablaConfiguracion +
                     " with(nolock)  WHERE CLAVE = '" + basic::Trim(clave) + "'";
   if (!basic::EqualsNoCase(grupo, "DATOS")) sql += " AND GRUPO ='" + grupo + "'";
@@ -152,6 +154,8 @@ std::string Cfg(const std::string& clave) {
 
 void GrabaDfg(const std::string& clave, const basic::Variant& valor, const std::string& valorAux,
               bool politicaNegocio, const std::string& grupo, bool recortar, bool borrar) {
+  // Before start-up or a first Cfg has named the table, the same default as Cfg.
+  if (basic::Trim(gTablaConfiguracion).empty()) gTablaConfiguracion = kTablaConfiguracion;
   std::string sql =
       "SELECT * FROM " + gTablaConfiguracion + " with(nolock)  WHERE CLAVE = '" + clave + "'";
   if (!basic::EqualsNoCase(grupo, "DATOS")) sql += " AND GRUPO = '" + grupo + "'";
@@ -160,7 +164,7 @@ void GrabaDfg(const std::string& clave, const basic::Variant& valor, const std::
 }
 
 std::string CfgKD(const std::string& clave, std::string& valorAux) {
-  const std::string sql = std::string("SELECT VALOR, valoraux FROM ") + kTablaEstadisticas +
+  const std::string sql = std::string("SELECT VALOR, valoraux FROM ") + kTablaConfiguracion +
                           " with(nolock)  WHERE CLAVE = '" + basic::Trim(clave) + "'";
   return LeerClave(data::gDB_Estadisticas(), clave, sql, valorAux, ReportarErrorEnPasos("CfgKD"));
 }
@@ -172,7 +176,7 @@ std::string CfgKD(const std::string& clave) {
 
 void GrabaCfgKD(const std::string& clave, const basic::Variant& valor, const std::string& valorAux,
                 bool politicaNegocio, const std::string& grupo, bool recortar) {
-  const std::string sql = std::string("SELECT * FROM ") + kTablaEstadisticas +
+  const std::string sql = std::string("SELECT * FROM ") + kTablaConfiguracion +
                           " with(nolock)  WHERE CLAVE = '" + clave + "'";
   GrabarClave(data::gDB_Estadisticas(), sql, clave, valor, valorAux, politicaNegocio, grupo,
               recortar, true, false);

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -182,6 +183,34 @@ TEST_F(SettingsTest, GrabaDfgWritesUpdatesAndDeletes) {
   EXPECT_EQ(Row(db, "NUEVA"), "");
   GrabaDfg("NUNCA", basic::Variant("x"), "y", false, "DATOS", false, true);
   EXPECT_EQ(Row(db, "NUNCA"), "");
+  EXPECT_TRUE(prompts_.Records().empty());
+}
+
+// Before start-up has named the settings table, GrabaDfg writes to the same
+// default table Cfg reads from, in every mode.
+TEST_F(SettingsTest, GrabaDfgBeforeTheTableIsNamedUsesTheDefaultTable) {
+  data::DB_Dll& db = data::gDB_Dll();
+  Run(db, "INSERT INTO TA_CONFIGURACION (CLAVE,GRUPO,VALOR) VALUES ('BORRABLE','DATOS','b')");
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+    const char* clave;
+    const char* row;
+  };
+  const std::vector<Case> cases = {
+      {"new key", [] { GrabaDfg("SIN_TABLA", basic::Variant("v")); }, "SIN_TABLA",
+       "v|<null>|DATOS"},
+      {"existing key", [] { GrabaDfg("SIN_TABLA", basic::Variant("w")); }, "SIN_TABLA",
+       "w|<null>|DATOS"},
+      {"delete", [] { GrabaDfg("BORRABLE", basic::Variant(""), "", false, "DATOS", false, true); },
+       "BORRABLE", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gTablaConfiguracion = "  ";
+    c.write();
+    EXPECT_EQ(Row(db, c.clave), c.row);
+  }
   EXPECT_TRUE(prompts_.Records().empty());
 }
 
