@@ -174,14 +174,30 @@ adodb::ColumnKind BenchKinds(const std::vector<std::string>&, const std::string&
   return adodb::ColumnKind::kOther;
 }
 
-void BM_Rewrite2KbStatement(benchmark::State& state) {
-  const std::string sql = LongStatement();
+void RewriteOf(benchmark::State& state, const std::string& sql) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(adodb::TranslateTsql(sql, "bench", BenchKinds));
   }
   state.SetLabel(std::to_string(sql.size()) + " bytes");
 }
+
+void BM_Rewrite2KbStatement(benchmark::State& state) { RewriteOf(state, LongStatement()); }
 BENCHMARK(BM_Rewrite2KbStatement)->Unit(benchmark::kMicrosecond);
+
+// An INSERT of 400 rows as the system writes a whole delivery note: each
+// row with a text, a number and a date in the plant's dd/mm/yyyy form.
+std::string Insert400Rows() {
+  std::string sql = "INSERT INTO LECTURAS (ID, TROPA, CATEGORIA, FECHA, NOTA) VALUES ";
+  for (int i = 0; i < 400; ++i) {
+    if (i > 0) sql += ", ";
+    sql += "(" + std::to_string(200000 + i) + ", " + std::to_string(1000 + i) + ", 'NOVILLO', '" +
+           std::to_string(10 + i % 18) + "/03/2026 10:15:00', 'fila " + std::to_string(i) + "')";
+  }
+  return sql;
+}
+
+void BM_Rewrite400RowInsert(benchmark::State& state) { RewriteOf(state, Insert400Rows()); }
+BENCHMARK(BM_Rewrite400RowInsert)->Unit(benchmark::kMicrosecond);
 
 void BM_Execute2KbStatement(benchmark::State& state) {
   Db();

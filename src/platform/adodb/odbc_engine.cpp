@@ -580,7 +580,7 @@ class OdbcEngine final : public Engine {
                              !test.results[0].rows[0].empty() &&
                              !test.results[0].rows[0][0].IsNull() &&
                              test.results[0].rows[0][0].ToDouble() != 0;
-          if (!holds) i = SkipOne(units, i + 1);
+          if (!holds) i = SkipGuardedUnit(units, i + 1);
           break;
         }
         case SqlUnit::Kind::kBlockBegin:
@@ -588,19 +588,6 @@ class OdbcEngine final : public Engine {
           break;
       }
     }
-  }
-
-  // Index of the last unit of the statement or BEGIN ... END block at `i`.
-  static size_t SkipOne(const std::vector<SqlUnit>& units, size_t i) {
-    if (i >= units.size()) return units.size();
-    if (units[i].kind == SqlUnit::Kind::kIf) return SkipOne(units, i + 1);
-    if (units[i].kind != SqlUnit::Kind::kBlockBegin) return i;
-    int depth = 0;
-    for (; i < units.size(); ++i) {
-      if (units[i].kind == SqlUnit::Kind::kBlockBegin) ++depth;
-      if (units[i].kind == SqlUnit::Kind::kBlockEnd && --depth == 0) return i;
-    }
-    return units.size();
   }
 
   void Bind(SQLHSTMT stmt, const std::vector<basic::Variant>& parameters,

@@ -433,16 +433,9 @@ class SqliteEngine : public Engine {
     }
     Deadline deadline(db_, timeout_seconds);
     Outcome outcome;
-    bool skip = false;
-    int skip_depth = 0;
-    for (const auto& unit : translation.units) {
-      if (skip) {
-        // Skip one statement, or a whole BEGIN ... END block.
-        if (unit.kind == SqlUnit::Kind::kBlockBegin) ++skip_depth;
-        if (unit.kind == SqlUnit::Kind::kBlockEnd) --skip_depth;
-        if (skip_depth == 0) skip = false;
-        continue;
-      }
+    const auto& units = translation.units;
+    for (size_t i = 0; i < units.size(); ++i) {
+      const SqlUnit& unit = units[i];
       switch (unit.kind) {
         case SqlUnit::Kind::kBegin:
           BeginTrans();
@@ -461,8 +454,7 @@ class SqliteEngine : public Engine {
           RunStatement(unit.sql, {}, condition);
           const bool holds = !condition.results.empty() && !condition.results[0].rows.empty() &&
                              condition.results[0].rows[0][0] == basic::Variant(int32_t{1});
-          skip = !holds;
-          skip_depth = 0;
+          if (!holds) i = SkipGuardedUnit(units, i + 1);
           break;
         }
         case SqlUnit::Kind::kStatement:
@@ -476,7 +468,12 @@ class SqliteEngine : public Engine {
 
   void BeginTrans() override {
     RequireOpen();
-    if (trancount_ == 0) Check(db_, sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr));
+    // The write lock is taken at once: two workstations that read a maximum
+    // and write the next number inside a transaction run one after the other
+    // (the second waits within the busy time-out) instead of both reading the
+    // same maximum. Readers outside transactions are not held up.
+    if (trancount_ == 0)
+      Check(db_, sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
     ++trancount_;
   }
 

@@ -195,10 +195,14 @@ std::string NormalizeDateLiteral(std::string_view raw) {
   }
   int year = 0, month = 0, day = 0;
   if (auto dmy = SplitParts(date_part, '/', 3)) {
-    if ((*dmy)[0].size() > 2 || (*dmy)[1].size() > 2 || (*dmy)[2].size() != 4) return "";
+    const size_t year_digits = (*dmy)[2].size();
+    if ((*dmy)[0].size() > 2 || (*dmy)[1].size() > 2 || (year_digits != 4 && year_digits != 2))
+      return "";
     day = ToInt((*dmy)[0]);
     month = ToInt((*dmy)[1]);
     year = ToInt((*dmy)[2]);
+    // Two-digit years in the runtime's window: 00-29 this century, 30-99 the last.
+    if (year_digits == 2) year += year < 30 ? 2000 : 1900;
   } else if (auto ymd = SplitParts(date_part, '-', 3)) {
     if ((*ymd)[0].size() != 4 || (*ymd)[1].size() > 2 || (*ymd)[2].size() > 2) return "";
     year = ToInt((*ymd)[0]);
@@ -608,46 +612,72 @@ class StatementRewriter {
     return InsertValueContext(k);
   }
 
-  // INSERT INTO t (a, b) VALUES (x, y): the column of the value at `k`.
+  // INSERT INTO t (a, b) VALUES (x, y), (z, w): the column of the value at `k`.
   std::optional<ColumnKind> InsertValueContext(size_t k) const {
-    if (N() < 4 || !IsWord(S(0), "INSERT")) return std::nullopt;
+    const size_t position = insert_position_[k];
+    if (position == SIZE_MAX) return std::nullopt;
+    if (position >= insert_kinds_.size()) insert_kinds_.resize(position + 1);
+    auto& kind = insert_kinds_[position];
+    if (!kind) kind.emplace(InsertColumnKind(position));
+    return *kind;
+  }
+
+  // One pass over an INSERT ... VALUES: the position in its row of every value
+  // standing at the top of a row group, whichever row it is in.
+  void MapInsertValues() {
+    insert_position_.assign(N(), SIZE_MAX);
+    insert_kinds_.clear();
+    insert_columns_.clear();
+    if (N() < 4 || !IsWord(S(0), "INSERT")) return;
     size_t values = SIZE_MAX;
     for (size_t m = 0; m < N(); ++m) {
       if (IsWord(S(m), "VALUES") && depth_[m] == 0) values = m;
     }
-    if (values == SIZE_MAX || values + 1 >= N() || !IsPunct(S(values + 1), "("))
-      return std::nullopt;
-    const size_t vopen = values + 1;
-    if (k <= vopen || k >= match_[vopen] || depth_[k] != 1) return std::nullopt;
-    size_t position = 0;
-    for (size_t m = vopen + 1; m < k; ++m) {
-      if (IsPunct(S(m), ",") && depth_[m] == 1) ++position;
-    }
-    // The column list: the first group before VALUES.
-    size_t copen = SIZE_MAX;
-    for (size_t m = 0; m < values; ++m) {
-      if (IsPunct(S(m), "(") && depth_[m] == 0) {
-        copen = m;
-        break;
+    if (values == SIZE_MAX) return;
+    for (size_t open = values + 1; open < N() && IsPunct(S(open), "(");) {
+      const size_t close = match_[open];
+      size_t position = 0;
+      for (size_t m = open + 1; m < close; ++m) {
+        if (depth_[m] != 1) continue;
+        if (IsPunct(S(m), ",")) {
+          ++position;
+        } else {
+          insert_position_[m] = position;
+        }
       }
+      if (close + 2 >= N() || !IsPunct(S(close + 1), ",")) break;
+      open = close + 2;
     }
-    if (copen == SIZE_MAX) {
+    // The column list: the first group before VALUES; the first token of each name.
+    for (size_t m = 0; m < values; ++m) {
+      if (!IsPunct(S(m), "(") || depth_[m] != 0) continue;
+      size_t first = SIZE_MAX;
+      for (size_t c = m + 1; c < match_[m]; ++c) {
+        if (IsPunct(S(c), ",")) {
+          insert_columns_.push_back(first);
+          first = SIZE_MAX;
+        } else if (IsName(S(c)) && first == SIZE_MAX) {
+          first = c;
+        }
+      }
+      insert_columns_.push_back(first);
+      break;
+    }
+  }
+
+  std::optional<ColumnKind> InsertColumnKind(size_t position) const {
+    if (insert_columns_.empty()) {
       // No column list: the table's columns in their order.
       if (!lookup_ || tables_.empty()) return std::nullopt;
       return lookup_({tables_.front()}, "#" + std::to_string(position + 1));
     }
-    size_t index = 0;
-    for (size_t m = copen + 1; m < match_[copen]; ++m) {
-      if (IsPunct(S(m), ",")) {
-        ++index;
-      } else if (index == position && IsName(S(m))) {
-        return KindOfChain(ChainStart(m));
-      }
-    }
-    return std::nullopt;
+    if (position >= insert_columns_.size() || insert_columns_[position] == SIZE_MAX)
+      return std::nullopt;
+    return KindOfChain(ChainStart(insert_columns_[position]));
   }
 
   void RewriteDates() {
+    MapInsertValues();
     for (size_t k = 0; k < N(); ++k) {
       if (S(k).kind != Tok::kString) continue;
       const std::string& value = S(k).value;
@@ -776,6 +806,9 @@ class StatementRewriter {
   std::vector<int> depth_;
   std::vector<std::string> tables_;
   std::map<std::string, std::string> aliases_;
+  std::vector<size_t> insert_position_;  // per token: its value's place in the row, or SIZE_MAX
+  std::vector<size_t> insert_columns_;   // per place: the token naming the column, or SIZE_MAX
+  mutable std::vector<std::optional<std::optional<ColumnKind>>> insert_kinds_;
 };
 
 // ------------------------------------------------------------ batches
@@ -871,6 +904,19 @@ bool IgnoredSet(const std::vector<const Tok*>& sig) {
 }
 
 }  // namespace
+
+size_t SkipGuardedUnit(const std::vector<SqlUnit>& units, size_t i) {
+  // IF c1 IF c2 statement: the inner IF and its statement go together.
+  while (i < units.size() && units[i].kind == SqlUnit::Kind::kIf) ++i;
+  if (i >= units.size()) return units.size();
+  if (units[i].kind != SqlUnit::Kind::kBlockBegin) return i;
+  int depth = 0;
+  for (; i < units.size(); ++i) {
+    if (units[i].kind == SqlUnit::Kind::kBlockBegin) ++depth;
+    if (units[i].kind == SqlUnit::Kind::kBlockEnd && --depth == 0) return i;
+  }
+  return units.size();
+}
 
 Translation TranslateTsql(std::string_view tsql, const std::string& main_database,
                           const ColumnKindLookup& lookup) {

@@ -77,7 +77,13 @@ class AdapterError : public std::runtime_error {
 Translation TranslateTsql(std::string_view tsql, const std::string& main_database,
                           const ColumnKindLookup& lookup);
 
-// dd/mm/yyyy [hh:mm[:ss]], yyyy-mm-dd [hh:mm[:ss]] or yyyymmdd as
+// The index of the last unit of the statement or BEGIN ... END block that
+// starts at `i`: what an IF whose condition fails skips. A guarded IF is
+// skipped with what it guards; units.size() when the units end first.
+size_t SkipGuardedUnit(const std::vector<SqlUnit>& units, size_t i);
+
+// dd/mm/yyyy [hh:mm[:ss]] (or dd/mm/yy: 00-29 are 20xx, 30-99 are 19xx),
+// yyyy-mm-dd [hh:mm[:ss]] or yyyymmdd as
 // 'YYYY-MM-DD HH:MM:SS'; "" when the text is none of them. Throws AdapterError
 // 242 for a date of that shape that does not exist (31/02/2026).
 std::string NormalizeDateLiteral(std::string_view text);

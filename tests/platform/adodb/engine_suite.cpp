@@ -215,6 +215,37 @@ TEST_P(EngineSuite, AStatementWithoutRowsGivesAClosedRecordset) {
   EXPECT_EQ(affected, -1);
 }
 
+// A guard that does not hold skips exactly what it guards: one statement,
+// a BEGIN ... END block, or a guard with its own statement.
+TEST_P(EngineSuite, AGuardSkipsExactlyWhatItGuards) {
+  auto insert = [](int id) {
+    return " INSERT INTO PEDIDOS (ID, CLIENTE, IMPORTE) VALUES (" + std::to_string(id) + ", 1, 1) ";
+  };
+  struct Case {
+    const char* name;
+    std::string batch;
+    std::vector<std::string> ids;
+  };
+  const std::vector<Case> cases = {
+      {"one statement", "IF 1 = 0" + insert(50) + insert(51), {"51"}},
+      {"a block", "IF 1 = 0 BEGIN" + insert(50) + insert(52) + "END" + insert(51), {"51"}},
+      {"a guarded guard", "IF 1 = 0 IF 1 = 1" + insert(50) + insert(51), {"51"}},
+      {"a guard that holds around one that does not",
+       "IF 1 = 1 IF 1 = 0" + insert(50) + insert(51),
+       {"51"}},
+      {"a guarded block inside a skipped block",
+       "IF 1 = 0 BEGIN IF 1 = 1 BEGIN" + insert(50) + "END" + insert(52) + "END" + insert(51),
+       {"51"}},
+      {"both run", "IF 1 = 1" + insert(50) + insert(51), {"50", "51"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cn.Execute(c.batch);
+    EXPECT_EQ(Rows("SELECT ID FROM PEDIDOS WHERE ID >= 50 ORDER BY ID"), c.ids);
+    cn.Execute("DELETE FROM PEDIDOS WHERE ID >= 50");
+  }
+}
+
 // ------------------------------------------------------------- transactions
 
 TEST_P(EngineSuite, TransactionsCommitAndRollBack) {

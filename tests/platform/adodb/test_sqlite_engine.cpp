@@ -2,7 +2,9 @@
 // collation, the T-SQL functions, attached databases, connection strings).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "engine_suite.h"
 #include "platform/adodb/connection.h"
@@ -183,6 +185,52 @@ TEST_F(SqliteEngineTest, GuardsRunTheirStatementOnlyWhenTheConditionHolds) {
       "IF EXISTS (SELECT 1 FROM ARTICULOS WHERE CODIGO = 'Q') BEGIN DELETE ARTICULOS "
       "UPDATE ARTICULOS SET KG = 0 END SELECT 1");
   EXPECT_EQ(Column("SELECT COUNT(*) FROM ARTICULOS"), std::vector<std::string>{"5"});
+}
+
+// Two workstations number their sends with MAX + 1 inside a transaction: the
+// second one's transaction waits for the first to commit and then reads the
+// number the first one wrote.
+TEST_F(SqliteEngineTest, TransactionsOfTwoWorkstationsTakeTheNextNumberInTurn) {
+  cn.Execute("CREATE TABLE ENVIOS (idEnvio INTEGER NOT NULL PRIMARY KEY, PC VARCHAR(10))");
+  cn.Execute("INSERT INTO ENVIOS VALUES (7, 'A')");
+  auto take_next = [](adodb::Connection& c, const std::string& pc) {
+    auto rs = c.Execute("SELECT isnull(MAX(idEnvio), 0) + 1 FROM ENVIOS");
+    const long next = rs->Fields()[0].Value().ToLong();
+    c.Execute("INSERT INTO ENVIOS VALUES (" + std::to_string(next) + ", '" + pc + "')");
+    return next;
+  };
+  adodb::Connection other;
+  other.Open(SqliteString("planta"));
+
+  cn.BeginTrans();
+  const long first = take_next(cn, "A");
+  long second = 0;
+  std::string failure;
+  std::thread workstation([&] {
+    try {
+      other.BeginTrans();
+      second = take_next(other, "B");
+      other.CommitTrans();
+    } catch (const RuntimeError& e) {
+      failure = e.Description();
+    }
+  });
+  // Give the other workstation time to reach its transaction before committing.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::string own_failure;
+  try {
+    cn.CommitTrans();
+  } catch (const RuntimeError& e) {
+    own_failure = e.Description();
+  }
+  workstation.join();
+
+  EXPECT_EQ(own_failure, "");
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(first, 8);
+  EXPECT_EQ(second, 9);
+  EXPECT_EQ(Column("SELECT PC FROM ENVIOS ORDER BY idEnvio"),
+            (std::vector<std::string>{"A", "A", "B"}));
 }
 
 TEST_F(SqliteEngineTest, RewrittenStatementsFollowChangesOfTheTables) {

@@ -187,6 +187,22 @@ TEST_F(TsqlAdapterTest, StatementsOfTheSystemBecomeSqliteAndRun) {
        "12:00:00', NULL)",
        "INSERT INTO V_MV_TROPA VALUES (900, 1, 2, 2026, '2026-03-16 00:00:00', '01/02', "
        "'2026-03-16 12:00:00', NULL)"},
+      {"dates in every row of a multi-row insert",
+       "INSERT INTO AUX_ERR (Proceso,Fecha,Descripcion) VALUES ('a','16/03/2026','01/02/2026'), "
+       "('b','17/03/2026 10:00','02/02/2026'),('c', '18/03/26 9:05:07', '03/02/2026')",
+       "INSERT INTO AUX_ERR (Proceso,Fecha,Descripcion) VALUES ('a','2026-03-16 "
+       "00:00:00','01/02/2026'), ('b','2026-03-17 10:00:00','02/02/2026'),('c', '2026-03-18 "
+       "09:05:07', '03/02/2026')"},
+      {"dates by position in every row",
+       "INSERT INTO V_MV_TROPA VALUES (901, 1, 2, 2026, '16/03/2026', '01/02', NULL, NULL), "
+       "(902, 1, 2, 2026, '17/03/26', '01/02', '17/03/2026 12:00', NULL)",
+       "INSERT INTO V_MV_TROPA VALUES (901, 1, 2, 2026, '2026-03-16 00:00:00', '01/02', NULL, "
+       "NULL), (902, 1, 2, 2026, '2026-03-17 00:00:00', '01/02', '2026-03-17 12:00:00', NULL)"},
+      {"two-digit years compared and set",
+       "UPDATE V_TA_TPV SET ULTIMA_DETECCION = '16/03/26 9:05' WHERE ULTIMA_DETECCION < "
+       "'01/01/99 00:00:00'",
+       "UPDATE V_TA_TPV SET ULTIMA_DETECCION = '2026-03-16 09:05:00' WHERE ULTIMA_DETECCION < "
+       "'1999-01-01 00:00:00'"},
       {"date between",
        "SELECT COUNT(*) FROM V_MV_TROPA WHERE FechaDte BETWEEN '01/03/2026' AND '2026-03-16'",
        "SELECT COUNT(*) FROM V_MV_TROPA WHERE FechaDte BETWEEN '2026-03-01 00:00:00' AND "
@@ -263,6 +279,24 @@ TEST_F(TsqlAdapterTest, StatementsOfTheSystemBecomeSqliteAndRun) {
   }
 }
 
+// Dates written by the system in any of its forms, several rows to a
+// statement, are stored alike: ordered and found by a range.
+TEST_F(TsqlAdapterTest, DatesOfEveryRowAndFormAreStoredForOrderAndRange) {
+  cn.Execute(
+      "INSERT INTO AUX_ERR (Proceso, Fecha) VALUES ('1', '05/03/2026'), ('3', '16/03/26 9:05'), "
+      "('2', '10/03/2026 18:30'), ('4', '31/03/26 23:59:59'), ('x', '01/04/2026')");
+  auto rs = cn.Execute(
+      "SELECT Proceso, Fecha FROM AUX_ERR WHERE Fecha BETWEEN '01/03/26' AND '31/03/2026 "
+      "23:59:59' ORDER BY Fecha");
+  std::vector<std::string> rows;
+  for (; !rs->Eof(); rs->MoveNext()) {
+    rows.push_back(rs->Fields()[0].Value().ToString() + " " +
+                   rs->Fields()[1].Value().AsDate().ToIso());
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"1 2026-03-05 00:00:00", "2 2026-03-10 18:30:00",
+                                            "3 2026-03-16 09:05:00", "4 2026-03-31 23:59:59"}));
+}
+
 TEST_F(TsqlAdapterTest, WhatItCannotUnderstandIsACommandError) {
   struct Case {
     const char* tsql;
@@ -308,7 +342,13 @@ TEST(DateLiterals, TheSystemsDateTextsBecomeTheStoredForm) {
       {"20261225", "2026-12-25 00:00:00"},
       {"29/02/2024", "2024-02-29 00:00:00"},
       {"12/2026", ""},
-      {"25/12/26", ""},
+      {"25/12/26", "2026-12-25 00:00:00"},
+      {"25/12/29 7:08", "2029-12-25 07:08:00"},
+      {"1/1/30 17:08:09", "1930-01-01 17:08:09"},
+      {"31/12/99 23:59", "1999-12-31 23:59:00"},
+      {"25/12/00", "2000-12-25 00:00:00"},
+      {"25/12/026", ""},
+      {"25/12/2", ""},
       {"1234", ""},
       {"abc", ""},
       {"25/12/2026 25", ""},
