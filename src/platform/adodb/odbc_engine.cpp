@@ -544,7 +544,8 @@ class OdbcEngine final : public Engine {
                long timeout_seconds, Outcome& outcome) {
     Translation translation;
     try {
-      translation = TranslateTsql(sql, database_, {});
+      // The driver's databases know none of our collations.
+      translation = TranslateTsql(sql, database_, {}, false);
     } catch (const AdapterError& e) {
       throw EngineError(basic::err::kCommandError,
                         Diagnostic{"42000", e.Native(), e.what(), source_});

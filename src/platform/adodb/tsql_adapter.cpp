@@ -247,8 +247,13 @@ namespace {
 class StatementRewriter {
  public:
   StatementRewriter(std::vector<Tok> toks, const std::string& main_database,
-                    const ColumnKindLookup& lookup, std::vector<std::string>& databases)
-      : t_(std::move(toks)), main_(main_database), lookup_(lookup), databases_(databases) {
+                    const ColumnKindLookup& lookup, std::vector<std::string>& databases,
+                    bool text_collation)
+      : t_(std::move(toks)),
+        main_(main_database),
+        lookup_(lookup),
+        databases_(databases),
+        text_collation_(text_collation) {
     out_.resize(t_.size());
     prefix_.resize(t_.size());
     for (size_t i = 0; i < t_.size(); ++i) {
@@ -280,6 +285,7 @@ class StatementRewriter {
     RewriteDelete();
     RewriteDates();
     RewriteConcatenation();
+    if (text_collation_) RewriteTextCollation();
     std::string sql;
     for (size_t i = 0; i < t_.size(); ++i) {
       sql += prefix_[i];
@@ -791,6 +797,87 @@ class StatementRewriter {
         done[p] = true;
         if (text) out_[sig_[p]] = "||";
       }
+      if (text) text_chains_[*start] = m - 1;
+    }
+  }
+
+  // ------------------------------------------------ collation of text results
+
+  // Calls whose result is text made from a column's text: the server compares
+  // it under the database's collation, SQLite under none (binary).
+  bool IsCollatedTextCall(size_t k) const {
+    const Tok& f = S(k);
+    if (f.kind != Tok::kWord || k + 1 >= N() || !IsPunct(S(k + 1), "(")) return false;
+    if (IsOneOf(f.value, {"LTRIM", "RTRIM", "TRIM", "UPPER", "LOWER", "SUBSTRING", "SUBSTR", "LEFT",
+                          "RIGHT", "REPLACE"})) {
+      return true;
+    }
+    return IsOneOf(f.value, {"ISNULL", "IFNULL", "COALESCE"}) && IsTextFunction(k);
+  }
+
+  // A whole item of a select list without an alias: left as written, so the
+  // column keeps the name it is read by.
+  bool UnnamedSelectItem(size_t start, size_t end) const {
+    if (clause_[start] != "SELECT" || start == 0) return false;
+    const Tok& before = S(start - 1);
+    const bool opens =
+        IsWord(before, "SELECT") || IsWord(before, "DISTINCT") || IsWord(before, "ALL") ||
+        IsPunct(before, ",") || (start >= 2 && IsWord(S(start - 2), "TOP")) ||
+        (IsPunct(before, ")") && match_[start - 1] >= 1 && IsWord(S(match_[start - 1] - 1), "TOP"));
+    if (!opens) return false;
+    if (end + 1 >= N()) return true;
+    const Tok& after = S(end + 1);
+    if (IsPunct(after, ",") || IsPunct(after, ")")) return true;
+    return after.kind == Tok::kWord && IsReserved(after.value) && after.value != "AS";
+  }
+
+  // The clause (SELECT, FROM, WHERE, ...) each token stands in, per level of parentheses.
+  void MapClauses() {
+    clause_.assign(N(), "");
+    std::vector<std::string> open = {""};
+    for (size_t k = 0; k < N(); ++k) {
+      const Tok& t = S(k);
+      if (IsPunct(t, "(")) {
+        clause_[k] = open.back();
+        open.emplace_back();
+        continue;
+      }
+      if (IsPunct(t, ")")) {
+        if (open.size() > 1) open.pop_back();
+      } else if (t.kind == Tok::kWord &&
+                 IsOneOf(t.value,
+                         {"SELECT", "FROM", "WHERE", "SET", "VALUES", "ON", "GROUP", "ORDER",
+                          "HAVING", "JOIN", "INTO", "UNION", "EXCEPT", "INTERSECT"})) {
+        open.back() = t.value;
+      }
+      clause_[k] = open.back();
+    }
+  }
+
+  // Text results of functions and of string concatenation compare as the
+  // text columns do: (RTRIM(x) COLLATE SQLSRV) = 'abc' ignores case and
+  // trailing blanks. The outermost expression takes the collation; what it
+  // is built from needs none of its own.
+  void RewriteTextCollation() {
+    MapClauses();
+    for (size_t k = 0; k < N(); ++k) {
+      size_t end = 0;
+      const auto chain = text_chains_.find(k);
+      if (chain != text_chains_.end()) {
+        end = chain->second;
+      } else if (IsCollatedTextCall(k)) {
+        end = match_[k + 1];
+      } else {
+        continue;
+      }
+      const bool collated = end + 1 < N() && IsWord(S(end + 1), "COLLATE");
+      if (!collated && !UnnamedSelectItem(k, end)) {
+        // A concatenation is enclosed first: the collation is the whole text's.
+        const bool concatenation = chain != text_chains_.end();
+        prefix_[sig_[k]] += concatenation ? "((" : "(";
+        out_[sig_[end]] += concatenation ? ") COLLATE SQLSRV)" : " COLLATE SQLSRV)";
+      }
+      k = end;
     }
   }
 
@@ -809,6 +896,9 @@ class StatementRewriter {
   std::vector<size_t> insert_position_;  // per token: its value's place in the row, or SIZE_MAX
   std::vector<size_t> insert_columns_;   // per place: the token naming the column, or SIZE_MAX
   mutable std::vector<std::optional<std::optional<ColumnKind>>> insert_kinds_;
+  const bool text_collation_;
+  std::map<size_t, size_t> text_chains_;  // first token of a text concatenation -> its last
+  std::vector<std::string> clause_;
 };
 
 // ------------------------------------------------------------ batches
@@ -919,7 +1009,7 @@ size_t SkipGuardedUnit(const std::vector<SqlUnit>& units, size_t i) {
 }
 
 Translation TranslateTsql(std::string_view tsql, const std::string& main_database,
-                          const ColumnKindLookup& lookup) {
+                          const ColumnKindLookup& lookup, bool text_collation) {
   Translation result;
   for (auto& statement : SplitBatch(Tokenize(tsql))) {
     auto sig = Significant(statement);
@@ -954,7 +1044,8 @@ Translation TranslateTsql(std::string_view tsql, const std::string& main_databas
         if (skipped) condition.push_back(t);
       }
       if (Significant(condition).empty()) Syntax("IF");
-      StatementRewriter rewriter(std::move(condition), main_database, lookup, result.databases);
+      StatementRewriter rewriter(std::move(condition), main_database, lookup, result.databases,
+                                 text_collation);
       result.units.push_back(
           {SqlUnit::Kind::kIf, "SELECT CASE WHEN " + rewriter.Run() + " THEN 1 ELSE 0 END"});
     } else if (IsOneOf(first, {"DECLARE", "EXEC", "EXECUTE", "USE", "ELSE", "SAVE", "SET", "BEGIN",
@@ -962,7 +1053,8 @@ Translation TranslateTsql(std::string_view tsql, const std::string& main_databas
       throw AdapterError(102, "Incorrect syntax near '" + sig.front()->text +
                                   "': statement not supported by the embedded database.");
     } else {
-      StatementRewriter rewriter(std::move(statement), main_database, lookup, result.databases);
+      StatementRewriter rewriter(std::move(statement), main_database, lookup, result.databases,
+                                 text_collation);
       result.units.push_back({SqlUnit::Kind::kStatement, rewriter.Run()});
     }
   }

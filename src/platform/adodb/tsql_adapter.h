@@ -3,6 +3,7 @@
 // the system writes into SQLite statements, token by token, never touching
 // quoted text except a date literal standing where a date is expected.
 //
+// clang-format off
 //   table hints           FROM T with(nolock) / WITH (NOLOCK) / (nolock)  -> FROM T
 //   TOP                   SELECT TOP 5 ... / TOP (5) ...                 -> SELECT ... LIMIT 5
 //   isnull(               isnull(a, 0)                                   -> ifnull(a, 0)
@@ -10,15 +11,16 @@
 //   owners                dbo.T, [dbo].[T]                               -> T, "T"
 //   three-part names      OTRA.dbo.T, OTRA..T                            -> "OTRA".T (attached)
 //   brackets              [Nombre Campo]                                 -> "Nombre Campo"
-//   dates                 FECHA >= '25/12/2026'                          -> FECHA >= '2026-12-25
-//   00:00:00' string +              'A' + NOMBRE                                   -> 'A' || NOMBRE
+//   dates                 FECHA >= '25/12/2026'                          -> FECHA >= '2026-12-25 00:00:00'
+//   string +              'A' + NOMBRE                                   -> 'A' || NOMBRE
+//   text results          RTRIM(NOMBRE) = 'x'                            -> (RTRIM(NOMBRE) COLLATE SQLSRV) = 'x'
 //   batches               several statements with or without ";"         -> one unit each
 //   transactions          BEGIN/COMMIT/ROLLBACK TRAN[SACTION]            -> units of their own
 //   ignored               SET NOCOUNT ..., SET DATEFORMAT ..., other SET options
-//   collations            COLLATE Latin1_General_CI_AI / ..._CI_AS                -> COLLATE
-//   SQLSRV_AI / SQLSRV types as arguments    CONVERT(varchar(10), F, 103), DATEPART(yy, F)  ->
-//   convert('varchar(10)', F, 103), ... guards                IF [NOT] EXISTS (...) statement -> a
-//   condition unit
+//   collations            COLLATE Latin1_General_CI_AI / ..._CI_AS       -> COLLATE SQLSRV_AI / SQLSRV
+//   types as arguments    CONVERT(varchar(10), F, 103), DATEPART(yy, F)  -> convert('varchar(10)', F, 103), ...
+//   guards                IF [NOT] EXISTS (...) statement                -> a condition unit
+// clang-format on
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -73,9 +75,13 @@ class AdapterError : public std::runtime_error {
 // `main_database` is the name of the open database: three-part names that
 // name it stay in the main database. `lookup` may be empty (no column types
 // known: a string + needs a literal operand to become ||, and dates in a
-// comparison are always converted).
+// comparison are always converted). With `text_collation` (a database that
+// knows our SQLSRV collation) the text that functions such as RTRIM or UPPER
+// and string concatenations make from columns is compared under SQLSRV too,
+// as the server compares it under the database's collation; an unnamed
+// select-list item keeps its written form (and so its column name).
 Translation TranslateTsql(std::string_view tsql, const std::string& main_database,
-                          const ColumnKindLookup& lookup);
+                          const ColumnKindLookup& lookup, bool text_collation = true);
 
 // The index of the last unit of the statement or BEGIN ... END block that
 // starts at `i`: what an IF whose condition fails skips. A guarded IF is

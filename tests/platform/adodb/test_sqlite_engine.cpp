@@ -233,6 +233,38 @@ TEST_F(SqliteEngineTest, TransactionsOfTwoWorkstationsTakeTheNextNumberInTurn) {
             (std::vector<std::string>{"A", "A", "B"}));
 }
 
+// The look-ups the system writes around its text columns (trimmed user names
+// and keys, upper-cased codes, pieces of descriptions) find their rows whatever
+// the case and trailing blanks, as on the server.
+TEST_F(SqliteEngineTest, TextMadeFromColumnsComparesLikeTheColumns) {
+  struct Case {
+    const char* where;
+    std::vector<std::string> codes;
+  };
+  const std::vector<Case> cases = {
+      {"LTRIM(RTRIM(CODIGO)) = 'ABC'", {"abc "}},
+      {"'ABC  ' = RTRIM(CODIGO)", {"abc "}},
+      {"UPPER(DESCRIPCION) = 'bife'", {"abc "}},
+      {"LOWER(CODIGO) = 'B '", {"B"}},
+      {"SUBSTRING(DESCRIPCION, 1, 3) = 'ASA'", {"B"}},
+      {"LEFT(DESCRIPCION, 2) = 'BI'", {"abc "}},
+      {"RIGHT(RTRIM(DESCRIPCION), 3) = 'ADO'", {"B"}},
+      {"REPLACE(DESCRIPCION, 'o', '0') = 'ASAD0'", {"B"}},
+      {"ISNULL(DESCRIPCION, '') = 'BIFE'", {"abc "}},
+      {"CODIGO + DESCRIPCION = 'bASADO'", {"B"}},
+      {"RTRIM(CODIGO) IN ('ABC', 'x')", {"abc "}},
+      {"RTRIM(CODIGO) = 'a'", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    EXPECT_EQ(Column(std::string("SELECT CODIGO FROM ARTICULOS WHERE ") + c.where), c.codes);
+  }
+  // An unnamed text item of the select list is read by its written form.
+  auto rs = cn.Execute("SELECT RTRIM(CODIGO) FROM ARTICULOS WHERE CODIGO = 'ABC'");
+  EXPECT_EQ(rs->Fields()[0].Name(), "RTRIM(CODIGO)");
+  EXPECT_EQ(rs->Fields()[0].Value().ToString(), "abc");
+}
+
 TEST_F(SqliteEngineTest, RewrittenStatementsFollowChangesOfTheTables) {
   // The string + depends on the column types, and the rewrite is kept by text.
   const std::string sql = "SELECT A + B FROM SUMAS";

@@ -142,7 +142,7 @@ TEST_F(TsqlAdapterTest, StatementsOfTheSystemBecomeSqliteAndRun) {
        "SELECT MAX(Proceso) FROM TA_MENU T WHERE LEN(Clave) > 0"},
       {"TOP n",
        "SELECT TOP 1  * FROM TA_USUARIOS with(nolock)  WHERE LTRIM(RTRIM(NOMBRE)) ='admin' ",
-       "SELECT * FROM TA_USUARIOS WHERE LTRIM(RTRIM(NOMBRE)) ='admin' LIMIT 1"},
+       "SELECT * FROM TA_USUARIOS WHERE (LTRIM(RTRIM(NOMBRE)) COLLATE SQLSRV) ='admin' LIMIT 1"},
       {"top in lower case", "select  top 1 * from AUX_ERR  with(nolock) ",
        "select * from AUX_ERR LIMIT 1"},
       {"TOP (n) with ORDER BY", "SELECT TOP (5) IdArticulo FROM V_MA_ARTICULOS ORDER BY IdArticulo",
@@ -213,7 +213,7 @@ TEST_F(TsqlAdapterTest, StatementsOfTheSystemBecomeSqliteAndRun) {
       {"quote inside text", "SELECT 'O''Brien' + NOMBRE FROM TA_USUARIOS",
        "SELECT 'O''Brien' || NOMBRE FROM TA_USUARIOS"},
       {"string + with literals", "SELECT NOMBRE + ' - ' + SISTEMA AS X FROM TA_USUARIOS",
-       "SELECT NOMBRE || ' - ' || SISTEMA AS X FROM TA_USUARIOS"},
+       "SELECT ((NOMBRE || ' - ' || SISTEMA) COLLATE SQLSRV) AS X FROM TA_USUARIOS"},
       {"string + of text columns", "SELECT CLAVE + GRUPO FROM TA_CONFIGURACION",
        "SELECT CLAVE || GRUPO FROM TA_CONFIGURACION"},
       {"string + of functions",
@@ -260,7 +260,20 @@ TEST_F(TsqlAdapterTest, StatementsOfTheSystemBecomeSqliteAndRun) {
        "SELECT MAX(IdArticulo) AS MAYOR FROM V_MA_ARTICULOS WHERE "
        "substring(ltrim(idarticulo),1,1)<>'0' AND LEN(idrubro) > 0",
        "SELECT MAX(IdArticulo) AS MAYOR FROM V_MA_ARTICULOS WHERE "
-       "substring(ltrim(idarticulo),1,1)<>'0' AND LEN(idrubro) > 0"},
+       "(substring(ltrim(idarticulo),1,1) COLLATE SQLSRV)<>'0' AND LEN(idrubro) > 0"},
+      {"text results compared, ordered and grouped",
+       "SELECT USUARIO, COUNT(*) AS N FROM TA_TAREAS WHERE ISNULL(TAREA, '') + '/' = 'x/' OR "
+       "UPPER(USUARIO) IN ('a') GROUP BY RTRIM(USUARIO) ORDER BY LEFT(USUARIO, 2)",
+       "SELECT USUARIO, COUNT(*) AS N FROM TA_TAREAS WHERE ((ifnull(TAREA, '') || '/') COLLATE "
+       "SQLSRV) = 'x/' OR (UPPER(USUARIO) COLLATE SQLSRV) IN ('a') GROUP BY (RTRIM(USUARIO) "
+       "COLLATE SQLSRV) ORDER BY (\"left\"(USUARIO, 2) COLLATE SQLSRV)"},
+      {"unnamed select items keep their form, named ones take the collation",
+       "SELECT TOP 1 RTRIM(NOMBRE), UPPER(SISTEMA) AS S, NOMBRE + 'x' FROM TA_USUARIOS",
+       "SELECT RTRIM(NOMBRE), (UPPER(SISTEMA) COLLATE SQLSRV) AS S, NOMBRE || 'x' FROM "
+       "TA_USUARIOS LIMIT 1"},
+      {"an explicit collation is kept",
+       "SELECT NOMBRE FROM TA_USUARIOS WHERE RTRIM(NOMBRE) COLLATE Latin1_General_CS_AS = 'a'",
+       "SELECT NOMBRE FROM TA_USUARIOS WHERE RTRIM(NOMBRE) COLLATE BINARY = 'a'"},
       {"guard",
        "IF NOT EXISTS (SELECT 1 FROM TA_MENU WHERE Clave = 'G') INSERT INTO TA_MENU (Clave) VALUES "
        "('G')",
