@@ -120,6 +120,10 @@ FrmUTBovrix2::FrmUTBovrix2(QWidget* parent) : QWidget(parent) {
   lstRemitos->setRootIsDecorated(false);
   lstRemitos->setHeaderLabels({"Remito", "Fecha", "Nombre"});
   lstRemitos->header()->setStretchLastSection(true);
+  // Room for a note number ("0001-00001001") beside its check box, and for a
+  // date with its time.
+  lstRemitos->setColumnWidth(0, 150);
+  lstRemitos->setColumnWidth(1, 150);
   layout->addWidget(lstRemitos, 1);
 
   lblEstado = new QLabel("...", this);
