@@ -59,10 +59,17 @@ void RegisterEngine(std::string name, EngineFactory factory) {
 
 std::unique_ptr<Engine> CreateEngine(const std::string& name) {
   auto& registry = GetRegistry();
-  std::lock_guard lock(registry.mutex);
-  auto it = registry.factories.find(basic::ToLower(name));
-  if (it == registry.factories.end() || !it->second) return nullptr;
-  return it->second();
+  EngineFactory factory;
+  {
+    std::lock_guard lock(registry.mutex);
+    auto it = registry.factories.find(basic::ToLower(name));
+    if (it == registry.factories.end() || !it->second) return nullptr;
+    factory = it->second;
+  }
+  // The factory runs without the lock: one engine may be built on top of
+  // another (a stand-in registered under a second name), which asks the
+  // registry again.
+  return factory();
 }
 
 std::string EngineNameFor(const ConnectionString& cs) {
