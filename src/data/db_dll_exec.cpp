@@ -4,6 +4,7 @@
 
 #include "data/context.h"
 #include "data/db_dll.h"
+#include "data/sinonimos.h"
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
 #include "platform/basic/paths.h"
@@ -24,7 +25,8 @@ std::string DosDigitos(int n) { return (n < 10 ? "0" : "") + std::to_string(n); 
 
 // The marker "@Admin_" is removed, or the restricted synonyms applied, as a
 // statement is run.
-std::string QuitaMarcaAdmin(const std::string& sql) { return ReemplazaTexto(sql, "@Admin_", ""); }
+// Quoted text keeps the marker: it is data, not a table name.
+std::string QuitaMarcaAdmin(const std::string& sql) { return QuitarMarcaAdmin(sql); }
 
 }  // namespace
 
