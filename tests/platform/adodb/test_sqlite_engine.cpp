@@ -11,6 +11,7 @@
 #include "platform/adodb/constants.h"
 #include "platform/adodb/recordset.h"
 #include "platform/basic/paths.h"
+#include "platform/basic/regional.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/seams.h"
 
@@ -157,6 +158,71 @@ TEST_F(SqliteEngineTest, ColumnsComeBackInTheirDeclaredKinds) {
   EXPECT_EQ(rs->Fields()["KG"].Value(), Variant(*basic::Currency::ParseInvariant("1.5")));
   EXPECT_EQ(rs->Fields()["FECHA"].Value(),
             Variant(*basic::Date::FromParts(2026, 12, 25, 10, 11, 12)));
+}
+
+// Every column type of the suite's schema reports its ADO type code and size,
+// and a value set through the recordset is converted to the column's kind
+// (text typed in the plant's profile included) before it is written.
+TEST_F(SqliteEngineTest, EachColumnTypeHasItsAdoCodeAndTakesValuesInItsKind) {
+  basic::ScopedRegional plant{basic::RegionalProfile::Plant()};
+  struct Case {
+    const char* declared;
+    int type;
+    long size;
+    Variant set;       // what the caller assigns
+    Variant expected;  // what the field holds, before and after the write
+  };
+  const Variant fecha(*basic::Date::FromParts(2026, 3, 16, 9, 5, 7));
+  const std::vector<Case> cases = {
+      {"SMALLINT", adodb::adSmallInt, 2, Variant("12"), Variant(int16_t{12})},
+      {"INTEGER", adodb::adInteger, 4, Variant(12.0), Variant(int32_t{12})},
+      {"REAL", adodb::adSingle, 4, Variant("1,5"), Variant(1.5)},
+      {"FLOAT", adodb::adDouble, 8, Variant("-2,25"), Variant(-2.25)},
+      {"MONEY", adodb::adCurrency, 8, Variant("1.234,5678"),
+       Variant(basic::Currency::FromRaw(12345678))},
+      {"DATETIME", adodb::adDBTimeStamp, 16, Variant("16/03/2026 09:05:07"), fecha},
+      {"DATE", adodb::adDBDate, 6, Variant("2026-03-16"),
+       Variant(*basic::Date::FromParts(2026, 3, 16))},
+      {"BIT", adodb::adBoolean, 2, Variant(int32_t{1}), Variant(true)},
+      {"DECIMAL(18,4)", adodb::adNumeric, 19, Variant("0,0001"),
+       Variant(basic::Currency::FromRaw(1))},
+      {"TINYINT", adodb::adUnsignedTinyInt, 1, Variant("255"), Variant(int16_t{255})},
+      {"BIGINT", adodb::adBigInt, 8, Variant("5000000000"), Variant(int64_t{5000000000})},
+      {"UNIQUEIDENTIFIER", adodb::adGUID, 16, Variant("6F9619FF-8B86-D011-B42D-00C04FC964FF"),
+       Variant("6F9619FF-8B86-D011-B42D-00C04FC964FF")},
+      {"CHAR(3)", adodb::adChar, 3, Variant("abc"), Variant("abc")},
+      {"NCHAR(3)", adodb::adWChar, 3, Variant("ñu "), Variant("ñu ")},
+      {"VARCHAR(10)", adodb::adVarChar, 10, Variant(int32_t{7}), Variant("7")},
+      {"TEXT", adodb::adLongVarChar, 2147483647, Variant("largo"), Variant("largo")},
+      {"NVARCHAR(20)", adodb::adVarWChar, 20, Variant("Ñandú"), Variant("Ñandú")},
+      {"NTEXT", adodb::adLongVarWChar, 1073741823, Variant(""), Variant("")},
+  };
+  std::string create = "CREATE TABLE TIPOS (ID INTEGER PRIMARY KEY";
+  for (size_t i = 0; i < cases.size(); ++i) {
+    create += ", C" + std::to_string(i) + " " + cases[i].declared + " NULL";
+  }
+  cn.Execute(create + ")");
+
+  adodb::Recordset rs;
+  rs.Open("SELECT * FROM TIPOS", cn, adodb::adOpenDynamic, adodb::adLockOptimistic);
+  rs.AddNew();
+  rs.Fields()["ID"].SetValue(Variant(int32_t{1}));
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].declared);
+    adodb::Field& f = rs.Fields()["C" + std::to_string(i)];
+    EXPECT_EQ(f.Type(), cases[i].type);
+    EXPECT_EQ(f.DefinedSize(), cases[i].size);
+    f.SetValue(cases[i].set);
+    EXPECT_EQ(f.Value(), cases[i].expected);
+  }
+  rs.Update();
+  rs.Close();
+
+  rs.Open("SELECT * FROM TIPOS", cn);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].declared);
+    EXPECT_EQ(rs.Fields()["C" + std::to_string(i)].Value(), cases[i].expected);
+  }
 }
 
 TEST_F(SqliteEngineTest, ThreePartNamesReachAnotherDatabaseOfTheDataFolder) {
