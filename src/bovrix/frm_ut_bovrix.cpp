@@ -49,8 +49,6 @@ constexpr DefinicionCampo kCampos[] = {
 
 constexpr const char* kCaptionCargar = "Cargar Tropas >>";
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
 QPushButton* Boton(QWidget* padre, const char* nombre, const char* caption) {
   auto* boton = new QPushButton(QString::fromUtf8(caption), padre);
   boton->setObjectName(nombre);
@@ -83,7 +81,7 @@ QTreeWidget* ListaTropas(QWidget* padre, const char* nombre) {
 
 }  // namespace
 
-FrmUTBovrix::FrmUTBovrix(QWidget* parent) : QWidget(parent) {
+FrmUTBovrix::FrmUTBovrix(QWidget* parent) : FormularioInterfaz(parent) {
   setObjectName("FrmUTBovrix");
   setWindowTitle("Generar Archivo Resultado Faena");
   CrearControles();
@@ -231,28 +229,6 @@ void FrmUTBovrix::LlenarCombos() {
   if (actuales == destinos) return;
   cmbDestino->clear();
   cmbDestino->addItems(destinos);
-}
-
-data::DB_Dll& FrmUTBovrix::BaseDatos() { return db_ ? *db_ : data::gDB_Dll(); }
-
-int FrmUTBovrix::IndiceCampo(const std::string& campo) const {
-  const QWidget* control = ui::FindByDataField(this, "txtfields", campo);
-  return control ? ui::ArrayIndex(control) : -1;
-}
-
-std::string FrmUTBovrix::TextoCampo(const std::string& campo) const {
-  const int i = IndiceCampo(campo);
-  return i < 0 ? std::string() : txtfields[i]->text().toStdString();
-}
-
-void FrmUTBovrix::FijarTextoCampo(const std::string& campo, const std::string& texto) {
-  const int i = IndiceCampo(campo);
-  if (i >= 0) txtfields[i]->setText(Q(texto));
-}
-
-void FrmUTBovrix::MostrarEstado(const std::string& texto) {
-  lblEstado->setText(Q(texto));
-  lblEstado->repaint();
 }
 
 std::string FrmUTBovrix::GeneraWhereTropasSeleccionadas(const std::string& TropasSeleccionadas) {

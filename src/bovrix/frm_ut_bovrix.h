@@ -7,11 +7,10 @@
 // "Consultar" lists the lots already sent and can release one of them.
 // Closing the window ends the program.
 #include <QString>
-#include <QWidget>
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "bovrix/formulario_interfaz.h"
 #include "platform/basic/currency.h"
 
 class QCheckBox;
@@ -19,39 +18,24 @@ class QComboBox;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
-class QLineEdit;
 class QPushButton;
-class QStatusBar;
 class QTabWidget;
 class QTreeWidget;
 
-namespace app {
-class SkinFramework;
-}
-namespace data {
-class DB_Dll;
-}
-namespace ui {
-class Trelmo;
-}
-
 namespace bovrix {
 
-class FrmUTBovrix : public QWidget {
+class FrmUTBovrix : public FormularioInterfaz {
   Q_OBJECT
 
  public:
   explicit FrmUTBovrix(QWidget* parent = nullptr);
   ~FrmUTBovrix() override;
 
-  // Item data role of column 0 of lstTropas and lstTropasEnviadas that holds
-  // the item's key ("D", or "K" in the sent list, followed by the lot's row id).
-  static constexpr int kRolClave = Qt::UserRole;
-
-  // Entry fields; each carries its column name in the dynamic property
-  // "DataField" and is named "txtfields(index)".
-  std::vector<QLineEdit*> txtfields;
-  ui::Trelmo* Trelmo1 = nullptr;
+  // Entry fields (txtfields): 0 "FECHA_DESDE", 1 "FECHA_HASTA", 2
+  // "NUMERO_CAMARA", 3 "Carpeta", 4 "FECHA_DESDE_ENVIADAS", 5
+  // "FECHA_HASTA_ENVIADAS". lblEstado is the status label of the tab
+  // "Generar". The key of an item of lstTropas and lstTropasEnviadas
+  // (kRolClave) is "D", or "K" in the sent list, followed by the lot's row id.
   QTabWidget* SSTab1 = nullptr;
   QGroupBox* FrmSIAPCITIVentas = nullptr;
   QPushButton* cmdCargarTropas = nullptr;
@@ -59,14 +43,10 @@ class FrmUTBovrix : public QWidget {
   QComboBox* cmbDestino = nullptr;
   QCheckBox* chkDestinoDefault = nullptr;
   QTreeWidget* lstTropas = nullptr;
-  QLabel* lblEstado = nullptr;
   QPushButton* cmdCargarEnviadas = nullptr;
   QTreeWidget* lstTropasEnviadas = nullptr;
   QPushButton* cmdEliminarEnvio = nullptr;
   QLabel* lblEstadoEnviadas = nullptr;
-  QStatusBar* sbStatusBar = nullptr;
-  // The skin host the window look applies its skin through.
-  app::SkinFramework* SkinFramework1 = nullptr;
 
   // The save ("GRABAR").
   void ActualizarDatos();
@@ -99,8 +79,6 @@ class FrmUTBovrix : public QWidget {
                             bool Enviadas = false);
   // The folder chooser into the field "Carpeta".
   void CmdDestino_Click();
-  // The folder dialog; "" when cancelled.
-  std::string BrowseForDirectory();
   // The look-up of the current field: the date picker for date fields.
   void CmdConsultar();
 
@@ -109,13 +87,10 @@ class FrmUTBovrix : public QWidget {
   // Load and unload of the window. Form_Load runs once, when the window is
   // first shown unless it was called before; Form_Unload ends the program.
   void Form_Load();
-  void Form_Unload(int& Cancel);
-  // Every key that reaches the window goes to the toolbar.
-  void Form_KeyDown(int& KeyCode, int Shift);
+  void Form_Unload(int& Cancel) override;
   void SSTab1_DblClick();
   // Handlers of the entry fields, each given the field's index.
   void txtfields_GotFocus(int Index);
-  void txtfields_LostFocus(int Index);
   void txtfields_KeyDown(int Index, int& KeyCode, int Shift);
   void txtfields_KeyPress(int Index, int& KeyAscii);
   void txtfields_Validate(int Index, bool& Cancel);
@@ -126,21 +101,9 @@ class FrmUTBovrix : public QWidget {
   // disabled meanwhile.
   bool Ocupado() const { return ocupado_ > 0; }
 
-  // The data-access object the form works with (the program-wide one unless
-  // set).
-  data::DB_Dll& BaseDatos();
-  void SetBaseDatos(data::DB_Dll* db) { db_ = db; }
-
-  // Index in txtfields of the field bound to `campo` (case-insensitive), -1
-  // when none.
-  int IndiceCampo(const std::string& campo) const;
-  std::string TextoCampo(const std::string& campo) const;
-  void FijarTextoCampo(const std::string& campo, const std::string& texto);
-
  protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override;
   void showEvent(QShowEvent* evento) override;
-  void closeEvent(QCloseEvent* evento) override;
   void keyPressEvent(QKeyEvent* evento) override;
 
  private:
@@ -159,7 +122,6 @@ class FrmUTBovrix : public QWidget {
   void CrearControles();
   void ConectarEventos();
   void HabilitarComandos(bool habilitar);
-  void MostrarEstado(const std::string& texto);
   void LlenarCombos();
   // Hands a key code to the window's KeyDown; true when the toolbar used the
   // key up.
@@ -168,7 +130,6 @@ class FrmUTBovrix : public QWidget {
   // KeyPress. True when the key was used up.
   bool TeclaEnCampo(int indice, QKeyEvent* evento);
 
-  data::DB_Dll* db_ = nullptr;
   int16_t indiceActual_ = 0;
   int ocupado_ = 0;
   bool cargado_ = false;

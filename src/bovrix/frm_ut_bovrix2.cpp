@@ -1,6 +1,5 @@
 #include "bovrix/frm_ut_bovrix2.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,24 +7,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <functional>
 
-#include "app/error_handler.h"
-#include "app/form_state.h"
 #include "app/window_look.h"
-#include "data/db_dll.h"
-#include "platform/basic/seams.h"
-#include "platform/basic/steps.h"
 #include "platform/basic/text.h"
 #include "platform/ui/control_array.h"
 #include "platform/ui/keys.h"
-#include "platform/ui/prompts.h"
 #include "platform/ui/trelmo.h"
 #include "platform/vexo2/campos_ui.h"
 #include "platform/vexo2/funciones.h"
@@ -51,15 +42,9 @@ constexpr DefinicionCampo kCampos[] = {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// The Shift argument of the key events: 1 Shift, 2 Ctrl, 4 Alt.
-int EstadoShift(Qt::KeyboardModifiers mods) {
-  return (mods & Qt::ShiftModifier ? 1 : 0) | (mods & Qt::ControlModifier ? 2 : 0) |
-         (mods & Qt::AltModifier ? 4 : 0);
-}
-
 }  // namespace
 
-FrmUTBovrix2::FrmUTBovrix2(QWidget* parent) : QWidget(parent) {
+FrmUTBovrix2::FrmUTBovrix2(QWidget* parent) : FormularioInterfaz(parent) {
   setObjectName("FrmUTBovrix2");
   setWindowTitle("Generar Archivo de SOLICITUD");
 
@@ -143,77 +128,25 @@ FrmUTBovrix2::FrmUTBovrix2(QWidget* parent) : QWidget(parent) {
 
 FrmUTBovrix2::~FrmUTBovrix2() = default;
 
-data::DB_Dll& FrmUTBovrix2::BaseDatos() { return db_ ? *db_ : data::gDB_Dll(); }
-
-int FrmUTBovrix2::IndiceCampo(const std::string& campo) const {
-  return vexo2::gCampos().IndiceCampo(campo, txtfields);
-}
-
-std::string FrmUTBovrix2::TextoCampo(const std::string& campo) const {
-  const int i = IndiceCampo(campo);
-  return i < 0 ? std::string() : txtfields[i]->text().toStdString();
-}
-
-void FrmUTBovrix2::FijarTextoCampo(const std::string& campo, const std::string& texto) {
-  const int i = IndiceCampo(campo);
-  if (i >= 0) txtfields[i]->setText(Q(texto));
-}
-
-void FrmUTBovrix2::MostrarEstado(const std::string& texto) {
-  lblEstado->setText(Q(texto));
-  lblEstado->repaint();
-}
-
 // ---- Load and unload ----------------------------------------------------------
 
 void FrmUTBovrix2::Form_Load() {
   cargado_ = true;
-  const std::vector<std::function<void()>> pasos = {
-      [this] { app::AplicarSkin(this); },
-      [this] { vexo2::gFunciones().PrepararFormulario(this, false); },
-      [this] { app::ConfigurarFormulario(this); },
-      [this] { app::InicializarBarraEstado(sbStatusBar, ""); },
-      [this] {
-        Trelmo1->setMostrarPrimero(false);
-        Trelmo1->setMostrarAnterior(false);
-        Trelmo1->setMostrarSiguiente(false);
-        Trelmo1->setMostrarUltimo(false);
-        Trelmo1->setMostrarImprimir(false);
-      },
-      // What this user last left in the form.
-      [this] { app::CargarConfigForm(this, "", ""); },
-  };
-  basic::RunSteps(pasos, app::ReportarErrorEnPasos("Load"));
+  CargarInterfaz({});
 }
 
-void FrmUTBovrix2::Form_Unload(int& /*Cancel*/) {
-  app::GrabarConfigForm(this, "", "", false);
-  vexo2::gFunciones().CerrarFormulario(this, "");
-  basic::EndProgram(0);
-}
+void FrmUTBovrix2::Form_Unload(int& /*Cancel*/) { DescargarInterfaz(); }
 
 void FrmUTBovrix2::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!cargado_) Form_Load();
 }
 
-void FrmUTBovrix2::closeEvent(QCloseEvent* event) {
-  int cancel = 0;
-  try {
-    Form_Unload(cancel);
-  } catch (const basic::ProgramEnded&) {
-    // The process seam returned (tests): the window simply closes.
-  }
-  event->accept();
-}
-
 // ---- Keys ---------------------------------------------------------------------
-
-void FrmUTBovrix2::Form_KeyDown(int& KeyCode, int /*Shift*/) { Trelmo1->ProcesarTecla(KeyCode); }
 
 void FrmUTBovrix2::keyPressEvent(QKeyEvent* event) {
   int codigo = ui::KeyCode(*event);
-  if (codigo != 0) Form_KeyDown(codigo, EstadoShift(event->modifiers()));
+  if (codigo != 0) Form_KeyDown(codigo, EstadoShift(*event));
   QWidget::keyPressEvent(event);
 }
 
@@ -234,7 +167,7 @@ bool FrmUTBovrix2::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::KeyPress: {
       const auto* tecla = static_cast<QKeyEvent*>(event);
-      const int shift = EstadoShift(tecla->modifiers());
+      const int shift = EstadoShift(*tecla);
       const int pulsada = ui::KeyCode(*tecla);
       int codigo = pulsada;
       if (codigo != 0) Form_KeyDown(codigo, shift);
@@ -260,17 +193,7 @@ void FrmUTBovrix2::txtfields_GotFocus(int Index) {
   campoActual_ = Index;
   QLineEdit* campo = txtfields[Index];
   campo->setProperty("FocoActivo", true);
-  if (Index != 0) {
-    campo->setSelection(0, static_cast<int>(basic::Trim(campo->text().toStdString()).size()));
-  }
-}
-
-void FrmUTBovrix2::txtfields_LostFocus(int Index) {
-  QLineEdit* campo = txtfields[Index];
-  QPalette paleta = campo->palette();
-  paleta.setColor(QPalette::Base, Qt::white);
-  paleta.setColor(QPalette::Text, Qt::black);
-  campo->setPalette(paleta);
+  SeleccionarAlEntrar(Index);
 }
 
 void FrmUTBovrix2::txtfields_KeyDown(int Index, int& KeyCode, int /*Shift*/) {
@@ -300,16 +223,7 @@ void FrmUTBovrix2::Trelmo1_BotonPulsado(QString& Clave) {
   // "NUEVO", "BORRAR" and any other key: nothing on this form.
 }
 
-std::string FrmUTBovrix2::BrowseForDirectory() {
-  const auto carpeta = ui::GetPrompts().PickFolder("Seleccionar Directorio", "");
-  return carpeta ? *carpeta : std::string();
-}
-
-void FrmUTBovrix2::CmdDestino_Click() {
-  const std::string carpeta = BrowseForDirectory();
-  if (carpeta.empty()) return;
-  txtfields[0]->setText(Q(vexo2::gFunciones().CompletarRuta(carpeta)));
-}
+void FrmUTBovrix2::CmdDestino_Click() { ElegirCarpeta(txtfields[0]); }
 
 void FrmUTBovrix2::CmdConsultar() {
   QLineEdit* campo = txtfields[campoActual_];

@@ -5,30 +5,16 @@
 // names the output folder, and the toolbar's "GRABAR" runs ActualizarDatos,
 // which writes one "RM_" request file per ticked note.
 #include <QString>
-#include <QWidget>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "bovrix/formulario_interfaz.h"
 #include "platform/basic/date.h"
 #include "platform/basic/variant.h"
 
 class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QPushButton;
-class QStatusBar;
 class QTreeWidget;
-
-namespace app {
-class SkinFramework;
-}
-namespace data {
-class DB_Dll;
-}
-namespace ui {
-class Trelmo;
-}
 
 namespace bovrix {
 
@@ -67,38 +53,28 @@ std::string NombreArchivoSolicitud(const std::string& remito);
 
 // ---- The form ---------------------------------------------------------------
 
-class FrmUTBovrix2 : public QWidget {
+class FrmUTBovrix2 : public FormularioInterfaz {
   Q_OBJECT
 
  public:
   explicit FrmUTBovrix2(QWidget* parent = nullptr);
   ~FrmUTBovrix2() override;
 
-  // Item data of column 0 of lstRemitos: the key (voucher type followed by
-  // the note number) and the note number itself, kept as stored.
-  static constexpr int kRolClave = Qt::UserRole;
+  // Item data of column 0 of lstRemitos: the key (kRolClave: voucher type
+  // followed by the note number) and the note number itself, kept as stored.
   static constexpr int kRolRemito = Qt::UserRole + 1;
 
-  // Entry fields: 0 "Carpeta", 1 "FECHA_DESDE", 2 "FECHA_HASTA"; each named
-  // "txtfields(index)" and carrying its column name as "DataField".
-  std::vector<QLineEdit*> txtfields;
+  // Entry fields (txtfields): 0 "Carpeta", 1 "FECHA_DESDE", 2 "FECHA_HASTA".
   QGroupBox* FraParametros = nullptr;
   QGroupBox* FraDestino = nullptr;
   QPushButton* cmdCargarEnviadas = nullptr;
   QPushButton* CmdDestino = nullptr;
   QTreeWidget* lstRemitos = nullptr;
-  QLabel* lblEstado = nullptr;
-  ui::Trelmo* Trelmo1 = nullptr;
-  QStatusBar* sbStatusBar = nullptr;
-  app::SkinFramework* SkinFramework1 = nullptr;
 
   // Load and unload. Form_Load runs by itself the first time the form is
   // shown; Form_Unload saves the form's state and ends the program.
   void Form_Load();
-  void Form_Unload(int& Cancel);
-  // Every key that reaches the window goes to the toolbar first; a key the
-  // toolbar uses comes back as 0.
-  void Form_KeyDown(int& KeyCode, int Shift);
+  void Form_Unload(int& Cancel) override;
 
   // The toolbar's button event.
   void Trelmo1_BotonPulsado(QString& Clave);
@@ -117,41 +93,26 @@ class FrmUTBovrix2 : public QWidget {
   bool validaFechasInterfaz(std::string& fechaDesde, std::string& fechaHasta,
                             const basic::Variant& Enviadas = basic::Variant());
   void CmdDestino_Click();
-  // The platform's folder dialog; "" when cancelled.
-  std::string BrowseForDirectory();
   // Look-up of the current field: the date picker for date fields.
   void CmdConsultar();
 
   // Entry-field events (index into txtfields).
   void txtfields_GotFocus(int Index);
-  void txtfields_LostFocus(int Index);
   void txtfields_KeyDown(int Index, int& KeyCode, int Shift);
   void txtfields_KeyPress(int Index, int& KeyAscii);
 
   // The index of the entry field that last received the focus.
   int CampoActual() const { return campoActual_; }
 
-  // The data-access object the form works with (the program-wide one unless
-  // set).
-  data::DB_Dll& BaseDatos();
-  void SetBaseDatos(data::DB_Dll* db) { db_ = db; }
-
-  int IndiceCampo(const std::string& campo) const;
-  std::string TextoCampo(const std::string& campo) const;
-  void FijarTextoCampo(const std::string& campo, const std::string& texto);
-
  protected:
   void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void MostrarEstado(const std::string& texto);
   // Writes the file of one note; false when the run must stop.
   bool GenerarRemito(const std::string& carpeta, const std::string& remito, bool& generado);
 
-  data::DB_Dll* db_ = nullptr;
   int campoActual_ = 0;
   bool cargado_ = false;
 };

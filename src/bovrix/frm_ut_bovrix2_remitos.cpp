@@ -1,12 +1,10 @@
 // The date range and the list of delivery notes of the request-files form.
 #include <QTreeWidget>
 
-#include "app/routines.h"
 #include "bovrix/frm_ut_bovrix2.h"
 #include "data/db_dll.h"
 #include "platform/adodb/recordset.h"
 #include "platform/basic/text.h"
-#include "platform/ui/prompts.h"
 #include "platform/vexo2/funciones.h"
 
 namespace bovrix {
@@ -21,34 +19,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 bool FrmUTBovrix2::validaFechasInterfaz(std::string& fechaDesde, std::string& fechaHasta,
                                         const basic::Variant& /*Enviadas*/) {
-  const char* const kDesde = "FECHA_DESDE";
-  const char* const kHasta = "FECHA_HASTA";
-
-  const std::string desde = basic::Trim(TextoCampo(kDesde));
-  const std::string hasta = basic::Trim(TextoCampo(kHasta));
-  if (desde.empty() && hasta.empty()) {
-    FijarTextoCampo(kDesde, basic::FormatDateDMY(app::ObtenerFechaServidor()));
-    FijarTextoCampo(kHasta, basic::FormatDateDMY(app::ObtenerFechaServidor()));
-  } else if (desde.empty()) {
-    FijarTextoCampo(kDesde, hasta);
-  } else if (hasta.empty()) {
-    FijarTextoCampo(kHasta, desde);
-  }
-
-  fechaDesde = basic::Trim(TextoCampo(kDesde));
-  fechaHasta = basic::Trim(TextoCampo(kHasta));
-  const auto inicio = basic::ParseDate(fechaDesde);
-  const auto fin = basic::ParseDate(fechaHasta);
-  if (!inicio || !fin) {
-    ui::GetPrompts().MsgBox("Las fechas ingresadas son incorrectas", ui::kInformation, "Aviso");
-    return false;
-  }
-  if (*inicio > *fin) {
-    ui::GetPrompts().MsgBox("La fecha hasta no puede ser menor a la fecha desde", ui::kInformation,
-                            "Aviso");
-    return false;
-  }
-  return true;
+  return ValidarFechas("FECHA_DESDE", "FECHA_HASTA", fechaDesde, fechaHasta);
 }
 
 void FrmUTBovrix2::cmdCargarEnviadas_Click() {

@@ -1,24 +1,16 @@
 // The window's life and its events: load and unload, the toolbar keys, the
 // keys of the window and of the entry fields, the look-up key and the
 // folder chooser.
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <functional>
-#include <optional>
 
 #include "app/error_handler.h"
-#include "app/form_state.h"
-#include "app/window_look.h"
 #include "bovrix/frm_ut_bovrix.h"
-#include "platform/basic/seams.h"
-#include "platform/basic/steps.h"
 #include "platform/basic/text.h"
 #include "platform/ui/control_array.h"
 #include "platform/ui/keys.h"
@@ -34,13 +26,6 @@ namespace {
 // The dynamic property of an entry field that is set while the operator is
 // in it and cleared by the field-advance key.
 constexpr const char* kEnFoco = "EnFoco";
-
-// The shift state of a key event as the original's KeyDown gives it.
-int Shift(const QKeyEvent& evento) {
-  const Qt::KeyboardModifiers m = evento.modifiers();
-  return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
-         (m & Qt::AltModifier ? 4 : 0);
-}
 
 // Runs an operator's command. A failure that nothing below has treated is
 // shown to the operator instead of ending the program.
@@ -108,22 +93,7 @@ void FrmUTBovrix::showEvent(QShowEvent* evento) {
 void FrmUTBovrix::Form_Load() {
   if (cargado_) return;
   cargado_ = true;
-  const std::vector<std::function<void()>> pasos = {
-      [this] { app::AplicarSkin(this); },
-      [this] { vexo2::gFunciones().PrepararFormulario(this, false); },
-      [this] { app::ConfigurarFormulario(this); },
-      [this] { app::InicializarBarraEstado(sbStatusBar, ""); },
-      [this] {
-        Trelmo1->setMostrarPrimero(false);
-        Trelmo1->setMostrarAnterior(false);
-        Trelmo1->setMostrarSiguiente(false);
-        Trelmo1->setMostrarUltimo(false);
-        Trelmo1->setMostrarImprimir(false);
-      },
-      [this] { LlenarCombos(); },
-      [this] { app::CargarConfigForm(this, "", ""); },
-  };
-  basic::RunSteps(pasos, app::ReportarErrorEnPasos("Load"));
+  CargarInterfaz([this] { LlenarCombos(); });
 }
 
 void FrmUTBovrix::Form_Unload(int& Cancel) {
@@ -131,19 +101,7 @@ void FrmUTBovrix::Form_Unload(int& Cancel) {
   (void)Cancel;
   if (descargado_) return;
   descargado_ = true;
-  app::GrabarConfigForm(this, "", "", false);
-  vexo2::gFunciones().CerrarFormulario(this, "");
-  basic::EndProgram(0);
-}
-
-void FrmUTBovrix::closeEvent(QCloseEvent* evento) {
-  int cancel = 0;
-  try {
-    Form_Unload(cancel);
-  } catch (const basic::ProgramEnded&) {
-    // Only where the end of the program is observed (tests) does it return.
-  }
-  evento->accept();
+  DescargarInterfaz();
 }
 
 // ---- Toolbar and keys -------------------------------------------------------
@@ -163,11 +121,6 @@ void FrmUTBovrix::Trelmo1_BotonPulsado(QString& Clave) {
   // "NUEVO", "BORRAR" and any other key: nothing on this form.
 }
 
-void FrmUTBovrix::Form_KeyDown(int& KeyCode, int Shift) {
-  (void)Shift;
-  Trelmo1->ProcesarTecla(KeyCode);
-}
-
 bool FrmUTBovrix::PasarTecla(int& KeyCode, int Shift) {
   if (KeyCode == 0) return false;
   Form_KeyDown(KeyCode, Shift);
@@ -179,7 +132,7 @@ void FrmUTBovrix::keyPressEvent(QKeyEvent* evento) {
   QWidget* foco = focusWidget();
   if (foco == nullptr || foco == this) {
     int codigo = ui::KeyCode(*evento);
-    if (PasarTecla(codigo, Shift(*evento))) {
+    if (PasarTecla(codigo, EstadoShift(*evento))) {
       evento->accept();
       return;
     }
@@ -197,7 +150,7 @@ bool FrmUTBovrix::eventFilter(QObject* objeto, QEvent* evento) {
       auto* tecla = static_cast<QKeyEvent*>(evento);
       if (indice >= 0) return TeclaEnCampo(indice, tecla);
       int codigo = ui::KeyCode(*tecla);
-      return PasarTecla(codigo, Shift(*tecla));
+      return PasarTecla(codigo, EstadoShift(*tecla));
     }
     case QEvent::FocusIn:
       if (indice >= 0) {
@@ -218,7 +171,7 @@ bool FrmUTBovrix::eventFilter(QObject* objeto, QEvent* evento) {
 }
 
 bool FrmUTBovrix::TeclaEnCampo(int indice, QKeyEvent* evento) {
-  const int shift = Shift(*evento);
+  const int shift = EstadoShift(*evento);
   int codigo = ui::KeyCode(*evento);
   if (PasarTecla(codigo, shift)) return true;
   txtfields_KeyDown(indice, codigo, shift);
@@ -241,18 +194,7 @@ void FrmUTBovrix::txtfields_GotFocus(int Index) {
   indiceActual_ = static_cast<int16_t>(Index);
   QLineEdit* campo = txtfields[Index];
   campo->setProperty(kEnFoco, true);
-  if (Index != 0) {
-    const std::string texto = basic::Trim(campo->text().toStdString());
-    campo->setSelection(0, static_cast<int>(basic::CharLength(texto)));
-  }
-}
-
-void FrmUTBovrix::txtfields_LostFocus(int Index) {
-  QLineEdit* campo = txtfields[Index];
-  QPalette paleta = campo->palette();
-  paleta.setColor(QPalette::Base, QColor(255, 255, 255));
-  paleta.setColor(QPalette::Text, QColor(0, 0, 0));
-  campo->setPalette(paleta);
+  SeleccionarAlEntrar(Index);
 }
 
 void FrmUTBovrix::txtfields_KeyDown(int Index, int& KeyCode, int Shift) {
@@ -291,16 +233,6 @@ void FrmUTBovrix::CmdConsultar() {
   if (!elegida.empty()) campo->setText(QString::fromStdString(elegida));
 }
 
-std::string FrmUTBovrix::BrowseForDirectory() {
-  const std::optional<std::string> carpeta =
-      ui::GetPrompts().PickFolder("Seleccionar Directorio", "");
-  return carpeta ? *carpeta : std::string();
-}
-
-void FrmUTBovrix::CmdDestino_Click() {
-  const std::string carpeta = BrowseForDirectory();
-  if (carpeta.empty()) return;
-  txtfields[3]->setText(QString::fromStdString(vexo2::gFunciones().CompletarRuta(carpeta)));
-}
+void FrmUTBovrix::CmdDestino_Click() { ElegirCarpeta(txtfields[3]); }
 
 }  // namespace bovrix

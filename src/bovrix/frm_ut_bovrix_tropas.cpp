@@ -143,36 +143,14 @@ class CargaLista {
 
 bool FrmUTBovrix::validaFechasInterfaz(std::string& fechaDesde, std::string& fechaHasta,
                                        bool Enviadas) {
-  const std::string campoDesde = Enviadas ? "FECHA_DESDE_ENVIADAS" : "FECHA_DESDE";
-  const std::string campoHasta = Enviadas ? "FECHA_HASTA_ENVIADAS" : "FECHA_HASTA";
-
-  const std::string desde = basic::Trim(TextoCampo(campoDesde));
-  const std::string hasta = basic::Trim(TextoCampo(campoHasta));
-  if (desde.empty() && hasta.empty()) {
-    FijarTextoCampo(campoDesde, basic::FormatDateDMY(app::ObtenerFechaServidor()));
-    FijarTextoCampo(campoHasta, basic::FormatDateDMY(app::ObtenerFechaServidor()));
-  } else if (desde.empty()) {
-    FijarTextoCampo(campoDesde, hasta);
-  } else if (hasta.empty()) {
-    FijarTextoCampo(campoHasta, desde);
+  if (!ValidarFechas(Enviadas ? "FECHA_DESDE_ENVIADAS" : "FECHA_DESDE",
+                     Enviadas ? "FECHA_HASTA_ENVIADAS" : "FECHA_HASTA", fechaDesde, fechaHasta)) {
+    return false;
   }
-
-  fechaDesde = basic::Trim(TextoCampo(campoDesde));
-  fechaHasta = basic::Trim(TextoCampo(campoHasta));
   // Only real dates reach a statement, and always as dd/mm/yyyy, whatever
   // separator or year length was typed.
-  const std::optional<basic::Date> d = basic::ParseDate(fechaDesde);
-  const std::optional<basic::Date> h = basic::ParseDate(fechaHasta);
-  if (!d || !h) {
-    Aviso("Las fechas ingresadas son incorrectas");
-    return false;
-  }
-  if (d->DateOnly() > h->DateOnly()) {
-    Aviso("La fecha hasta no puede ser menor a la fecha desde");
-    return false;
-  }
-  fechaDesde = basic::FormatDateDMY(*d);
-  fechaHasta = basic::FormatDateDMY(*h);
+  fechaDesde = basic::FormatDateDMY(*basic::ParseDate(fechaDesde));
+  fechaHasta = basic::FormatDateDMY(*basic::ParseDate(fechaHasta));
   return true;
 }
 

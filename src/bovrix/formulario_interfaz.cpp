@@ -1,0 +1,160 @@
+#include "bovrix/formulario_interfaz.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QStatusBar>
+#include <optional>
+
+#include "app/error_handler.h"
+#include "app/form_state.h"
+#include "app/routines.h"
+#include "app/window_look.h"
+#include "data/db_dll.h"
+#include "platform/basic/seams.h"
+#include "platform/basic/steps.h"
+#include "platform/basic/text.h"
+#include "platform/ui/prompts.h"
+#include "platform/ui/trelmo.h"
+#include "platform/vexo2/campos_ui.h"
+#include "platform/vexo2/funciones.h"
+
+namespace bovrix {
+
+FormularioInterfaz::FormularioInterfaz(QWidget* parent) : QWidget(parent) {}
+
+FormularioInterfaz::~FormularioInterfaz() = default;
+
+data::DB_Dll& FormularioInterfaz::BaseDatos() { return db_ ? *db_ : data::gDB_Dll(); }
+
+int FormularioInterfaz::IndiceCampo(const std::string& campo) const {
+  return vexo2::gCampos().IndiceCampo(campo, txtfields);
+}
+
+std::string FormularioInterfaz::TextoCampo(const std::string& campo) const {
+  const int i = IndiceCampo(campo);
+  return i < 0 ? std::string() : txtfields[i]->text().toStdString();
+}
+
+void FormularioInterfaz::FijarTextoCampo(const std::string& campo, const std::string& texto) {
+  const int i = IndiceCampo(campo);
+  if (i >= 0) txtfields[i]->setText(QString::fromStdString(texto));
+}
+
+void FormularioInterfaz::MostrarEstado(const std::string& texto) {
+  lblEstado->setText(QString::fromStdString(texto));
+  lblEstado->repaint();
+}
+
+// ---- Load and unload ----------------------------------------------------------
+
+void FormularioInterfaz::CargarInterfaz(const std::function<void()>& propia) {
+  std::vector<std::function<void()>> pasos = {
+      [this] { app::AplicarSkin(this); },
+      [this] { vexo2::gFunciones().PrepararFormulario(this, false); },
+      [this] { app::ConfigurarFormulario(this); },
+      [this] { app::InicializarBarraEstado(sbStatusBar, ""); },
+      [this] {
+        Trelmo1->setMostrarPrimero(false);
+        Trelmo1->setMostrarAnterior(false);
+        Trelmo1->setMostrarSiguiente(false);
+        Trelmo1->setMostrarUltimo(false);
+        Trelmo1->setMostrarImprimir(false);
+      },
+  };
+  if (propia) pasos.push_back(propia);
+  // What this user last left in the form.
+  pasos.push_back([this] { app::CargarConfigForm(this, "", ""); });
+  basic::RunSteps(pasos, app::ReportarErrorEnPasos("Load"));
+}
+
+void FormularioInterfaz::DescargarInterfaz() {
+  app::GrabarConfigForm(this, "", "", false);
+  vexo2::gFunciones().CerrarFormulario(this, "");
+  basic::EndProgram(0);
+}
+
+void FormularioInterfaz::closeEvent(QCloseEvent* evento) {
+  int cancel = 0;
+  try {
+    Form_Unload(cancel);
+  } catch (const basic::ProgramEnded&) {
+    // Only where the end of the program is observed (tests) does it return:
+    // the window simply closes.
+  }
+  evento->accept();
+}
+
+// ---- Keys and entry fields ----------------------------------------------------
+
+void FormularioInterfaz::Form_KeyDown(int& KeyCode, int /*Shift*/) {
+  Trelmo1->ProcesarTecla(KeyCode);
+}
+
+int FormularioInterfaz::EstadoShift(const QKeyEvent& evento) {
+  const Qt::KeyboardModifiers m = evento.modifiers();
+  return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
+         (m & Qt::AltModifier ? 4 : 0);
+}
+
+void FormularioInterfaz::SeleccionarAlEntrar(int Index) {
+  if (Index == 0) return;
+  QLineEdit* campo = txtfields[Index];
+  const std::string texto = basic::Trim(campo->text().toStdString());
+  campo->setSelection(0, static_cast<int>(basic::CharLength(texto)));
+}
+
+void FormularioInterfaz::txtfields_LostFocus(int Index) {
+  QLineEdit* campo = txtfields[Index];
+  QPalette paleta = campo->palette();
+  paleta.setColor(QPalette::Base, QColor(255, 255, 255));
+  paleta.setColor(QPalette::Text, QColor(0, 0, 0));
+  campo->setPalette(paleta);
+}
+
+// ---- Folder and dates ---------------------------------------------------------
+
+std::string FormularioInterfaz::BrowseForDirectory() {
+  const std::optional<std::string> carpeta =
+      ui::GetPrompts().PickFolder("Seleccionar Directorio", "");
+  return carpeta ? *carpeta : std::string();
+}
+
+void FormularioInterfaz::ElegirCarpeta(QLineEdit* campo) {
+  const std::string carpeta = BrowseForDirectory();
+  if (carpeta.empty()) return;
+  campo->setText(QString::fromStdString(vexo2::gFunciones().CompletarRuta(carpeta)));
+}
+
+bool FormularioInterfaz::ValidarFechas(const char* campoDesde, const char* campoHasta,
+                                       std::string& fechaDesde, std::string& fechaHasta) {
+  const std::string desde = basic::Trim(TextoCampo(campoDesde));
+  const std::string hasta = basic::Trim(TextoCampo(campoHasta));
+  if (desde.empty() && hasta.empty()) {
+    FijarTextoCampo(campoDesde, basic::FormatDateDMY(app::ObtenerFechaServidor()));
+    FijarTextoCampo(campoHasta, basic::FormatDateDMY(app::ObtenerFechaServidor()));
+  } else if (desde.empty()) {
+    FijarTextoCampo(campoDesde, hasta);
+  } else if (hasta.empty()) {
+    FijarTextoCampo(campoHasta, desde);
+  }
+
+  fechaDesde = basic::Trim(TextoCampo(campoDesde));
+  fechaHasta = basic::Trim(TextoCampo(campoHasta));
+  const std::optional<basic::Date> d = basic::ParseDate(fechaDesde);
+  const std::optional<basic::Date> h = basic::ParseDate(fechaHasta);
+  if (!d || !h) {
+    ui::GetPrompts().MsgBox("Las fechas ingresadas son incorrectas", ui::kInformation, "Aviso");
+    return false;
+  }
+  if (d->DateOnly() > h->DateOnly()) {
+    ui::GetPrompts().MsgBox("La fecha hasta no puede ser menor a la fecha desde", ui::kInformation,
+                            "Aviso");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace bovrix

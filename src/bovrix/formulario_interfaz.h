@@ -1,0 +1,105 @@
+#pragma once
+// FormularioInterfaz: what the two interface-file windows (the slaughter
+// result and the request files) have in common: the entry fields found by
+// their column name, the toolbar, the status label and bar, the skin host,
+// the load and unload sequence, the keys handed to the toolbar, the folder
+// chooser and the date pair check.
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QCloseEvent;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QStatusBar;
+
+namespace app {
+class SkinFramework;
+}
+namespace data {
+class DB_Dll;
+}
+namespace ui {
+class Trelmo;
+}
+
+namespace bovrix {
+
+class FormularioInterfaz : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit FormularioInterfaz(QWidget* parent = nullptr);
+  ~FormularioInterfaz() override;
+
+  // Item data role of column 0 of the form's lists that holds the item's key.
+  static constexpr int kRolClave = Qt::UserRole;
+
+  // Entry fields; each carries its column name in the dynamic property
+  // "DataField" and is named "txtfields(index)".
+  std::vector<QLineEdit*> txtfields;
+  ui::Trelmo* Trelmo1 = nullptr;
+  QLabel* lblEstado = nullptr;
+  QStatusBar* sbStatusBar = nullptr;
+  // The skin host the window look applies its skin through.
+  app::SkinFramework* SkinFramework1 = nullptr;
+
+  // Saves what the user left in the form and ends the program.
+  virtual void Form_Unload(int& Cancel) = 0;
+  // Every key that reaches the window goes to the toolbar; a key the toolbar
+  // uses comes back as 0. The Shift state is not passed on.
+  void Form_KeyDown(int& KeyCode, int Shift);
+  // Leaving a field gives it back its ordinary colours.
+  void txtfields_LostFocus(int Index);
+  // The folder dialog; "" when cancelled.
+  std::string BrowseForDirectory();
+
+  // The data-access object the form works with (the program-wide one unless
+  // set).
+  data::DB_Dll& BaseDatos();
+  void SetBaseDatos(data::DB_Dll* db) { db_ = db; }
+
+  // Index in txtfields of the field bound to `campo` (case-insensitive), -1
+  // when none.
+  int IndiceCampo(const std::string& campo) const;
+  std::string TextoCampo(const std::string& campo) const;
+  void FijarTextoCampo(const std::string& campo, const std::string& texto);
+
+ protected:
+  // The load sequence under the error treatment of the load (routine
+  // "Load"): skin, form set-up, icon and toolbar style, status bar, the five
+  // record buttons of the toolbar off, the form's own set-up `propia` (when
+  // given) and what this user last left in the form.
+  void CargarInterfaz(const std::function<void()>& propia);
+  // The unload sequence: saves the form's state for the user (lists not
+  // saved), closes the form and ends the program.
+  void DescargarInterfaz();
+  // Closing the window unloads it; the window never stays open.
+  void closeEvent(QCloseEvent* evento) override;
+
+  // The Shift argument of the key events: 1 Shift, 2 Ctrl, 4 Alt.
+  static int EstadoShift(const QKeyEvent& evento);
+  // Entering field Index: every field but the first has its trimmed text
+  // selected.
+  void SeleccionarAlEntrar(int Index);
+  // The folder chooser: a chosen folder, with its trailing separator, goes
+  // into `campo`; a cancelled dialog leaves it as it was.
+  void ElegirCarpeta(QLineEdit* campo);
+  void MostrarEstado(const std::string& texto);
+
+  // Checks and completes the date pair held by the fields `campoDesde` and
+  // `campoHasta`: blank fields take the server's date or the other field's
+  // text; the trimmed texts come back in `fechaDesde` and `fechaHasta`.
+  // False, after telling the operator, when a text is not a real date or the
+  // range is reversed (equal days pass).
+  bool ValidarFechas(const char* campoDesde, const char* campoHasta, std::string& fechaDesde,
+                     std::string& fechaHasta);
+
+ private:
+  data::DB_Dll* db_ = nullptr;
+};
+
+}  // namespace bovrix
