@@ -119,6 +119,22 @@ TEST_F(AuditRowsTest, ErrorRowCutsItsTextsToTheirColumns) {
   EXPECT_EQ(Columna(*filas, "Proceso"), "utbovrix");
 }
 
+TEST_F(AuditRowsTest, ErrorRowIsKeptWhenTheStatementIsLongerThanItsColumn) {
+  // A database whose statement column has a size of its own.
+  data::gDB_Dll().gCnn().Execute("DROP TABLE AUX_ERR");
+  data::gDB_Dll().gCnn().Execute(
+      "CREATE TABLE AUX_ERR (Proceso VARCHAR(100), Fecha DATETIME, Error INTEGER, "
+      "Descripcion VARCHAR(250), sql VARCHAR(100), PC VARCHAR(5), Usuario VARCHAR(50))");
+  const std::string sentencia = "BEGIN TRANSACTION " + std::string(400, 's');
+  std::string proceso;
+  GrabarErrorAuxErr(sentencia, proceso, 547, "conflicto");
+  auto fila = UnicaFila("AUX_ERR");
+  EXPECT_EQ(Columna(*fila, "sql"), sentencia.substr(0, 100));
+  EXPECT_EQ(Columna(*fila, "PC"), "PUEST");
+  EXPECT_EQ(fila->Fields()["Error"].Value().ToInt64(), 547);
+  EXPECT_EQ(Columna(*fila, "Descripcion"), "conflicto");
+}
+
 TEST_F(AuditRowsTest, NothingIsShownWhenTheRowsCannotBeWritten) {
   data::gDB_Dll().gCnn().Execute("DROP TABLE AUX_ERR");
   data::gDB_Dll().gCnn().Execute("DROP TABLE V_MV_CPTEACCIONES");

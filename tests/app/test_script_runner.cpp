@@ -181,16 +181,38 @@ TEST_F(ScriptRunnerTest, ReferenceConflictCanBeLeftToTheCaller) {
   EXPECT_EQ(c.mensaje, "conflicto de referencia");
 }
 
-TEST_F(ScriptRunnerTest, AClosedConnectionIsAFailureAndNothingIsCommitted) {
-  AbrirFake();
-  data::gDB_Dll().gCnn().Close();
-  Corrida c;
-  c.Ejecutar({kTpv1}, false, false, false);
-  EXPECT_TRUE(c.hubo_error);
-  EXPECT_EQ(c.numero, basic::err::kNoConnection);
-  EXPECT_THAT(c.mensaje, ::testing::StartsWith("3709 : "));
-  EXPECT_THAT(fake_.Server().Statements(),
-              ::testing::Not(::testing::Contains("COMMIT TRANSACTION")));
+TEST_F(ScriptRunnerTest, ABatchThatCannotRunIsAFailureAndNothingIsCommitted) {
+  struct Caso {
+    const char* nombre;
+    bool cerrada;  // the connection is closed before the run
+    long numero;
+    std::string linea;  // how the message begins
+  };
+  const std::vector<Caso> casos = {
+      {"closed connection", true, basic::err::kNoConnection, "3709 : "},
+      {"time-out", false, 0, "0 : Query timeout expired"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    AbrirFake();
+    adodb::FakeServer& server = fake_.Server();
+    server.Reset();
+    server.FailStatement("BEGIN TRANSACTION", basic::err::kTimeout,
+                         {{"HYT00", 0, "Query timeout expired", "fake"}});
+    if (caso.cerrada) data::gDB_Dll().gCnn().Close();
+    Corrida c;
+    c.Ejecutar({kTpv1}, false, false, false);
+    EXPECT_TRUE(c.hubo_error);
+    EXPECT_EQ(c.numero, caso.numero);
+    EXPECT_THAT(c.mensaje, ::testing::StartsWith(caso.linea));
+    EXPECT_THAT(server.Statements(), ::testing::Not(::testing::Contains("COMMIT TRANSACTION")));
+    if (!caso.cerrada) {
+      EXPECT_THAT(server.Statements(), ::testing::Contains("ROLLBACK TRANSACTION"));
+      EXPECT_THAT(server.Statements(), ::testing::Contains(::testing::HasSubstr("AUX_ERR")));
+    }
+    EXPECT_EQ(data::gDB_Dll().gCnn().Errors().Count(), 0);
+    data::gDB_Dll().SetCnn(nullptr);
+  }
 }
 
 // ---- Values by column type ----------------------------------------------------
