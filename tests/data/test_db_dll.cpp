@@ -594,6 +594,80 @@ TEST_F(DbDllTest, LeavingTheFileDialogOpensNothing) {
   EXPECT_EQ(db.gCnn().State(), adodb::adStateClosed);
 }
 
+// A refused database password: the stored one is tried once, then the user
+// is asked for as long as a password is typed; an empty answer gives up with
+// the error's box, so a wrong stored password never loops.
+TEST_F(DbDllTest, ARefusedLocalPasswordIsTriedStoredOnceThenAsked) {
+  testsupport::TestDb base;  // an existing file: the refusal is about the password
+  const adodb::Diagnostic refusal{"3031", -534709256, "Not a valid password.",
+                                  "Microsoft JET Database Engine"};
+  const std::string inicio =
+      "PROVIDER=FAKE;Data Source =" + base.Path() + ";User ID=;Password=guardada;";
+  struct Caso {
+    const char* nombre;
+    bool guardada;  // gIgnoraPassWord
+    int rechazos;   // opens refused before one succeeds (-1: every one)
+    std::vector<std::string> tecleadas;
+    int intentos;
+    bool abierta;
+    std::string cadena;
+  };
+  const std::vector<Caso> casos = {
+      {"stored password accepted",
+       true,
+       1,
+       {},
+       2,
+       true,
+       inicio + "Jet OLEDB:Database Password=guardada;"},
+      {"typed password accepted",
+       false,
+       1,
+       {"tecleada"},
+       2,
+       true,
+       inicio + " Jet OLEDB:Database Password=tecleada;"},
+      {"stored refused, then typed",
+       true,
+       2,
+       {"tecleada"},
+       3,
+       true,
+       inicio + " Jet OLEDB:Database Password=tecleada;"},
+      {"always refused: stored once, typed once, then given up",
+       true,
+       -1,
+       {"otra", ""},
+       3,
+       false,
+       ""},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    DB_Dll& db = gDB_Dll();
+    ReiniciaDbDll(db);
+    adodb::ResetFakeServers();
+    db.gProveedor = "FAKE";
+    db.gDBName = base.Path();
+    db.gUserPassWord = "guardada";
+    db.gIgnoraPassWord = basic::Variant(caso.guardada);
+    fake_.Server(base.Path()).FailOpens(caso.rechazos, kLinkFailure, refusal);
+    for (const std::string& clave : caso.tecleadas) {
+      prompts_.ExpectInputBox("ingrese el password:", clave, "Password Access");
+    }
+    if (!caso.abierta) {
+      prompts_.ExpectMsgBox("-2147467259  Not a valid password.", ui::kAnswerOk, ui::kCritical, "");
+    }
+    db.OpenLocalADODB("", "User ID", "Password");
+    EXPECT_EQ(db.gOpenFlag, caso.abierta);
+    EXPECT_EQ(fake_.Server(base.Path()).OpenAttempts(), caso.intentos);
+    if (caso.abierta) {
+      EXPECT_EQ(db.gConnString, caso.cadena);
+    }
+    prompts_.VerifyAndClear();
+  }
+}
+
 // ---- Statement rewriting and the remote variant ------------------------------
 
 struct ReescrituraCaso {
