@@ -315,8 +315,8 @@ bool EsPalabraTransaccion(const Tokens& t, size_t i) {
   return EsPalabra(t, i, "TRANSACTION") || EsPalabra(t, i, "TRANS") || EsPalabra(t, i, "TRAN");
 }
 
-// Batch separators, SET NOCOUNT and carriage returns out (never inside
-// quoted text).
+// Batch separators, SET NOCOUNT, comments and carriage returns out (never
+// inside quoted text).
 std::string LimpiarScript(std::string_view script) {
   const Tokens t = TokenizarSql(script);
   std::string out;
@@ -334,6 +334,12 @@ std::string LimpiarScript(std::string_view script) {
       continue;
     }
     if (t[i].kind == Kind::Space) {
+      // A comment goes: with the carriage returns made blanks it could
+      // swallow the statements after it.
+      if (t[i].text.substr(0, 2) == "--" || t[i].text.substr(0, 2) == "/*") {
+        out += " ";
+        continue;
+      }
       for (char c : t[i].text) out += c == '\r' ? ' ' : c;
       continue;
     }

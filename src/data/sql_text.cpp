@@ -125,14 +125,39 @@ namespace {
 bool EsEspacio(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 }  // namespace
 
+namespace {
+
+// Length of the comment ("-- ..." up to the line end, "/* ... */") that
+// starts at `i`, 0 when none starts there. An unclosed "/*" runs to the end.
+size_t LargoDeComentario(std::string_view sql, size_t i) {
+  if (sql.compare(i, 2, "--") == 0) {
+    const size_t fin = sql.find_first_of("\r\n", i);
+    return (fin == std::string_view::npos ? sql.size() : fin) - i;
+  }
+  if (sql.compare(i, 2, "/*") == 0) {
+    const size_t fin = sql.find("*/", i + 2);
+    return (fin == std::string_view::npos ? sql.size() : fin + 2) - i;
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::vector<SqlToken> TokenizarSql(std::string_view sql) {
   std::vector<SqlToken> tokens;
+  // Inside a delimited name ([...] or "...") a quote opens no literal and
+  // "--" starts no comment.
+  char cierre_de_nombre = 0;
   size_t i = 0;
   while (i < sql.size()) {
     const size_t start = i;
     SqlToken token{SqlToken::Kind::Symbol, {}, start, false};
     const char c = sql[i];
-    if (c == '\'') {
+    const size_t comentario = cierre_de_nombre ? 0 : LargoDeComentario(sql, i);
+    if (comentario > 0) {
+      token.kind = SqlToken::Kind::Space;
+      i += comentario;
+    } else if (c == '\'' && !cierre_de_nombre) {
       token.kind = SqlToken::Kind::Quoted;
       ++i;
       token.unterminated = true;
@@ -155,6 +180,13 @@ std::vector<SqlToken> TokenizarSql(std::string_view sql) {
       token.kind = SqlToken::Kind::Space;
       while (i < sql.size() && EsEspacio(sql[i])) ++i;
     } else {
+      if (cierre_de_nombre == 0 && c == '[') {
+        cierre_de_nombre = ']';
+      } else if (cierre_de_nombre == 0 && c == '"') {
+        cierre_de_nombre = '"';
+      } else if (c == cierre_de_nombre) {
+        cierre_de_nombre = 0;
+      }
       ++i;
     }
     token.text = sql.substr(start, i - start);

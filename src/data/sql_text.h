@@ -71,8 +71,9 @@ struct SqlToken {
 };
 
 // Letters, digits, "_", "@", "#", "$" and the bytes of non-ASCII letters make
-// up words; blanks, tabs and line breaks are spaces; every other character
-// is a symbol of its own.
+// up words; blanks, tabs, line breaks and comments are spaces; every other
+// character is a symbol of its own. Inside a name written in brackets or
+// double quotes a single quote is a symbol and opens no literal.
 std::vector<SqlToken> TokenizarSql(std::string_view sql);
 
 bool EsCaracterDePalabra(char c);

@@ -111,6 +111,14 @@ TEST(OracleScript, StatementsAreCutOnWholeKeywordsOutsideQuotesAndParentheses) {
                          Transaccion(Paso::Tipo::Deshacer)}));
 }
 
+TEST(OracleScript, CommentsNeitherCutNorSwallowStatements) {
+  const std::string script =
+      "-- insert the row, don't update\rINSERT INTO T VALUES (1) /* then\r update */\r"
+      "UPDATE T SET A = 2";
+  EXPECT_EQ(PlanScriptOracle(script), (std::vector<Paso>{Ejecutar("INSERT INTO T VALUES (1)"),
+                                                         Ejecutar("UPDATE T SET A = 2")}));
+}
+
 TEST(OracleScript, AnExistenceGuardStaysTheGuardOfItsStatement) {
   const std::string script =
       "IF NOT EXISTS (SELECT * FROM T WHERE A = '') INSERT INTO T (A) VALUES (1)\n"

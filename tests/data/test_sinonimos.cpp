@@ -55,6 +55,11 @@ TEST(Sinonimos, OtherUsersAreRedirectedInEveryContext) {
           // Longer names and quoted text are left alone.
           {"SELECT * FROM V_MA_CUENTAS", "SELECT * FROM V_MA_CUENTAS"},
           {"SELECT * FROM X WHERE T = 'MA_CUENTAS '", "SELECT * FROM X WHERE T = 'MA_CUENTAS '"},
+          // A quote inside a comment or a delimited name opens no text.
+          {"SELECT A -- it's\nFROM MA_CUENTAS", "SELECT A -- it's\nFROM SS_MA_CUENTAS"},
+          {"SELECT A /* ' */ FROM MA_CUENTAS", "SELECT A /* ' */ FROM SS_MA_CUENTAS"},
+          {"SELECT [it's] FROM MA_CUENTAS", "SELECT [it's] FROM SS_MA_CUENTAS"},
+          {"SELECT \"it's\" FROM MA_CUENTAS", "SELECT \"it's\" FROM SS_MA_CUENTAS"},
           {"SELECT * FROM V_TA_DEPOSITO D JOIN V_TA_FAMILIAS F ON 1=1",
            "SELECT * FROM SS_V_TA_DEPOSITO D JOIN SS_V_TA_FAMILIAS F ON 1=1"},
           {"SELECT * FROM V_TA_CAJAS,AC_CUENTASDIARIO,AC_CUENTASDIARIO_CCOSTO",

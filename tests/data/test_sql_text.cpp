@@ -155,6 +155,30 @@ TEST(Scanner, KeepsQuotedTextWhole) {
   EXPECT_EQ(TextoDeLiteral("'it''s'"), "it's");
 }
 
+TEST(Scanner, CommentsAreSpacesAndDelimitedNamesHoldNoText) {
+  struct Case {
+    std::string sql;
+    std::vector<std::string> palabras;  // the words outside quoted text
+  };
+  const std::vector<Case> cases = {
+      {"A -- it's B\nC", {"A", "C"}},
+      {"A -- x\rB", {"A", "B"}},
+      {"A /* 'x */ B /* open", {"A", "B"}},
+      {"[it's] B", {"it", "s", "B"}},
+      {"\"it's\" B 'c'", {"it", "s", "B"}},
+      {"[a--b] C", {"a", "b", "C"}},
+      {"'--' D", {"D"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> palabras;
+    for (const SqlToken& t : TokenizarSql(c.sql)) {
+      if (t.kind == SqlToken::Kind::Word) palabras.emplace_back(t.text);
+      EXPECT_FALSE(t.unterminated) << c.sql;
+    }
+    EXPECT_EQ(palabras, c.palabras) << c.sql;
+  }
+}
+
 TEST(Scanner, ReplacesWholeWordsOutsideQuotes) {
   EXPECT_EQ(ReemplazarPalabra("X T1 t (T)'T' T_2 T", "t", "U"), "X T1 U (U)'T' T_2 U");
 }
