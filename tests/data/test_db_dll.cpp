@@ -512,6 +512,40 @@ TEST_F(DbDllTest, AStatementIsRepeatedAfterAtMostTwoGoodReconnections) {
   EXPECT_TRUE(prompts_.Records().empty());
 }
 
+// Each instance decides on its own connection's errors: a secondary
+// instance that loses its link reconnects and repeats without touching the
+// main one, and a stale lost link on the main connection never makes another
+// instance's ordinary failure reconnect anything.
+TEST_F(DbDllTest, AnInstanceReadsTheErrorsOfItsOwnConnection) {
+  DB_Dll& principal = AbreFake();
+  DB_Dll otra;
+  otra.OpenServerADODB(false, adodb::adUseClient, testsupport::FakeConnectionString("ESTAD"), false,
+                       false);
+  ASSERT_TRUE(otra.gOpenFlag);
+
+  fake_.Server("ESTAD").LoseLink();
+  otra.EjecutaConsultaSQL("UPDATE T SET A = 1");
+  EXPECT_THAT(fake_.Server("ESTAD").Statements(),
+              ElementsAre("UPDATE T SET A = 1", "UPDATE T SET A = 1"));
+  EXPECT_EQ(fake_.Server("ESTAD").Opens(), 2);
+  EXPECT_EQ(otra.gCnn().Errors().Count(), 0);
+  EXPECT_EQ(fake_.Server("PLANTA").Opens(), 1);
+
+  // The main connection keeps a lost link of a transaction statement ...
+  fake_.Server("PLANTA").LoseLink();
+  principal.EjecutaConsultaSQL("BEGIN TRANSACTION");
+  ASSERT_EQ(principal.gCnn().Errors().Count(), 1);
+  // ... while the other instance fails for a reason of its own.
+  fake_.Server("ESTAD").FailStatement("SELEC", basic::err::kCommandError,
+                                      adodb::Diagnostic{"42000", 102, "Incorrect syntax.", "x"});
+  otra.EjecutaConsultaSQL("SELEC 1");
+  EXPECT_EQ(fake_.Server("PLANTA").OpenAttempts(), 1);
+  EXPECT_EQ(fake_.Server("ESTAD").OpenAttempts(), 2);
+  ASSERT_EQ(otra.gCnn().Errors().Count(), 1);
+  EXPECT_EQ(otra.gCnn().Errors()[0].NativeError(), 102);
+  EXPECT_TRUE(prompts_.Records().empty());
+}
+
 TEST_F(DbDllTest, TransactionStatementsNeverReconnect) {
   DB_Dll& db = AbreFake();
   fake_.Server().LoseLink();
