@@ -769,6 +769,24 @@ TEST_F(DbDllTest, TheRemoteVariantShowsOnlyUnexpectedErrors) {
   EXPECT_EQ(prompts_.Records().size(), mostrados);
 }
 
+TEST_F(DbDllTest, TheRemoteVariantDescribesOnlyItsLastStatement) {
+  DB_Dll remota;
+  remota.OpenServerADODB(false, adodb::adUseClient, testsupport::FakeConnectionString("REMOTO"),
+                         false, false);
+  ASSERT_TRUE(remota.gOpenFlag);
+  fake_.Server("REMOTO").FailStatement(
+      "UPDATE", basic::err::kCommandError,
+      adodb::Diagnostic{"42000", 102, "Incorrect syntax near 'T'.", "x"}, 1);
+  remota.EjecutaConsultaRSQL("UPDATE T SET A = 1");
+  ASSERT_EQ(remota.gCnn().Errors().Count(), 1);
+  EXPECT_EQ(remota.gCnn().Errors()[0].NativeError(), 102);
+  // The next good statement is not made to look failed by the stale error.
+  remota.EjecutaConsultaRSQL("UPDATE T SET A = 2");
+  EXPECT_EQ(remota.gCnn().Errors().Count(), 0);
+  EXPECT_EQ(fake_.Server("REMOTO").Statements().size(), 2u);
+  EXPECT_TRUE(prompts_.Records().empty());
+}
+
 // ---- Error dialog and log --------------------------------------------------
 
 std::string Lee(const std::string& archivo) {
