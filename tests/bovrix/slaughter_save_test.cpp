@@ -21,11 +21,11 @@
 #include <future>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <thread>
 
 #include "app/globals.h"
 #include "bovrix/frm_ut_bovrix.h"
+#include "bovrix_support.h"
 #include "data/db_dll.h"
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
@@ -40,6 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using testsupport::LeerArchivo;
 
 // The server clock: a pinned instant; with `avanza` the instant moves one
 // second for every second the monotonic clock has been waited on.
@@ -98,34 +99,15 @@ const char* const kDatos[] = {
     " (501, 1001, 1, 10, 'EMP1')",
 };
 
-std::string LeerArchivo(const fs::path& ruta) {
-  std::ifstream in(ruta, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string Texto(const basic::Variant& v) { return v.IsNull() ? "NULL" : v.ToString(); }
 
-class GuardadoTest : public ::testing::Test {
+class GuardadoTest : public testsupport::PruebaFormularioBovrix<FrmUTBovrix> {
  public:
   void SetUp() override {
     basic::SetClock(&reloj_);
     // As start-up leaves it once the company settings are loaded.
     app::gTablaConfiguracion = "TA_CONFIGURACION";
-    db_ = std::make_unique<testsupport::TestDb>();
-    cn_ = std::make_shared<adodb::Connection>();
-    cn_->Open(db_->ConnectionString());
-    data::gDB_Dll().SetCnn(cn_);
-    data::gDB_Dll().gOpenFlag = true;
-    data::gDB_Dll().gEsAdmin = true;
-    for (const char* sql : kDatos) cn_->Execute(sql);
-
-    char plantilla[] = "/tmp/bovrix-salida-XXXXXX";
-    ASSERT_NE(mkdtemp(plantilla), nullptr);
-    carpeta_ = plantilla;
-
-    form_ = std::make_unique<FrmUTBovrix>();
+    Preparar({std::begin(kDatos), std::end(kDatos)}, "bovrix-salida");
     Campo("Carpeta")->setText(QString::fromStdString(carpeta_.string() + "/"));
     Campo("NUMERO_CAMARA")->setText("45");
     for (int id = 1; id <= 6; ++id) {
@@ -139,17 +121,8 @@ class GuardadoTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    form_.reset();
-    data::gDB_Dll().gOpenFlag = false;
-    data::gDB_Dll().SetCnn(std::make_shared<adodb::Connection>());
-    cn_.reset();
-    db_.reset();
+    Desmontar();
     basic::SetClock(nullptr);
-    fs::remove_all(carpeta_);
-  }
-
-  QLineEdit* Campo(const std::string& nombre) {
-    return form_->txtfields[form_->IndiceCampo(nombre)];
   }
 
   void Marcar(int id, bool marcada) {
@@ -171,15 +144,6 @@ class GuardadoTest : public ::testing::Test {
     auto rs = cn_->Execute(
         "SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE='NUMERO_CAMARA_FAENA' AND GRUPO='DATOS'");
     return rs->Eof() ? "<sin fila>" : Texto(rs->Fields()[0].Value());
-  }
-
-  std::vector<std::string> ArchivosEnCarpeta() {
-    std::vector<std::string> nombres;
-    for (const auto& e : fs::directory_iterator(carpeta_)) {
-      nombres.push_back(e.path().filename().string());
-    }
-    std::sort(nombres.begin(), nombres.end());
-    return nombres;
   }
 
   // A trigger on the stamp, created beside the program's own connection.
@@ -222,10 +186,6 @@ class GuardadoTest : public ::testing::Test {
 
   basic::ScopedRegional regional_{basic::RegionalProfile::Plant()};
   RelojServidor reloj_{kAhora};
-  std::unique_ptr<testsupport::TestDb> db_;
-  std::shared_ptr<adodb::Connection> cn_;
-  fs::path carpeta_;
-  std::unique_ptr<FrmUTBovrix> form_;
 };
 
 TEST(ListasDeIds, AtMostAThousandIdsPerList) {

@@ -18,12 +18,11 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "app/globals.h"
 #include "bovrix/frm_ut_bovrix.h"
+#include "bovrix_support.h"
 #include "data/context.h"
 #include "data/db_dll.h"
 #include "platform/adodb/connection.h"
@@ -45,6 +44,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
+using testsupport::LeerArchivo;
 using testsupport::PromptKind;
 
 // The server clock: a pinned instant; the monotonic clock runs a quarter of
@@ -83,51 +83,25 @@ class Pintados : public QObject {
   QLabel* label_;
 };
 
-std::string Leer(const fs::path& ruta) {
-  std::ifstream in(ruta, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 const char* const kArchivo = "BOVRIX_532026973.csv";
 
-class FormularioTest : public ::testing::Test {
+class FormularioTest : public testsupport::PruebaFormularioBovrix<FrmUTBovrix> {
  public:
   void SetUp() override {
     basic::SetClock(&reloj_);
     basic::SetProcess(&proceso_);
     app::gTablaConfiguracion = "TA_CONFIGURACION";
     data::gUsuarioActual = "ANA";
-    db_ = std::make_unique<testsupport::TestDb>();
-    cn_ = std::make_shared<adodb::Connection>();
-    cn_->Open(db_->ConnectionString());
-    data::gDB_Dll().SetCnn(cn_);
-    data::gDB_Dll().gOpenFlag = true;
-    data::gDB_Dll().gEsAdmin = true;
-    cn_->Execute(Leer(fs::path(UTB_FIXTURES_DIR) / "bovrix" / "tropas_formulario.sql"));
-
-    char plantilla[] = "/tmp/bovrix-form-XXXXXX";
-    ASSERT_NE(mkdtemp(plantilla), nullptr);
-    carpeta_ = plantilla;
-    form_ = std::make_unique<FrmUTBovrix>();
+    Preparar({LeerArchivo(fs::path(UTB_FIXTURES_DIR) / "bovrix" / "tropas_formulario.sql")},
+             "bovrix-form");
   }
 
   void TearDown() override {
-    form_.reset();
-    data::gDB_Dll().gOpenFlag = false;
-    data::gDB_Dll().SetCnn(std::make_shared<adodb::Connection>());
-    cn_.reset();
-    db_.reset();
+    Desmontar();
     data::gUsuarioActual.clear();
     basic::SetEventYield(nullptr);
     basic::SetProcess(nullptr);
     basic::SetClock(nullptr);
-    fs::remove_all(carpeta_);
-  }
-
-  QLineEdit* Campo(const std::string& nombre) {
-    return form_->txtfields[form_->IndiceCampo(nombre)];
   }
 
   void Rango(const char* desde, const char* hasta, bool enviadas = false) {
@@ -184,10 +158,6 @@ class FormularioTest : public ::testing::Test {
   basic::ScopedRegional regional_{basic::RegionalProfile::Plant()};
   Reloj reloj_;
   Proceso proceso_;
-  std::unique_ptr<testsupport::TestDb> db_;
-  std::shared_ptr<adodb::Connection> cn_;
-  fs::path carpeta_;
-  std::unique_ptr<FrmUTBovrix> form_;
 };
 
 // ---- Controls ----------------------------------------------------------------
@@ -428,7 +398,8 @@ TEST_F(FormularioTest, GrabarFromTheToolbarWritesTheFileStampsAndReloads) {
   ASSERT_TRUE(form_->Trelmo1->Pulsar("GRABAR"));
 
   EXPECT_THAT(prompts.Records(), IsEmpty());
-  EXPECT_EQ(Leer(carpeta_ / kArchivo), Leer(fs::path(UTB_FIXTURES_DIR) / "bovrix" / kArchivo));
+  EXPECT_EQ(LeerArchivo(carpeta_ / kArchivo),
+            LeerArchivo(fs::path(UTB_FIXTURES_DIR) / "bovrix" / kArchivo));
   // 1001, 1002 and 1003 gave a left half and were stamped with batch 8.
   EXPECT_THAT(Envios(), ::testing::IsSupersetOf({"1|8", "2|8", "3|8", "4|NULL", "5|NULL"}));
   EXPECT_EQ(Tropas(form_->lstTropas), (std::vector<std::string>{"1004", "1005", "1006", "1008"}));

@@ -13,11 +13,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <sstream>
 
 #include "app/window_look.h"
 #include "bovrix/frm_ut_bovrix2.h"
+#include "bovrix_support.h"
 #include "data/context.h"
 #include "data/db_dll.h"
 #include "platform/adodb/connection.h"
@@ -34,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using testsupport::LeerArchivo;
 
 const char* const kA = "0001-00000101";
 const char* const kB = "0001-00000102";
@@ -78,51 +78,24 @@ const char* const kDatos[] = {
 const std::string kCabecera =
     "tropa,fechaFaena, fechaElaboracion,fechaCongelamiento,fechaVencimiento,lote\r\n";
 
-std::string Leer(const fs::path& ruta) {
-  std::ifstream in(ruta, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void Escribir(const fs::path& ruta, const std::string& texto) {
   std::ofstream(ruta, std::ios::binary) << texto;
 }
 
 std::string Esperado(const std::string& remito) {
-  return Leer(fs::path(UTB_FIXTURES_DIR) / "bovrix2" / ("RM_" + remito + ".csv"));
+  return LeerArchivo(fs::path(UTB_FIXTURES_DIR) / "bovrix2" / ("RM_" + remito + ".csv"));
 }
 
-class FrmUTBovrix2Test : public ::testing::Test {
+class FrmUTBovrix2Test : public testsupport::PruebaFormularioBovrix<FrmUTBovrix2> {
  public:
   void SetUp() override {
     basic::SetClock(&reloj_);
-    db_ = std::make_unique<testsupport::TestDb>();
-    cn_ = std::make_shared<adodb::Connection>();
-    cn_->Open(db_->ConnectionString());
-    data::gDB_Dll().SetCnn(cn_);
-    data::gDB_Dll().gOpenFlag = true;
-    data::gDB_Dll().gEsAdmin = true;
-    for (const char* sql : kDatos) cn_->Execute(sql);
-
-    char plantilla[] = "/tmp/bovrix2-salida-XXXXXX";
-    ASSERT_NE(mkdtemp(plantilla), nullptr);
-    carpeta_ = plantilla;
-    form_ = std::make_unique<FrmUTBovrix2>();
+    Preparar({std::begin(kDatos), std::end(kDatos)}, "bovrix2-salida");
   }
 
   void TearDown() override {
-    form_.reset();
-    data::gDB_Dll().gOpenFlag = false;
-    data::gDB_Dll().SetCnn(std::make_shared<adodb::Connection>());
-    cn_.reset();
-    db_.reset();
+    Desmontar();
     basic::SetClock(nullptr);
-    fs::remove_all(carpeta_);
-  }
-
-  QLineEdit* Campo(const std::string& nombre) {
-    return form_->txtfields[form_->IndiceCampo(nombre)];
   }
 
   void Cargar(const std::string& desde = kRango[0], const std::string& hasta = kRango[1]) {
@@ -150,23 +123,10 @@ class FrmUTBovrix2Test : public ::testing::Test {
   }
 
   std::string Archivo(const std::string& remito) {
-    return Leer(carpeta_ / ("RM_" + remito + ".csv"));
-  }
-
-  std::vector<std::string> ArchivosEnCarpeta() {
-    std::vector<std::string> nombres;
-    for (const auto& e : fs::directory_iterator(carpeta_)) {
-      nombres.push_back(e.path().filename().string());
-    }
-    std::sort(nombres.begin(), nombres.end());
-    return nombres;
+    return LeerArchivo(carpeta_ / ("RM_" + remito + ".csv"));
   }
 
   testsupport::PinnedClock reloj_{*basic::Date::FromParts(2026, 3, 16, 9, 5, 7)};
-  std::unique_ptr<testsupport::TestDb> db_;
-  std::shared_ptr<adodb::Connection> cn_;
-  fs::path carpeta_;
-  std::unique_ptr<FrmUTBovrix2> form_;
   testsupport::ScriptedPrompts prompts_;
 };
 
@@ -289,7 +249,7 @@ TEST_F(FrmUTBovrix2Test, ANoteWithoutRowsLeavesItsOldFileAndNothingIsClaimed) {
   Carpeta();
   prompts_.ExpectTimedMessage("No se generó ningún archivo.", 0, "ATENCION", 2);
   form_->ActualizarDatos();
-  EXPECT_EQ(Leer(viejo), "anterior\r\n");
+  EXPECT_EQ(LeerArchivo(viejo), "anterior\r\n");
   EXPECT_EQ(fs::last_write_time(viejo), hora);
 }
 
