@@ -1,4 +1,8 @@
 // The engine registry and the choice of an engine for a connection string.
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
+
 #include <map>
 #include <mutex>
 
@@ -15,11 +19,24 @@ std::string FirstDescription(const std::vector<Diagnostic>& diagnostics) {
   return diagnostics.empty() ? std::string("Unspecified error") : diagnostics.front().description;
 }
 
+// Results are fully fetched: a large one is hundreds of thousands of small
+// blocks. By default glibc hands the freed top of the heap back to the system
+// as soon as 128 KB of it is free, so the next large result touches every page
+// anew, and on a virtual machine those page faults cost several times the
+// reading itself. The program keeps up to 256 MB of freed heap for
+// the next result instead (set once, before the first connection opens).
+void KeepFreedHeapForResults() {
+#ifdef M_TRIM_THRESHOLD
+  mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+#endif
+}
+
 struct Registry {
   std::mutex mutex;
   std::map<std::string, EngineFactory> factories;
 
   Registry() {
+    KeepFreedHeapForResults();
     factories["sqlite"] = [] { return CreateSqliteEngine(); };
 #ifdef UTB_HAVE_ODBC_ENGINE
     factories["odbc"] = [] { return CreateOdbcEngine(); };

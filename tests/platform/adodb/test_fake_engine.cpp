@@ -1,0 +1,110 @@
+// The fake engine as the layer's callers meet it: a dropped link fails every
+// call with the link failure until a reconnect succeeds, and reconnects can be
+// made to fail.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "platform/adodb/connection.h"
+#include "platform/adodb/fake_engine.h"
+#include "platform/adodb/recordset.h"
+#include "platform/basic/runtime_error.h"
+
+namespace adodb {
+namespace {
+
+constexpr char kPlanta[] = "PROVIDER=FAKE;Server=PLANTA;Database =Faena;UId=sa;Pwd=;";
+
+class FakeEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterFakeEngine();
+    ResetFakeServers();
+    server_.OnStatement("TA_USUARIOS", FakeResult({"USUARIO"}, {{basic::Variant("ADMIN")}}));
+    cn_.Open(kPlanta);
+  }
+  void TearDown() override { ResetFakeServers(); }
+
+  // The number raised by `call`, 0 when it did not raise.
+  static long Raised(const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const basic::RuntimeError& e) {
+      return e.Number();
+    }
+    return 0;
+  }
+
+  void ExpectLinkFailure(const char* what) {
+    ASSERT_EQ(cn_.Errors().Count(), 1) << what;
+    EXPECT_EQ(cn_.Errors()[0L].SQLState(), "08S01") << what;
+    EXPECT_EQ(cn_.Errors()[0L].NativeError(), 11) << what;
+    EXPECT_EQ(cn_.Errors()[0L].Number(), basic::err::kUnspecified) << what;
+  }
+
+  FakeServer& server_ = GetFakeServer("planta");
+  Connection cn_;
+};
+
+TEST_F(FakeEngineTest, ALostLinkFailsEveryCallUntilAReconnect) {
+  EXPECT_EQ(cn_.Execute("SELECT USUARIO FROM TA_USUARIOS")->Fields()[0].Value(),
+            basic::Variant("ADMIN"));
+  server_.LoseLink();
+
+  EXPECT_EQ(Raised([&] { cn_.Execute("SELECT USUARIO FROM TA_USUARIOS"); }),
+            basic::err::kUnspecified);
+  ExpectLinkFailure("statement");
+  cn_.Errors().Clear();
+  EXPECT_EQ(Raised([&] { cn_.BeginTrans(); }), basic::err::kUnspecified);
+  ExpectLinkFailure("transaction");
+  // The connection still counts as open: only a new open restores the link.
+  EXPECT_EQ(cn_.State(), adStateOpen);
+  EXPECT_TRUE(server_.LinkLost());
+
+  cn_.Close();
+  cn_.Open();
+  EXPECT_FALSE(server_.LinkLost());
+  EXPECT_EQ(cn_.Execute("SELECT USUARIO FROM TA_USUARIOS")->Fields()[0].Value(),
+            basic::Variant("ADMIN"));
+  EXPECT_EQ(server_.Opens(), 2);
+  EXPECT_EQ(server_.Calls(), (std::vector<std::string>{"Open", "BeginTrans", "Close", "Open"}));
+  EXPECT_EQ(server_.Statements().size(), 3u);  // each attempt is recorded
+}
+
+TEST_F(FakeEngineTest, AFailedReconnectLeavesTheConnectionClosedAndTheLinkLost) {
+  server_.LoseLink();
+  server_.FailOpens(1);
+  cn_.Close();
+
+  EXPECT_EQ(Raised([&] { cn_.Open(); }), basic::err::kUnspecified);
+  EXPECT_EQ(cn_.State(), adStateClosed);
+  ASSERT_EQ(cn_.Errors().Count(), 1);
+  EXPECT_EQ(cn_.Errors()[0L].SQLState(), "08001");
+  EXPECT_TRUE(server_.LinkLost());
+  EXPECT_EQ(Raised([&] { cn_.Execute("SELECT 1"); }), basic::err::kNoConnection);
+
+  // The next attempt reaches the server again.
+  cn_.Open();
+  EXPECT_EQ(cn_.State(), adStateOpen);
+  EXPECT_FALSE(server_.LinkLost());
+  EXPECT_EQ(server_.OpenAttempts(), 3);
+  EXPECT_EQ(server_.Opens(), 2);
+}
+
+TEST_F(FakeEngineTest, OpensCanFailUntilToldOtherwiseWithTheirOwnDiagnostic) {
+  cn_.Close();
+  server_.FailOpens(-1, basic::err::kLoginFailed,
+                    Diagnostic{"28000", 18456, "Login failed for user 'sa'.", "fake"});
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    EXPECT_EQ(Raised([&] { cn_.Open(); }), basic::err::kLoginFailed) << attempt;
+    ASSERT_EQ(cn_.Errors().Count(), 1);
+    EXPECT_EQ(cn_.Errors()[0L].NativeError(), 18456);
+  }
+  server_.FailOpens(0);
+  cn_.Open();
+  EXPECT_EQ(cn_.State(), adStateOpen);
+}
+
+}  // namespace
+}  // namespace adodb
