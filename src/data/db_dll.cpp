@@ -205,30 +205,44 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const std::st
     return basic::kAnswerRetry;
   };
 
-  basic::RunSteps(pasos, [&](const RuntimeError& e, size_t) -> int {
-    const bool ya_abierta = e.Number() == basic::err::kObjectOpen;
-    if (!MuestraError) {
+  // Set when the user gave new parameters after the connection had opened:
+  // the connection is opened again with them from the first step.
+  bool reabre = false;
+  do {
+    reabre = false;
+    basic::RunSteps(pasos, [&](const RuntimeError& e, size_t paso) -> int {
+      const bool ya_abierta = e.Number() == basic::err::kObjectOpen;
+      if (!MuestraError) {
+        if (ya_abierta && contador == 0) return cierra_y_repite();
+        gOpenFlag = false;
+        return 0;
+      }
+      adodb::Errors& errores = gCnn().Errors();
+      if (!ya_abierta && errores.Count() > 0) {
+        const int respuesta =
+            ui::GetPrompts().MsgBox(MensajeErrorConexion(errores[0]), ui::kYesNo + ui::kCritical,
+                                    " Error de Conexion a Base de Datos");
+        gOpenFlag = false;
+        if (respuesta != ui::kAnswerYes) return 0;
+        errores.Clear();
+        if (!PideParametros()) return 0;
+        ArmaCadenaConexion();
+        if (paso == 0) return basic::kAnswerRetry;
+        // The failure came after the open (the default database): the open
+        // connection still goes to the old server and database.
+        try {
+          gCnn().Close();
+        } catch (const RuntimeError&) {
+        }
+        reabre = true;
+        return 0;
+      }
       if (ya_abierta && contador == 0) return cierra_y_repite();
+      ui::GetPrompts().MsgBox(e.Description(), ui::kOkOnly, "");
       gOpenFlag = false;
       return 0;
-    }
-    adodb::Errors& errores = gCnn().Errors();
-    if (!ya_abierta && errores.Count() > 0) {
-      const int respuesta =
-          ui::GetPrompts().MsgBox(MensajeErrorConexion(errores[0]), ui::kYesNo + ui::kCritical,
-                                  " Error de Conexion a Base de Datos");
-      gOpenFlag = false;
-      if (respuesta != ui::kAnswerYes) return 0;
-      errores.Clear();
-      if (!PideParametros()) return 0;
-      ArmaCadenaConexion();
-      return basic::kAnswerRetry;
-    }
-    if (ya_abierta && contador == 0) return cierra_y_repite();
-    ui::GetPrompts().MsgBox(e.Description(), ui::kOkOnly, "");
-    gOpenFlag = false;
-    return 0;
-  });
+    });
+  } while (reabre);
 }
 
 void DB_Dll::ReintentaConectar() {

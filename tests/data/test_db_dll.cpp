@@ -252,6 +252,27 @@ TEST_F(DbDllTest, AFailedOpenAsksTheConnectionQuestionAndYesLeadsBackToTheForm) 
   EXPECT_EQ(fake_.Server("CAIDO").OpenAttempts(), 1);
 }
 
+// A database the server does not have fails after the open: Yes and new
+// parameters open the connection again with them, and the flag tells that
+// it is open.
+TEST_F(DbDllTest, YesAfterAFailureOnTheOpenConnectionOpensItAgainWithTheNewParameters) {
+  testsupport::TestDb base;
+  DB_Dll& db = gDB_Dll();
+  db.gServidor = "SQLITE";
+  db.gDBName = "NO_EXISTE";
+  prompts_.ExpectMsgBox(HasSubstr("Desea Intentarlo Nuevamente"), ui::kAnswerYes, 20)
+      .ExpectAccessForm(Formulario("SQLITE", base.Name(), "ana", "clave", 0));
+  db.OpenServerADODB(false, adodb::adUseClient, base.ConnectionString(), true, true);
+
+  const std::string nueva =
+      "PROVIDER=SQLOLEDB;Server=SQLITE;Database =" + base.Name() + ";UId=ana;Pwd=clave;";
+  EXPECT_TRUE(db.gOpenFlag);
+  EXPECT_EQ(db.gConnString, nueva);
+  EXPECT_EQ(db.gCnn().ConnectionString(), nueva);
+  EXPECT_EQ(db.gCnn().State(), adodb::adStateOpen);
+  EXPECT_EQ(db.gCnn().DefaultDatabase(), base.Name());
+}
+
 TEST_F(DbDllTest, NoToTheConnectionQuestionLeavesTheFlagFalse) {
   DB_Dll& db = gDB_Dll();
   db.gServidor = "CAIDO";
@@ -316,12 +337,12 @@ TEST_F(DbDllTest, OnlyAnAdministradorOfOneGivesRights) {
     cn.Execute(
         "INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, Administrador) VALUES "
         "('uno', 'dorvial', 1), ('menosuno', 'dorvial', -1), ('cero', 'dorvial', 0), "
-        "('nulo', 'dorvial', NULL)");
+        "('nulo', 'dorvial', NULL), ('vacio', 'dorvial', '')");
     cn.Close();
   }
   const std::vector<AdminCaso> casos = {
-      {"uno", true},   {" uno ", true}, {"menosuno", false},
-      {"cero", false}, {"nulo", false}, {"nadie", false},
+      {"uno", true},   {" uno ", true},  {"menosuno", false}, {"cero", false},
+      {"nulo", false}, {"vacio", false}, {"nadie", false},
   };
   for (const AdminCaso& caso : casos) {
     SCOPED_TRACE(caso.usuario);
@@ -844,9 +865,14 @@ TEST_F(DbDllTest, TheErrorDialogWritesToTheChosenFileAndSurvivesAnUnwritableOne)
   EXPECT_THAT(Lee(elegido), HasSubstr("Respondió : Ignorar\r\n"));
   EXPECT_FALSE(std::filesystem::exists(basic::JoinPath(carpeta.Folder(), "KDERR.LOG")));
 
-  db.ArchivoErrores(basic::Variant(carpeta.Folder() + "/no/existe/KDERR.LOG"));
-  prompts_.ExpectMsgBox(::testing::_, ui::kAnswerAbort);
-  EXPECT_EQ(db.TratamientoErrores(error), 3);
+  // A log that cannot be opened (a missing folder, a folder in its place)
+  // never stands in the way of the answer.
+  for (const std::string& malo : {carpeta.Folder() + "/no/existe/KDERR.LOG", carpeta.Folder()}) {
+    SCOPED_TRACE(malo);
+    db.ArchivoErrores(basic::Variant(malo));
+    prompts_.ExpectMsgBox(::testing::_, ui::kAnswerAbort);
+    EXPECT_EQ(db.TratamientoErrores(error), 3);
+  }
 
   // Error 0: nothing shown, nothing written.
   EXPECT_EQ(db.TratamientoErrores(basic::RuntimeError(0, "")), 0);
