@@ -287,6 +287,25 @@ TEST_F(DbDllLookupFakeTest, TheLookUpStatementsAreWrittenAsTheServerExpects) {
                   "SELECT TOP 1 * FROM T with(nolock)  WHERE PESO = 12"));
 }
 
+// A highest value that still begins with a zero after the article filter
+// (here a column other than the code) is returned as it stands: the look-up
+// is made twice, never more.
+TEST_F(DbDllLookupFakeTest, TheArticleFilterIsAddedOnceEvenWhenTheValueStillBeginsWithZero) {
+  fake_.Server().OnStatement("SELECT MAX", adodb::FakeResult({"MAYOR"}, {{Variant("0123")}}));
+  std::string condicion = "idrubro = '1'";
+  EXPECT_EQ(gDB_Dll().BuscaMaximo("V_MA_ARTICULOS", "Descripcion", Variant(), &condicion),
+            Variant(123.0));
+  EXPECT_EQ(condicion, "idrubro = '1' and substring(ltrim(idarticulo),1,1)<>'0'");
+  EXPECT_THAT(
+      fake_.Server().Statements(),
+      ElementsAre("SELECT MAX(Descripcion) AS MAYOR FROM V_MA_ARTICULOS WHERE idrubro = '1'",
+                  "SELECT MAX(Descripcion) AS MAYOR FROM V_MA_ARTICULOS WHERE idrubro = "
+                  "'1' and substring(ltrim(idarticulo),1,1)<>'0'"));
+  // Tipo 7 gives the text of the second look-up.
+  EXPECT_EQ(gDB_Dll().BuscaMaximo("V_MA_ARTICULOS", "Descripcion", 7), Variant("0123"));
+  EXPECT_EQ(fake_.Server().Statements().size(), 4u);
+}
+
 TEST_F(DbDllLookupFakeTest, ACheckOnALostLinkReconnectsAndRepeats) {
   fake_.Server().FailStatement("SELECT", basic::err::kUnspecified, adodb::FakeLinkLostDiagnostic(),
                                1);

@@ -53,6 +53,12 @@ TEST(Oracle, TranslatesStatements) {
       {"WHERE CODIGO = ''", "WHERE CODIGO  IS NULL "},
       {"UPDATE T SET A = '' WHERE B='' AND C >= '' AND D <> ''",
        "UPDATE T SET A = '' WHERE B IS NULL  AND C >= '' AND D <> ''"},
+      {"SELECT A FROM T WHERE B <= '' OR C != '' OR D = '' OR E = 'x'",
+       "SELECT A FROM T WHERE B <= '' OR C != '' OR D  IS NULL  OR E = 'x'"},
+      {"SELECT A FROM T WHERE B = 'x = '''", "SELECT A FROM T WHERE B = 'x = '''"},
+      // Quoted text is data, whatever it spells.
+      {"SELECT 'SELECT TOP 1 CHARINDEX(a, b) ISNULL(c)' FROM T",
+       "SELECT 'SELECT TOP 1 CHARINDEX(a, b) ISNULL(c)' FROM T"},
   };
   for (const auto& c : cases) EXPECT_EQ(TraducirOracle(c.sql), c.oracle) << c.sql;
 }

@@ -49,6 +49,8 @@ TEST(Sinonimos, OtherUsersAreRedirectedInEveryContext) {
           {"SELECT * FROM\nMA_CUENTAS", "SELECT * FROM\nSS_MA_CUENTAS"},
           {"SELECT * FROM\tma_cuentas\tA", "SELECT * FROM\tSS_MA_CUENTAS\tA"},
           {"SELECT * FROM X,MA_CUENTAS", "SELECT * FROM X,SS_MA_CUENTAS"},
+          {"SELECT *\r\nFROM\r\nMA_CUENTAS\r\n", "SELECT *\r\nFROM\r\nSS_MA_CUENTAS\r\n"},
+          {"SELECT * FROM \"MA_CUENTAS\" C", "SELECT * FROM \"SS_MA_CUENTAS\" C"},
           {"MA_CUENTAS", "SS_MA_CUENTAS"},
           {"SELECT * FROM dbo.MA_CUENTAS", "SELECT * FROM dbo.SS_MA_CUENTAS"},
           {"SELECT * FROM [MA_CUENTAS]", "SELECT * FROM [SS_MA_CUENTAS]"},
