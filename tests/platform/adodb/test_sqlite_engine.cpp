@@ -414,6 +414,26 @@ TEST_F(SqliteEngineTest, DefaultDatabaseNamesAnExistingDatabase) {
   EXPECT_EQ(cn.DefaultDatabase(), "planta");
 }
 
+// The catalog restriction names the database: the open one lists its
+// tables and columns, any other lists nothing.
+TEST_F(SqliteEngineTest, OpenSchemaIsRestrictedByCatalogAndTable) {
+  auto count = [](const std::shared_ptr<adodb::Recordset>& rs) {
+    long rows = 0;
+    for (; !rs->Eof(); rs->MoveNext()) ++rows;
+    return rows;
+  };
+  EXPECT_EQ(count(cn.OpenSchema(adodb::adSchemaColumns,
+                                {Variant("PLANTA"), Variant(), Variant("articulos")})),
+            4);
+  EXPECT_EQ(count(cn.OpenSchema(adodb::adSchemaColumns,
+                                {Variant("OTRA"), Variant(), Variant("ARTICULOS")})),
+            0);
+  EXPECT_EQ(count(cn.OpenSchema(adodb::adSchemaTables, {Variant("planta")})), 1);
+  EXPECT_EQ(count(cn.OpenSchema(adodb::adSchemaTables, {Variant("OTRA")})), 0);
+  EXPECT_EQ(
+      count(cn.OpenSchema(adodb::adSchemaTables, {Variant(), Variant(), Variant("NO_EXISTE")})), 0);
+}
+
 // Bad connection strings and files: a clear error in Errors and raised, no file created.
 TEST(SqliteConnectionStrings, BadInputFailsClearlyAndCreatesNothing) {
   TempFolder folder;
