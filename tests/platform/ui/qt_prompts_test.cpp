@@ -7,6 +7,7 @@
 #include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -177,6 +178,34 @@ TEST(QtPromptsTest, OpenFileOffersTheFilterInEitherCaseAndCancelGivesNothing) {
             std::nullopt);
   EXPECT_EQ(filters, QStringList{"Base de Datos de Microsoft Access (*.MDB *.mdb)"});
   EXPECT_EQ(title, "Buscar Base de Datos");
+}
+
+TEST(QtPromptsTest, FolderPickerStartsAtTheGivenFolderAndGivesTheChosenOne) {
+  const QString start = QDir::tempPath() + "/utbovrix_carpetas";
+  const QString chosen = start + "/salida";
+  ASSERT_TRUE(QDir().mkpath(chosen));
+  ui::QtPrompts prompts;
+  QString title;
+  QString directory;
+  QFileDialog::FileMode mode = QFileDialog::AnyFile;
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    title = dialog->windowTitle();
+    directory = dialog->directory().absolutePath();
+    mode = dialog->fileMode();
+    dialog->selectFile(chosen);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  EXPECT_EQ(prompts.PickFolder("Seleccionar Directorio", start.toStdString()),
+            chosen.toStdString());
+  EXPECT_EQ(title, "Seleccionar Directorio");
+  EXPECT_EQ(directory, start);
+  EXPECT_EQ(mode, QFileDialog::Directory);
+
+  WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+  EXPECT_EQ(prompts.PickFolder("Seleccionar Directorio", start.toStdString()), std::nullopt);
+  QDir(start).removeRecursively();
 }
 
 TEST(QtPromptsTest, FilterTranslation) {
