@@ -5,6 +5,7 @@
 #include "data/context.h"
 #include "data/db_dll.h"
 #include "data/sinonimos.h"
+#include "data/sql_text.h"
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
 #include "platform/basic/paths.h"
@@ -28,10 +29,25 @@ std::string DosDigitos(int n) { return (n < 10 ? "0" : "") + std::to_string(n); 
 // Quoted text keeps the marker: it is data, not a table name.
 std::string QuitaMarcaAdmin(const std::string& sql) { return QuitarMarcaAdmin(sql); }
 
+// The statement with its quoted literals and comments blanked out: what is
+// left is what the server reads as words.
+std::string SinLiterales(const std::string& sql) {
+  std::string out;
+  for (const SqlToken& t : TokenizarSql(sql)) {
+    out += t.kind == SqlToken::Kind::Quoted || t.kind == SqlToken::Kind::Space
+               ? std::string_view(" ")
+               : t.text;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string DB_Dll::DepuraSentenciaSQL(std::string& Sentencia) {
-  if (ContieneTexto(Sentencia, "SET NOCOUNT") || ContieneTexto(Sentencia, "IF NOT EXIST")) {
+  // Only words of the statement count: a value that reads like an option or
+  // a guard is data.
+  const std::string palabras = SinLiterales(Sentencia);
+  if (ContieneTexto(palabras, "SET NOCOUNT") || ContieneTexto(palabras, "IF NOT EXIST")) {
     Sentencia.clear();
     return "";
   }

@@ -70,6 +70,18 @@ TEST_F(OracleScriptTest, RunsAScriptAsTransactionCallsAndStatements) {
   EXPECT_EQ(afectadas, 4);
 }
 
+// Words inside quoted text are data: a value that reads like a guard or an
+// option never keeps its statement from running.
+TEST_F(OracleScriptTest, AValueThatReadsLikeAGuardStillRuns) {
+  DB_Dll& db = AbrirOracle();
+  std::string script =
+      "INSERT INTO AUX_ERR (Sentencia) VALUES ('IF NOT EXISTS (SELECT 1) SET NOCOUNT ON')";
+  db.EjecutaConsultaSQL(script);
+  EXPECT_THAT(fake_.Server("ORA").Statements(),
+              ElementsAre("INSERT INTO AUX_ERR (Sentencia) VALUES ('IF NOT EXISTS (SELECT 1) SET "
+                          "NOCOUNT ON')"));
+}
+
 TEST_F(OracleScriptTest, AGuardedStatementRunsOnlyWhenItsGuardHolds) {
   struct Caso {
     long filas;
