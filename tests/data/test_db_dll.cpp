@@ -106,6 +106,8 @@ TEST_F(DbDllTest, BuildsTheConnectionStringsByteForByte) {
        "PROVIDER=SQLOLEDB;Server=PLANTA;Database =CARNES;UId=sa;Pwd='o\"k';"},
       {"user with outer blanks", "PLANTA", "CARNES", " sa ", "x", "",
        "PROVIDER=SQLOLEDB;Server=PLANTA;Database =CARNES;UId=\" sa \";Pwd=x;"},
+      {"oracle password with ;", "ORASRV#", "ORCL", "u", "p;q", "",
+       "Provider=OraOLEDB.Oracle.1;Data Source=ORCL;User Id=u;Password=\"p;q\";"},
   };
   for (const CadenaCaso& caso : casos) {
     SCOPED_TRACE(caso.nombre);
