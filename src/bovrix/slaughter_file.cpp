@@ -87,9 +87,13 @@ std::optional<std::string> ArchivoFaena::AgregarFila(const FilaFaena& fila) {
     const std::string secuencia = TextoRecortado(fila.secuencia);
     const std::string conformacion = basic::ToUpper(TextoRecortado(fila.conformacion));
     const std::string terminacion = TextoRecortado(fila.terminacion);
+    // A date the database gives as text that reads as no date goes out as
+    // it stands, so it is checked like the other free texts.
+    const std::string fecha = TextoFecha(fila.fechahorafinromaneo);
 
-    const std::array<std::pair<std::string_view, std::string_view>, 7> campos = {{
+    const std::array<std::pair<std::string_view, std::string_view>, 8> campos = {{
         {"IdTropa", idTropa},
+        {"fechahorafinromaneo", fecha},
         {"Periodo", periodo},
         {"Secuencia", secuencia},
         {"NUMERO_CAMARA", opciones_.camara},
@@ -112,7 +116,7 @@ std::optional<std::string> ArchivoFaena::AgregarFila(const FilaFaena& fila) {
 
     lineas += idTropa;
     lineas += ',' + ObtenerCodigoEspecieBovrix(especie);
-    lineas += ',' + TextoFecha(fila.fechahorafinromaneo);
+    lineas += ',' + fecha;
     lineas += ',' + periodo;
     lineas +=
         ',' + ObtenerCodigoClasificacionBovrix(Texto(fila.categoria), Texto(fila.dientes), especie);

@@ -150,6 +150,9 @@ TEST_F(ArchivoFaenaTest, RowThatCannotBeWrittenStopsAndAddsNothing) {
       {"retorno en la terminacion", [](FilaFaena& f) { f.terminacion = "2\r"; },
        "La tropa T100 tiene una coma o un salto de línea en el campo terminacion. Corrija el dato "
        "antes de generar el archivo."},
+      {"fecha de texto con coma", [](FilaFaena& f) { f.fechahorafinromaneo = "5,3"; },
+       "La tropa T100 tiene una coma o un salto de línea en el campo fechahorafinromaneo. Corrija "
+       "el dato antes de generar el archivo."},
       {"coma en el destino", [](FilaFaena& f) { f.codigodestino = "10,6"; },
        "La tropa T100 tiene una coma o un salto de línea en el campo codigodestino. Corrija el "
        "dato antes de generar el archivo."},
