@@ -16,6 +16,7 @@
 #include "platform/basic/seams.h"
 #include "platform/basic/steps.h"
 #include "platform/basic/text.h"
+#include "platform/ui/control_array.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/trelmo.h"
 #include "platform/vexo2/campos_ui.h"
@@ -126,6 +127,16 @@ void FormularioInterfaz::ElegirCarpeta(QLineEdit* campo) {
   const std::string carpeta = BrowseForDirectory();
   if (carpeta.empty()) return;
   campo->setText(QString::fromStdString(vexo2::gFunciones().CompletarRuta(carpeta)));
+}
+
+void FormularioInterfaz::ConsultarCampo(int indice) {
+  if (indice < 0 || indice >= static_cast<int>(txtfields.size())) return;
+  QLineEdit* campo = txtfields[indice];
+  if (!basic::EqualsNoCase(basic::Trim(ui::Tag(campo)), "FECHA")) return;
+  const std::string actual = basic::Trim(campo->text().toStdString());
+  const std::string elegida =
+      basic::Trim(vexo2::gFunciones().ElegirFecha(basic::IsDate(actual) ? actual : ""));
+  if (!elegida.empty()) campo->setText(QString::fromStdString(elegida));
 }
 
 bool FormularioInterfaz::ValidarFechas(const char* campoDesde, const char* campoHasta,

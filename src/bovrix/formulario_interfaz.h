@@ -88,6 +88,10 @@ class FormularioInterfaz : public QWidget {
   // The folder chooser: a chosen folder, with its trailing separator, goes
   // into `campo`; a cancelled dialog leaves it as it was.
   void ElegirCarpeta(QLineEdit* campo);
+  // The look-up of the entry field with index `indice`: the date picker for
+  // a date field (tag "FECHA"). A field without a look-up, or a picker that
+  // was cancelled, keeps its text.
+  void ConsultarCampo(int indice);
   void MostrarEstado(const std::string& texto);
 
   // Checks and completes the date pair held by the fields `campoDesde` and

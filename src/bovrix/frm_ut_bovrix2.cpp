@@ -40,8 +40,6 @@ constexpr DefinicionCampo kCampos[] = {
     {"FECHA_HASTA", "FECHA", 10, "Fecha Hasta ", ""},
 };
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
 }  // namespace
 
 FrmUTBovrix2::FrmUTBovrix2(QWidget* parent) : FormularioInterfaz(parent) {
@@ -225,13 +223,6 @@ void FrmUTBovrix2::Trelmo1_BotonPulsado(QString& Clave) {
 
 void FrmUTBovrix2::CmdDestino_Click() { ElegirCarpeta(txtfields[0]); }
 
-void FrmUTBovrix2::CmdConsultar() {
-  QLineEdit* campo = txtfields[campoActual_];
-  std::string texto;
-  if (basic::EqualsNoCase(basic::Trim(ui::Tag(campo)), "FECHA")) {
-    texto = vexo2::gFunciones().ElegirFecha(basic::Trim(campo->text().toStdString()));
-  }
-  campo->setText(Q(basic::Trim(texto)));
-}
+void FrmUTBovrix2::CmdConsultar() { ConsultarCampo(campoActual_); }
 
 }  // namespace bovrix

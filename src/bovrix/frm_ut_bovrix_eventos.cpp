@@ -221,17 +221,7 @@ void FrmUTBovrix::SSTab1_DblClick() {
 
 // ---- Look-up and folder -----------------------------------------------------
 
-void FrmUTBovrix::CmdConsultar() {
-  if (indiceActual_ < 0 || indiceActual_ >= static_cast<int>(txtfields.size())) return;
-  QLineEdit* campo = txtfields[indiceActual_];
-  // Only the date fields have a look-up; a field without one, or a picker
-  // that was cancelled, keeps its text.
-  if (!basic::EqualsNoCase(basic::Trim(ui::Tag(campo)), "FECHA")) return;
-  const std::string actual = basic::Trim(campo->text().toStdString());
-  const std::string elegida =
-      basic::Trim(vexo2::gFunciones().ElegirFecha(basic::IsDate(actual) ? actual : ""));
-  if (!elegida.empty()) campo->setText(QString::fromStdString(elegida));
-}
+void FrmUTBovrix::CmdConsultar() { ConsultarCampo(indiceActual_); }
 
 void FrmUTBovrix::CmdDestino_Click() { ElegirCarpeta(txtfields[3]); }
 

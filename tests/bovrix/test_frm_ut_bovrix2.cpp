@@ -479,16 +479,19 @@ TEST_F(FrmUTBovrix2Test, ToolbarKeysFolderChooserAndLookUp) {
   form_->CmdDestino_Click();
   EXPECT_EQ(Campo("Carpeta")->text(), "/srv/bovrix/");
 
-  // "CONSULTAR": the date picker in a date field; the folder field has no
-  // look-up and is emptied.
+  // "CONSULTAR": the date picker in a date field, a cancelled picker keeps
+  // the date; the folder field has no look-up and keeps its text.
   form_->txtfields_GotFocus(1);
   prompts_.ExpectPickDate(basic::Date::FromParts(2025, 3, 5));
+  prompts_.ExpectPickDate(std::nullopt);
   clave = "CONSULTAR";
+  form_->Trelmo1_BotonPulsado(clave);
+  EXPECT_EQ(Campo("FECHA_DESDE")->text(), "05/03/2025");
   form_->Trelmo1_BotonPulsado(clave);
   EXPECT_EQ(Campo("FECHA_DESDE")->text(), "05/03/2025");
   form_->txtfields_GotFocus(0);
   form_->Trelmo1_BotonPulsado(clave);
-  EXPECT_EQ(Campo("Carpeta")->text(), "");
+  EXPECT_EQ(Campo("Carpeta")->text(), "/srv/bovrix/");
 
   // "CERRAR" ends the program.
   testsupport::RecordingProcess proceso;
