@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include "ui_test_helpers.h"
 
@@ -181,7 +182,9 @@ TEST(QtPromptsTest, OpenFileOffersTheFilterInEitherCaseAndCancelGivesNothing) {
 }
 
 TEST(QtPromptsTest, FolderPickerStartsAtTheGivenFolderAndGivesTheChosenOne) {
-  const QString start = QDir::tempPath() + "/utbovrix_carpetas";
+  QTemporaryDir temporal;
+  ASSERT_TRUE(temporal.isValid());
+  const QString start = QDir(temporal.path()).canonicalPath();
   const QString chosen = start + "/salida";
   ASSERT_TRUE(QDir().mkpath(chosen));
   ui::QtPrompts prompts;
@@ -205,7 +208,6 @@ TEST(QtPromptsTest, FolderPickerStartsAtTheGivenFolderAndGivesTheChosenOne) {
 
   WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
   EXPECT_EQ(prompts.PickFolder("Seleccionar Directorio", start.toStdString()), std::nullopt);
-  QDir(start).removeRecursively();
 }
 
 TEST(QtPromptsTest, FilterTranslation) {
