@@ -1,5 +1,6 @@
 #include "platform/ui/lbf_ctrl_display.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -95,10 +96,23 @@ void Lbf_CtrlDisplay::Form_Load() {
 }
 
 void Lbf_CtrlDisplay::Timer1_Timer() {
+  CederADialogoModal();
   ++frame_;
   Image1->setPixmap(ImageList1[frame_ - 1]);
   if (frame_ == kFrames) {
     frame_ = 0;
+  }
+}
+
+void Lbf_CtrlDisplay::CederADialogoModal() {
+  QWidget* modal = QApplication::activeModalWidget();
+  const bool dialogo = modal != nullptr && modal != this;
+  if (dialogo && isVisible()) {
+    oculto_por_dialogo_ = true;
+    hide();
+  } else if (!dialogo && oculto_por_dialogo_) {
+    oculto_por_dialogo_ = false;
+    show();
   }
 }
 

@@ -38,13 +38,22 @@ class Lbf_CtrlDisplay : public QWidget {
   // The number of the frame last shown (1 to 11); 0 at the start and after
   // frame 12.
   int Cuadro() const { return frame_; }
+  // The animation tick; it also keeps the notice out of the way of a modal
+  // dialog (see CederADialogoModal).
   void Timer1_Timer();
+
+  // The notice stays on top of every window but a modal dialog of the
+  // program (the access form, a question): while one is up the notice steps
+  // aside, hidden, so it never covers what the operator must answer, and it
+  // comes back when the dialog has gone.
+  void CederADialogoModal();
 
  private:
   void Form_Load();
   void CmdDisplayCancelar_Click();
 
   int frame_ = 0;
+  bool oculto_por_dialogo_ = false;
 };
 
 class Dll_Display {

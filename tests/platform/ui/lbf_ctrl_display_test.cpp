@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 
@@ -105,6 +106,36 @@ TEST(DllDisplayTest, AlwaysOnTopCanBeSwitchedOff) {
   EXPECT_TRUE(display.Ventana()->isVisible());
   display.Siempre_Visible(true);
   EXPECT_TRUE(display.Ventana()->windowFlags() & Qt::WindowStaysOnTopHint);
+  display.CartelCerrar();
+}
+
+// A notice kept on top would cover the log-in form and the questions that
+// start-up shows while the notice is up: it steps aside while a modal dialog
+// is open and comes back afterwards. A notice the job never opened stays
+// hidden.
+TEST(DllDisplayTest, StepsAsideWhileAModalDialogIsOpen) {
+  ui::Dll_Display display;
+  display.CartelInicio("Conectando Base de Datos", false);
+  ui::Lbf_CtrlDisplay* window = display.Ventana();
+  QDialog dialogo;
+  dialogo.setWindowModality(Qt::ApplicationModal);
+  dialogo.show();
+  window->Timer1_Timer();
+  EXPECT_FALSE(window->isVisible());
+  window->Timer1_Timer();
+  EXPECT_FALSE(window->isVisible());
+  dialogo.hide();
+  window->Timer1_Timer();
+  EXPECT_TRUE(window->isVisible());
+  display.CartelCerrar();
+
+  bool cancelado = false;
+  display.CartelMostrar(cancelado, "sin abrir");
+  dialogo.show();
+  display.Ventana()->Timer1_Timer();
+  dialogo.hide();
+  display.Ventana()->Timer1_Timer();
+  EXPECT_FALSE(display.Ventana()->isVisible());
   display.CartelCerrar();
 }
 
