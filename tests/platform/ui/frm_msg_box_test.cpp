@@ -88,6 +88,30 @@ TEST(FrmMsgBoxTest, ButtonClosesTheBoxAtOnce) {
   EXPECT_GE(clock.ms - start, 5000);
 }
 
+// The wait is elapsed time: the machine's clock passing midnight, or being
+// set back by an hour while the box is up, neither stretches nor shortens it.
+TEST(FrmMsgBoxTest, MidnightAndClockChangesDoNotStretchTheWait) {
+  ManualClock clock;
+  clock.now = basic::Date::FromSerial(46000, 86'399);  // 23:59:59
+  const int64_t start = clock.ms;
+  int turns = 0;
+  int64_t last_seen_open = -1;
+  Watcher watcher([&](ui::FrmMsgBox* box) {
+    if (box == nullptr) return;
+    last_seen_open = clock.ms - start;
+    ++turns;
+    clock.ms += 500;
+    // Past midnight on the first turn, then set back an hour on the third.
+    if (turns == 1) clock.now = basic::Date::FromSerial(46001, 0);
+    if (turns == 3) clock.now = basic::Date::FromSerial(46000, 86'400 - 3600);
+  });
+  ui::QtPrompts().TimedMessage("Fin de jornada", ui::kInformation, "Aviso", 3);
+  EXPECT_GE(last_seen_open, 2500);
+  EXPECT_GE(clock.ms - start, 3000);
+  EXPECT_LE(clock.ms - start, 3500);
+  EXPECT_EQ(OpenBox(), nullptr);
+}
+
 TEST(FrmMsgBoxTest, WithoutWaitTheBoxStaysUntilTheButton) {
   ManualClock clock;
   int turns_open = 0;

@@ -24,15 +24,17 @@ inline void WhenModal(std::function<void(QWidget*)> act, int tries_left = 500) {
   });
 }
 
-// A monotonic clock that stands still unless the test moves it; installed
-// for the lifetime of the object.
+// A clock that stands still unless the test moves it: the monotonic
+// milliseconds and, apart from them, the machine's date and time of day;
+// installed for the lifetime of the object.
 class ManualClock : public basic::Clock {
  public:
   ManualClock() { basic::SetClock(this); }
   ~ManualClock() override { basic::SetClock(nullptr); }
-  basic::Date Now() override { return basic::Date::FromSerial(46000); }
+  basic::Date Now() override { return now; }
   int64_t MonotonicMs() override { return ms; }
   int64_t ms = 1'000'000;
+  basic::Date now = basic::Date::FromSerial(46000);
 };
 
 }  // namespace uitest
