@@ -47,10 +47,24 @@ std::string ServidorClave(const std::string& servidor) {
   return dos_puntos == std::string::npos ? s : s.substr(0, dos_puntos);
 }
 
+// The hint a box shows while it is empty, by the box's name.
+QString Pista(const QLineEdit* box) {
+  const QString nombre = box->objectName();
+  if (nombre == "TxtUserId") return "Ingrese el usuario";
+  if (nombre == "TxtDbName") return "ingrese el nombre de la base de datos";
+  if (nombre == "TxtServidor") return "ingrese el nombre del servidor e instancia";
+  return QString();
+}
+
 QLineEdit* NuevaCaja(QWidget* parent, const char* nombre, const char* tooltip) {
   auto* box = new QLineEdit(parent);
   box->setObjectName(nombre);
   box->setToolTip(QString::fromUtf8(tooltip));
+  // Wide enough for its whole hint.
+  const QString pista = Pista(box);
+  if (!pista.isEmpty()) {
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(pista) + 24);
+  }
   return box;
 }
 
@@ -110,7 +124,7 @@ void frmAcceso::ConstruirControles() {
   TxtServidor = NuevaCaja(framAcceso, "TxtServidor", "ingrese el nombre del servidor e instancia");
   TxtPuerto = NuevaCaja(framAcceso, "TxtPuerto", "Ingrese el Puerto ");
   TxtPuerto->setText("1433");
-  TxtPuerto->setMaximumWidth(70);
+  TxtPuerto->setFixedWidth(TxtPuerto->fontMetrics().horizontalAdvance("000000") + 16);
   CboPlataformaDB = new QComboBox(framAcceso);
   CboPlataformaDB->setObjectName("CboPlataformaDB");
   CboPlataformaDB->addItems({"SQL Server", "ORACLE"});
@@ -267,14 +281,7 @@ std::string frmAcceso::ClaveTipeada() const {
 // hint itself, is emptied so that the hint shows.
 void frmAcceso::MensajeInicial(QLineEdit* ObjTxt) {
   if (ObjTxt == nullptr) return;
-  QString hint;
-  if (ObjTxt == TxtUserId) {
-    hint = "Ingrese el usuario";
-  } else if (ObjTxt == TxtDbName) {
-    hint = "ingrese el nombre de la base de datos";
-  } else if (ObjTxt == TxtServidor) {
-    hint = "ingrese el nombre del servidor e instancia";
-  }
+  const QString hint = Pista(ObjTxt);
   ObjTxt->setPlaceholderText(hint);
   const QString texto = ObjTxt->text();
   if (!texto.isEmpty() && (texto.trimmed().isEmpty() || texto == hint)) {

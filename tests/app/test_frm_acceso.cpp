@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -145,6 +147,13 @@ TEST_F(AccesoTest, HintsArePlaceholdersNeverValues) {
   form.TxtDbName->setText("ingrese el nombre de la base de datos");
   EXPECT_EQ(T(form.TxtServidor), "");
   EXPECT_EQ(T(form.TxtDbName), "");
+  // Each hint shows whole.
+  form.show();
+  for (QLineEdit* box : {form.TxtUserId, form.TxtDbName, form.TxtServidor}) {
+    EXPECT_GE(box->contentsRect().width(),
+              box->fontMetrics().horizontalAdvance(box->placeholderText()) + 8)
+        << box->objectName().toStdString();
+  }
   // An untouched form hands on empty boxes, not its hints.
   form.bcAceptar_Click();
   const ui::AccessFormResult r = ResultadoFormularioAcceso(form);
@@ -433,6 +442,21 @@ class AccesoDirectoTest : public AccesoTest {
     QGuiApplication::setApplicationDisplayName("UT Bovrix");
   }
   ~AccesoDirectoTest() override { QGuiApplication::setApplicationDisplayName(nombre_); }
+
+  // Types the connection and the password into the form and creates the
+  // launcher, which is told to have been created; its path.
+  fs::path CrearAccesoDirecto(frmAcceso& form, const char* servidor, const char* base,
+                              const char* usuario, const char* clave) {
+    form.TxtServidor->setText(servidor);
+    form.TxtDbName->setText(base);
+    form.TxtUserId->setText(usuario);
+    form.TxtUserPassword->setText(clave);
+    prompts_.ExpectMsgBox("Acceso directo creado correctamente en el escritorio.", 1, 64,
+                          "Acceso Directo");
+    form.CmdLineaComando_Click();
+    return scratch_.path() / "Desktop" / "UT Bovrix.desktop";
+  }
+
   QString nombre_;
 };
 
@@ -447,15 +471,8 @@ TEST_F(AccesoDirectoTest, DesktopFolderFromTheUserDirsOrDesktop) {
 
 TEST_F(AccesoDirectoTest, LauncherStartsTheProgramWithTheTypedConnection) {
   frmAcceso form;
-  form.TxtServidor->setText("SRV01\\SQL");
-  form.TxtDbName->setText("ven%tas");
-  form.TxtUserId->setText("o\"brien $x `y`");
-  form.TxtUserPassword->setText("p%ss");
-  prompts_.ExpectMsgBox("Acceso directo creado correctamente en el escritorio.", 1, 64,
-                        "Acceso Directo");
-  form.CmdLineaComando_Click();
-
-  const fs::path archivo = scratch_.path() / "Desktop" / "UT Bovrix.desktop";
+  const fs::path archivo =
+      CrearAccesoDirecto(form, "SRV01\\SQL", "ven%tas", "o\"brien $x `y`", "p%ss");
   const std::string contenido = Leer(archivo);
   EXPECT_EQ(contenido,
             "[Desktop Entry]\n"
@@ -483,6 +500,35 @@ TEST_F(AccesoDirectoTest, LauncherStartsTheProgramWithTheTypedConnection) {
   form.TxtServidor->setText("OTRO");
   form.CmdLineaComando_Click();
   EXPECT_EQ(Leer(archivo), contenido);
+}
+
+// The desktop's own reader of launchers (GLib's, through gio) starts the
+// program with exactly the parameter string the form built: a backslash in
+// the server and "%" in the names survive the quoting, and the password
+// typed in the form never reaches the launcher.
+TEST_F(AccesoDirectoTest, TheDesktopStartsTheProgramWithTheParameterString) {
+  if (!fs::exists("/usr/bin/gio")) GTEST_SKIP() << "gio not installed";
+  const fs::path carpeta = scratch_.path() / "mi programa";
+  fs::create_directories(carpeta);
+  const fs::path salida = scratch_.path() / "argumentos.txt";
+  Escribir(carpeta / "utbovrix",
+           "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"" + salida.string() +
+               ".tmp\" && mv \"" + salida.string() + ".tmp\" \"" + salida.string() + "\"\n");
+  fs::permissions(carpeta / "utbovrix", fs::perms::owner_all);
+  host_.program_folder = carpeta.string();
+
+  frmAcceso form;
+  const fs::path archivo =
+      CrearAccesoDirecto(form, "SRV01\\SQL%1", "ven%tas", "ana $HOME `x` \"y\"", "p%ss\\w");
+  QProcess gio;
+  gio.start("/usr/bin/gio", {"launch", QString::fromStdString(archivo.string())});
+  ASSERT_TRUE(gio.waitForFinished(10000));
+  ASSERT_EQ(gio.exitCode(), 0) << gio.readAllStandardError().toStdString();
+  for (int i = 0; i < 500 && !fs::exists(salida); ++i) QThread::msleep(10);
+  EXPECT_EQ(Leer(salida),
+            "[ ; @server=SRV01\\SQL%1; @dbname=ven%tas; @usuario=ana $HOME `x` \"y\"; "
+            "@Password=; @ParametroAdicional=; vexo@ ; @UsuarioLogeado = ; @Caja=;]\n");
+  EXPECT_EQ(Leer(archivo).find("p%ss"), std::string::npos);
 }
 
 TEST_F(AccesoDirectoTest, NoSuccessIsToldWhenTheLauncherCouldNotBeWritten) {
