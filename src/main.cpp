@@ -9,32 +9,12 @@
 #include "app/frm_acceso.h"
 #include "app/startup.h"
 #include "bovrix/frm_ut_bovrix.h"
+#include "bovrix/frm_ut_bovrix2.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/qt_prompts.h"
 
-#if __has_include("bovrix/frm_ut_bovrix2.h")
-#include "bovrix/frm_ut_bovrix2.h"
-#define UTB_CON_FRM_UT_BOVRIX2 1
-#else
-#include <QWidget>
-#endif
-
 namespace {
-
-QWidget* NuevoFrmUTBovrix2() {
-#ifdef UTB_CON_FRM_UT_BOVRIX2
-  return new bovrix::FrmUTBovrix2;
-#else
-  // The request-files form is not part of this build yet: an empty window of
-  // its name stands in for it.
-  auto* formulario = new QWidget;
-  formulario->setObjectName("FrmUTBovrix2");
-  formulario->setWindowTitle("Solicitudes Bovrix");
-  formulario->resize(640, 480);
-  return formulario;
-#endif
-}
 
 int Fallo(const basic::RuntimeError& error) {
   app::ReportarError(error, ui::kOkOnly + ui::kCritical, std::string("Main"));
@@ -45,12 +25,15 @@ int Fallo(const basic::RuntimeError& error) {
 
 int main(int argc, char** argv) {
   QApplication aplicacion(argc, argv);
+  // Major, minor and revision, shown in the status bar of the main forms.
+  QApplication::setApplicationVersion("0.1.0");
   // What Qt leaves of the arguments is the program's parameter string.
   app::FijarLineaComando(argc, argv);
   ui::InstalarTraduccionesQt(aplicacion);
   ui::InstalarBucleEventos();
   app::RegistrarFormularioAcceso();
-  app::SetFormularioPrincipalFactory([] { return new bovrix::FrmUTBovrix; }, NuevoFrmUTBovrix2);
+  app::SetFormularioPrincipalFactory([] { return new bovrix::FrmUTBovrix; },
+                                     [] { return new bovrix::FrmUTBovrix2; });
 
   try {
     app::Main();
