@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/audit_rows.h"
 #include "app/globals.h"
 #include "app/routines.h"
 #include "app/settings.h"
@@ -12,7 +13,6 @@
 #include "data/db_dll.h"
 #include "data/sql_text.h"
 #include "platform/adodb/recordset.h"
-#include "platform/basic/seams.h"
 #include "platform/basic/steps.h"
 #include "platform/basic/text.h"
 #include "platform/basic/variant.h"
@@ -65,7 +65,7 @@ std::string CampoTexto(adodb::Recordset& rs, const char* campo) {
 }
 
 bool EsProgramaVenta() {
-  const std::string programa = basic::GetHost().ExecutableName();
+  const std::string programa = NombreEjecutable();
   for (const char* p : kProgramasVenta) {
     if (basic::EqualsNoCase(programa, p)) return true;
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/audit_rows.h"
 #include "app/routines.h"
 #include "app/script_runner.h"
 #include "data/campo_valor.h"
@@ -50,8 +51,6 @@ std::string FechaHoraAcceso() {
   return buf;
 }
 
-std::string NombrePrograma() { return basic::GetHost().ExecutableName(); }
-
 }  // namespace
 
 bool ValidarUsuario(const std::string& usuario, const std::string& clave) {
@@ -82,7 +81,7 @@ bool ValidarUsuario(const std::string& usuario, const std::string& clave) {
 
 void ControlarAccesoTarea(const std::string& tarea) {
   data::DB_Dll& db = data::gDB_Dll();
-  const std::string programa = NombrePrograma();
+  const std::string programa = NombreEjecutable();
   std::string proceso = tarea.empty() ? programa : tarea;
   std::string nombreTarea;
   bool buscar = true;

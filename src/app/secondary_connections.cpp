@@ -3,12 +3,14 @@
 #include <functional>
 #include <vector>
 
+#include "app/audit_rows.h"
 #include "app/error_handler.h"
 #include "app/globals.h"
 #include "app/login.h"
 #include "app/routines.h"
 #include "app/settings.h"
 #include "data/db_dll.h"
+#include "data/sql_text.h"
 #include "platform/adodb/connection.h"
 #include "platform/basic/seams.h"
 #include "platform/basic/steps.h"
@@ -51,13 +53,13 @@ struct Pendiente {
 };
 
 const Pendiente kPendientes[] = {
-    {"CLIENTES", "UPDATE V_TA_TPV SET PEND_CLIENTES= 1, PEND_PROVEEDORES = 1 WHERE CODIGO = '"},
-    {"TABLAS", "UPDATE V_TA_TPV SET PEND_TABLAS = 1 WHERE CODIGO = '"},
-    {"VENDEDORES", "UPDATE V_TA_TPV SET PEND_TABLAS = 1 WHERE CODIGO = '"},
-    {"ARTICULOS", "UPDATE V_TA_TPV SET PEND_ARTICULOS = 1,PEND_PRECIOS = 1 WHERE CODIGO = '"},
-    {"ARTICULOSRAPIDO", "UPDATE V_TA_TPV SET PEND_ARTICULOS = 1,PEND_PRECIOS = 1 WHERE CODIGO = '"},
-    {"LISTAPRECIOS", "UPDATE V_TA_TPV SET PEND_ARTICULOS = 1,PEND_PRECIOS = 1 WHERE CODIGO = '"},
-    {"EDITORPRECIOS", "UPDATE V_TA_TPV SET PEND_ARTICULOS = 1,PEND_PRECIOS = 1 WHERE CODIGO = '"},
+    {"CLIENTES", "UPDATE V_TA_TPV SET PEND_CLIENTES= 1, PEND_PROVEEDORES = 1 WHERE CODIGO = "},
+    {"TABLAS", "UPDATE V_TA_TPV SET PEND_TABLAS = 1 WHERE CODIGO = "},
+    {"VENDEDORES", "UPDATE V_TA_TPV SET PEND_TABLAS = 1 WHERE CODIGO = "},
+    {"ARTICULOS", "UPDATE V_TA_TPV SET PEND_ARTICULOS = 1,PEND_PRECIOS = 1 WHERE CODIGO = "},
+    {"ARTICULOSRAPIDO", "UPDATE V_TA_TPV SET PEND_ARTICULOS = 1,PEND_PRECIOS = 1 WHERE CODIGO = "},
+    {"LISTAPRECIOS", "UPDATE V_TA_TPV SET PEND_ARTICULOS = 1,PEND_PRECIOS = 1 WHERE CODIGO = "},
+    {"EDITORPRECIOS", "UPDATE V_TA_TPV SET PEND_ARTICULOS = 1,PEND_PRECIOS = 1 WHERE CODIGO = "},
 };
 
 // Sets the account on the remote object and tries to open it, without a
@@ -172,8 +174,11 @@ bool ConectarBaseRemota(std::string& servidor, std::string& baseDatos, std::stri
 
   // Connection from the arguments: the point of sale's link state is kept in
   // the main database. Codes are in their four-character stored form.
+  // The code reaches the statements only as a literal, so a quote in it
+  // cannot change them.
   const std::string codigo =
       codigoTerminal.empty() ? "" : vexo2::gFunciones().PrepararTexto(codigoTerminal, 4);
+  const std::string literal = data::SqlValue(codigo, data::kTipoTexto);
   std::vector<std::function<void()>> pasos = {
       [&] { AbrirRemota(servidor, baseDatos, usuario, claveUsuario); },
       [&] {
@@ -182,23 +187,23 @@ bool ConectarBaseRemota(std::string& servidor, std::string& baseDatos, std::stri
       },
       [&] {
         if (abierta && !codigo.empty()) {
-          data::gDB_Dll().EjecutaConsultaSQL("UPDATE V_TA_TPV SET CONECTADO = 1 WHERE CODIGO = '" +
-                                             codigo + "'");
+          data::gDB_Dll().EjecutaConsultaSQL("UPDATE V_TA_TPV SET CONECTADO = 1 WHERE CODIGO = " +
+                                             literal);
         }
       },
       [&] {
         if (!abierta && !codigo.empty()) {
           data::gDB_Dll().EjecutaConsultaSQL(
               "UPDATE V_TA_TPV SET CONECTADO = 0, ULTIMA_DETECCION = '" +
-              basic::FormatDate(ObtenerFechaServidor()) + "' WHERE CODIGO = '" + codigo + "'");
+              basic::FormatDate(ObtenerFechaServidor()) + "' WHERE CODIGO = " + literal);
         }
       },
       [&] {
         if (abierta || codigo.empty()) return;
-        const std::string programa = basic::GetHost().ExecutableName();
+        const std::string programa = NombreEjecutable();
         for (const Pendiente& p : kPendientes) {
           if (basic::EqualsNoCase(programa, p.programa)) {
-            data::gDB_Dll().EjecutaConsultaSQL(std::string(p.sentencia) + codigo + "'");
+            data::gDB_Dll().EjecutaConsultaSQL(std::string(p.sentencia) + literal);
             break;
           }
         }

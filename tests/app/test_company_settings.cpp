@@ -259,6 +259,42 @@ TEST_F(CompanySettingsTest, SalesProgramsTakeTheSalesDecimals) {
   EXPECT_EQ(gCantidadDecimales, "2");  // this program is not one of them
 }
 
+class SalesProgramHost : public basic::testing::FakeHost {
+ public:
+  std::string ExecutableName() override { return exe; }
+  std::string exe;
+};
+
+TEST_F(CompanySettingsTest, TheSalesDecimalsBelongToTheSalesProgramsOnly) {
+  testsupport::TestDb db;
+  Open(db);
+  SalesProgramHost host;
+  host.env = host_.env;
+  basic::SetHost(&host);
+  struct Case {
+    std::string program;
+    std::string ventas;  // CantidadDecimalesVentas as stored
+    std::string decimales;
+  };
+  const Case cases[] = {
+      {"utbovrix", "3", "2"},
+      {"VENTAS", "3", "3"},
+      {"facturacion.exe", "3", "3"},               // by the name without its extension, any case
+      {"Ventas", " 4 decimales", " 4 decimales"},  // as read
+      {"VENTAS", "0", "2"},                        // not above 0
+      {"VENTAS", "", "2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " / " + c.ventas);
+    ReiniciarValores();
+    host.exe = c.program;
+    Settings({{"CantidadDecimales", "2"}, {"CantidadDecimalesVentas", c.ventas}});
+    CargarConfiguracion("/p/");
+    EXPECT_EQ(gCantidadDecimales, c.decimales);
+  }
+  basic::SetHost(&host_);
+}
+
 TEST_F(CompanySettingsTest, FiscalDataOfTheUnitOrOfTheCompany) {
   testsupport::TestDb db;
   Open(db);

@@ -153,6 +153,7 @@ TEST_F(SecondaryTest, DirectConnectionRecordsThePointOfSalesLinkState) {
       {"NOEXISTE", "Clientes", false, "0|16/03/2026 09:05:07|1|1|0|0|0"},
       {"NOEXISTE", "VENDEDORES", false, "0|16/03/2026 09:05:07|0|0|1|0|0"},
       {"NOEXISTE", "articulos", false, "0|16/03/2026 09:05:07|0|0|0|1|1"},
+      {"NOEXISTE", "Tablas.exe", false, "0|16/03/2026 09:05:07|0|0|1|0|0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.base + " / " + c.program);
@@ -177,6 +178,23 @@ TEST_F(SecondaryTest, DirectConnectionRecordsThePointOfSalesLinkState) {
     // Connected from the arguments: nothing is remembered from the settings.
     EXPECT_EQ(gServidorRemoto, "");
   }
+  EXPECT_TRUE(prompts_.Records().empty());
+}
+
+TEST_F(SecondaryTest, AQuoteInThePointOfSaleCodeStaysInsideItsLiteral) {
+  Run(data::gDB_Dll(),
+      "INSERT INTO V_TA_TPV (CODIGO,CONECTADO) VALUES ('   1',9),('  ''1',9),('  1''',9)");
+  host_.exe = "Clientes";
+  std::string servidor = "SQLITE", base = "NOEXISTE", usuario = "u", clave = "c";
+  EXPECT_FALSE(ConectarBaseRemota(servidor, base, usuario, clave, "'1", ""));
+  auto rs = data::gDB_Dll().gCnn().Execute(
+      "SELECT CODIGO, CONECTADO, PEND_CLIENTES FROM V_TA_TPV ORDER BY CODIGO");
+  std::vector<std::string> rows;
+  for (; !rs->Eof(); rs->MoveNext()) {
+    rows.push_back(rs->Fields()[0].Value().ToString() + "|" + rs->Fields()[1].Value().ToString() +
+                   "|" + rs->Fields()[2].Value().ToString());
+  }
+  EXPECT_THAT(rows, ::testing::ElementsAre("   1|9|0", "  '1|0|1", "  1'|9|0"));
   EXPECT_TRUE(prompts_.Records().empty());
 }
 
