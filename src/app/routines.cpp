@@ -11,6 +11,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/audit_rows.h"
 #include "app/error_handler.h"
 #include "app/globals.h"
 #include "app/settings.h"
@@ -33,6 +34,9 @@ namespace {
 // Fractional digits of the plant's regional settings (the amount default when
 // no decimals are asked for).
 constexpr int kDecimalesRegionales = 2;
+
+// The runtime's "Permission denied": a program that is there but cannot run.
+constexpr long kPermisoDenegado = 70;
 
 // The widest text FmtMoneda fits an amount to.
 constexpr int16_t kAnchoMaximo = 25;
@@ -80,10 +84,16 @@ int32_t LanzarPrograma(const std::string& exe, const std::string& cmdline) {
   for (char& c : ruta) {
     if (c == '\\') c = '/';
   }
-  std::string archivo = BuscarArchivo(ruta);
-  if (archivo.empty() || ::access(archivo.c_str(), X_OK) != 0) {
+  const std::string archivo = BuscarArchivo(ruta);
+  if (archivo.empty()) {
     throw basic::RuntimeError(basic::err::kFileNotFound,
-                              "El programa " + exe + " no existe en este equipo", "MenuExes");
+                              "El programa " + exe + " no existe en este equipo",
+                              NombreEjecutable());
+  }
+  if (::access(archivo.c_str(), X_OK) != 0) {
+    throw basic::RuntimeError(kPermisoDenegado,
+                              "El programa " + exe + " no se puede ejecutar en este equipo",
+                              NombreEjecutable());
   }
   const std::string cola = cmdline.size() > exe.size() ? cmdline.substr(exe.size()) : std::string();
   // Detached: the program lives on by itself and leaves nothing to reap here.

@@ -27,7 +27,8 @@ void MenuExes(const std::string& exe, std::string& parametros, int32_t& idProces
 // How MenuExes starts a program: `exe` is the program's path, `cmdline` the
 // whole command line (the path followed by the parameter tail). Returns the
 // process identifier, 0 when nothing was started; throws
-// basic::RuntimeError 53 when the program does not exist on this machine.
+// basic::RuntimeError 53 when the program does not exist on this machine,
+// 70 when it is there but cannot be run here.
 using ProgramLauncher = std::function<int32_t(const std::string& exe, const std::string& cmdline)>;
 // nullptr (an empty function) restores the system's launcher.
 void SetProgramLauncher(ProgramLauncher launcher);

@@ -276,6 +276,34 @@ TEST_F(MenuExesTest, AMissingProgramIsReportedWithoutThePassword) {
   EXPECT_THAT(Read(scratch_.path() / "KDERR.LOG"), Not(HasSubstr("secreta")));
 }
 
+TEST_F(MenuExesTest, AProgramThatIsNotHereOrCannotRunIsNamedToTheOperator) {
+  // A Windows program copied without its run permission is there, but cannot
+  // run on this machine; Abort leaves without the "not implemented" notice.
+  std::ofstream(scratch_.path() / "Compras.exe") << "MZ";
+  fs::permissions(scratch_.path() / "Compras.exe", fs::perms::owner_read | fs::perms::owner_write);
+  const std::string folder = scratch_.path().string() + "/";
+  struct Case {
+    std::string exe;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"NoExiste.exe", "Ha ocurrido el Siguiente Error (53) El programa " + folder +
+                           "NoExiste.exe no existe en este equipo"},
+      {"SHELL:Compras.exe", "Ha ocurrido el Siguiente Error (70) El programa " + folder +
+                                "Compras.exe no se puede ejecutar en este equipo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exe);
+    prompts_.ExpectMsgBox(c.text, ui::kAnswerAbort, 18,
+                          std::string("utbovrix - MenuExes Aviso al operador!!! - 2 "));
+    std::string parametros = "123";
+    int32_t id = -1;
+    MenuExes(c.exe, parametros, id);
+    prompts_.VerifyAndClear();
+    EXPECT_EQ(id, 0);
+  }
+}
+
 TEST_F(MenuExesTest, TheSystemLauncherStartsTheProgramWithTheTail) {
   const fs::path out = scratch_.path() / "recibido.txt";
   const fs::path script = scratch_.path() / "ventas.sh";
