@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -179,6 +182,47 @@ TEST_F(LoginTest, TheTaskCheckNeverStopsStartUp) {
   ControlarAccesoTarea("");
   EXPECT_THAT(AccessRows(),
               ::testing::ElementsAre("PLANTA-01|ANA|UTBOVRIX|UTBOVRIX|16/03/2026 09:05:00|ana"));
+}
+
+TEST_F(LoginTest, ATypedPasswordIsNeverWrittenToALogARowOrAMessage) {
+  // Both logs go to the scratch folder: the error handler's (TMP) and the
+  // data layer's.
+  data::gDB_Dll().gLogErr = (scratch_.path() / "KDERR.LOG").string();
+  const std::string clave = "Secreta-99";
+  data::gClaveUsuario = clave;
+  EXPECT_FALSE(ValidarUsuario("ana", clave));  // wrong: refused without a word
+  Run("DROP TABLE TA_USUARIOS");
+  prompts_.ExpectMsgBox(::testing::_, ui::kAnswerAbort);
+  EXPECT_FALSE(ValidarUsuario("ana", clave));
+  ControlarAccesoTarea("");
+  data::gClaveUsuario.clear();
+  data::gDB_Dll().gLogErr.clear();
+
+  for (const auto& r : prompts_.Records()) {
+    EXPECT_THAT(r.text, ::testing::Not(::testing::HasSubstr(clave)));
+    EXPECT_THAT(r.title, ::testing::Not(::testing::HasSubstr(clave)));
+  }
+  bool logged = false;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch_.path())) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    logged = logged || entry.path().filename() == "KDERR.LOG";
+    EXPECT_THAT(text.str(), ::testing::Not(::testing::HasSubstr(clave))) << entry.path();
+  }
+  EXPECT_TRUE(logged);  // the failed look-up was logged, without the password
+  for (const char* tabla : {"Control_Acceso", "AUX_ERR", "V_MV_CPTEACCIONES"}) {
+    auto rs = data::gDB_Dll().gCnn().Execute(std::string("SELECT * FROM ") + tabla);
+    for (; !rs->Eof(); rs->MoveNext()) {
+      for (long i = 0; i < rs->Fields().Count(); ++i) {
+        const basic::Variant& v = rs->Fields()[i].Value();
+        if (!v.IsNull()) {
+          EXPECT_THAT(v.ToString(), ::testing::Not(::testing::HasSubstr(clave)));
+        }
+      }
+    }
+  }
 }
 
 TEST(ObtenerNombreServidorTest, HostPartOfAServerText) {
