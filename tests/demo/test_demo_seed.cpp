@@ -236,14 +236,23 @@ TEST_F(DemoContent, AmountSettingsReadAsThePlantTypesThem) {
   }
 }
 
+// The sanitizers' debug build generates about ten times slower (some 40 s
+// for the large database on a quiet machine), too close to the limit to time
+// it there; the ordinary build takes a few seconds.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 #else
 constexpr bool kSanitized = false;
 #endif
 
 TEST(DemoGenerator, TheLargeDatabaseIsBuiltWithinAMinute) {
-  if (kSanitized) GTEST_SKIP() << "timed only without the sanitizers";
+  if (kSanitized) GTEST_SKIP() << "timed only without the sanitizers, which slow it tenfold";
   Folder f;
   auto options = Options(f.str(), 3, "2026-03-16");
   options.seed.large = true;
