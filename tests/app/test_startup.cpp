@@ -18,6 +18,7 @@
 #include "data/context.h"
 #include "data/db_dll.h"
 #include "platform/adodb/connection.h"
+#include "platform/adodb/constants.h"
 #include "platform/adodb/recordset.h"
 #include "platform/basic/fakes.h"
 #include "platform/basic/paths.h"
@@ -352,6 +353,61 @@ TEST_F(Inicio, AConnectionRefusedAtTheQuestionIsLoggedBeforeTheEnd) {
   EXPECT_THAT(log, HasSubstr("Rutina: - IniciarAplicacion Mensaje Ha ocurrido el Siguiente Error"));
   EXPECT_THAT(log, HasSubstr("Respondi\xF3 : No"));
   EXPECT_EQ(ui::gDisplay().Ventana(), nullptr);
+}
+
+// The workstation's section is the computer and user names, cut to 50
+// characters; its toolbar style is read from the INI file whatever the letter
+// case of the file's name.
+TEST_F(Inicio, TheWorkstationSectionAndItsToolbarStyle) {
+  struct HostLargo : basic::testing::FakeHost {
+    std::string ComputerName() override { return "planta-de-faena-numero-uno-del-frigorifico"; }
+  } host;
+  host.program_folder = host_.program_folder;
+  host.env = host_.env;
+  basic::SetHost(&host);
+  const std::string seccion = "PLANTA-DE-FAENA-NUMERO-UNO-DEL-FRIGORIFICO|OPERADOR";
+  ASSERT_GT(seccion.size(), 50u);
+  std::ofstream(fs::path(db_.Folder()) / "DORVIAL.ini", std::ios::binary)
+      << "[" << seccion.substr(0, 50) << "]\r\nFlatToolbars=0\r\n";
+
+  ASSERT_NE(Arrancar("@Server=SQLITE;@DbName=demo;@Usuario=admin;@Password=admin;"), nullptr);
+  EXPECT_EQ(gSeccionIni, seccion.substr(0, 50));
+  EXPECT_EQ(gFlatToolbars, 0);
+  EXPECT_EQ(ArchivoAyuda(), host.program_folder + "/htmlhelp/vexo.chm");
+  basic::SetHost(&host_);
+}
+
+// Called again with the connection open (as the tax-agency form does), the
+// routine keeps the connection and the values it was made with and only
+// validates the user and records the access.
+TEST_F(Inicio, AnOpenConnectionIsKeptWithItsValues) {
+  ASSERT_NE(Arrancar("@Server=SQLITE;@DbName=demo;@Usuario=admin;@Password=admin;@Caja=7;"),
+            nullptr);
+  const std::string cadena_antes = data::gDB_Dll().gConnString;
+  std::string cadena;
+  IniciarAplicacion(false, "@Server=OTRO;@DbName=otra;@Usuario=operador;@Password=x;@Caja=3;",
+                    cadena, adodb::adUseClient);
+  EXPECT_TRUE(proceso_.codes.empty());
+  EXPECT_EQ(data::gDB_Dll().gConnString, cadena_antes);
+  EXPECT_EQ(data::gDB_Dll().gDBName, "demo");
+  EXPECT_EQ(data::gUsuarioActual, "admin");
+  EXPECT_EQ(gCaja, "7");
+  EXPECT_THAT(FilasAcceso(), ::testing::ElementsAre("ADMIN|UTBOVRIX", "ADMIN|UTBOVRIX"));
+}
+
+// A server marked with "#" is an Oracle server: the mark is dropped and the
+// connection string is built from the database, user and password.
+TEST_F(Inicio, AnOracleServerGetsItsConnectionString) {
+  avisos_.ExpectMsgBox(HasSubstr("Desea Intentarlo Nuevamente"), ui::kAnswerNo);
+  std::string cadena;
+  try {
+    IniciarAplicacion(false, "@Server=#ORA1;@DbName=XE;@Usuario=ana;@Password=cl=ve;", cadena,
+                      adodb::adUseClient);
+  } catch (const basic::ProgramEnded&) {
+  }
+  EXPECT_EQ(cadena, "Provider=OraOLEDB.Oracle.1;Data Source=XE;User Id=ana;Password=cl=ve;");
+  EXPECT_EQ(data::gDB_Dll().gServidor, "ORA1");
+  EXPECT_THAT(proceso_.codes, ::testing::ElementsAre(1));
 }
 
 TEST_F(Inicio, TheIniBranchBuildsTheParameterStringFromTheWorkstationSection) {
