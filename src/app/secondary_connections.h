@@ -13,9 +13,12 @@ inline constexpr const char* kBaseEstadisticas = "KDEstadisticas";
 inline constexpr const char* kUsuarioEstadisticas = "KDEstadisticas";
 inline constexpr const char* kClaveEstadisticas = "QZ_HISTORIALVEN";
 // The maker's remote server: defaults stored in the statistics settings when
-// the keys are blank.
-inline constexpr const char* kServidorRemoto = "remoto1.kalder.com.ar";
-inline constexpr const char* kServidorRemotoSecundario = "remoto2.kalder.com.ar";
+// the keys are blank. The plant sets its real hosts in grServer and
+// grServer1; until then the defaults name hosts that never resolve, so the
+// fixed account is never offered to a machine nobody chose and an absent
+// server fails at once, as an unreachable one does.
+inline constexpr const char* kServidorRemoto = "remoto1.kalder.invalid";
+inline constexpr const char* kServidorRemotoSecundario = "remoto2.kalder.invalid";
 inline constexpr const char* kBaseRemota = "KDREMOTO";
 inline constexpr const char* kUsuarioRemoto = "KDREMOTO";
 inline constexpr const char* kClaveRemota = "REPORTEVENTA";

@@ -206,6 +206,33 @@ TEST_F(SecondaryTest, WithoutAPointOfSaleNothingIsWritten) {
   EXPECT_EQ(rs->Fields()[0].Value().ToLong(), 9);
 }
 
+TEST_F(SecondaryTest, WithoutRemoteSettingsBothDefaultSetsAreStoredAndTheServerIsAbsent) {
+  // As on the demo: no remote server is configured. The defaults name no
+  // host that can be reached, so both sets fail, silently, after each has
+  // been stored.
+  AbrirBaseEstadisticas();
+  data::DB_Dll& est = data::gDB_Estadisticas();
+  ASSERT_TRUE(est.gOpenFlag);
+  Run(est, "DELETE FROM TA_CONFIGURACION");
+  std::string servidor, base, usuario, clave;
+  EXPECT_FALSE(ConectarBaseRemota(servidor, base, usuario, clave, "1", ""));
+  EXPECT_FALSE(data::gDB_Remota().gOpenFlag);
+  EXPECT_EQ(data::gDB_Remota().gServidor, cuentas_fijas::kServidorRemotoSecundario);
+  EXPECT_EQ(gServidorRemoto, "");
+  const std::string base_remota = cuentas_fijas::kBaseRemota;
+  const std::string usuario_remoto = cuentas_fijas::kUsuarioRemoto;
+  const std::string clave_remota = cuentas_fijas::kClaveRemota;
+  EXPECT_THAT(StatisticsRows(),
+              ::testing::UnorderedElementsAre(
+                  "GRSERVER=" + std::string(cuentas_fijas::kServidorRemoto) + "@DATOS",
+                  "GRDBNAME=" + base_remota + "@DATOS", "GRUSER=" + usuario_remoto + "@DATOS",
+                  "GRPASS=" + clave_remota + "@DATOS",
+                  "GRSERVER1=" + std::string(cuentas_fijas::kServidorRemotoSecundario) + "@DATOS",
+                  "GRDBNAME1=" + base_remota + "@DATOS", "GRUSER1=" + usuario_remoto + "@DATOS",
+                  "GRPASS1=" + clave_remota + "@DATOS"));
+  EXPECT_TRUE(prompts_.Records().empty());
+}
+
 TEST_F(SecondaryTest, FromTheSettingsTheSecondSetIsTriedWhenTheFirstFails) {
   AbrirBaseEstadisticas();
   data::DB_Dll& est = data::gDB_Estadisticas();
