@@ -1,5 +1,6 @@
 // The two lists of lots: the pending ones of tab "Generar", the sent ones of
 // tab "Consultar"; the date pair of each tab; releasing a sent lot.
+#include <QBrush>
 #include <QColor>
 #include <QCoreApplication>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "app/routines.h"
 #include "bovrix/code_tables.h"
@@ -34,18 +36,6 @@ std::string Texto(const basic::Variant& v) { return vexo2::gFunciones().Converti
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// A value as text for a list item; whole numbers, the usual case, directly.
-QString TextoItem(const basic::Variant& v) {
-  switch (v.Type()) {
-    case basic::VarType::Integer:
-    case basic::VarType::Long:
-    case basic::VarType::LongLong:
-      return QString::number(v.ToInt64());
-    default:
-      return Q(Texto(v));
-  }
-}
-
 std::string FechaDMY(const basic::Variant& v) {
   if (v.IsNull() || v.IsEmpty()) return {};
   try {
@@ -54,6 +44,108 @@ std::string FechaDMY(const basic::Variant& v) {
     return Texto(v);
   }
 }
+
+// A column value of a list item: whole numbers, the usual case, are kept as
+// numbers and written out only when the list shows them.
+class ValorItem {
+ public:
+  explicit ValorItem(const basic::Variant& v) {
+    switch (v.Type()) {
+      case basic::VarType::Integer:
+      case basic::VarType::Long:
+      case basic::VarType::LongLong:
+        numero_ = v.ToInt64();
+        entero_ = true;
+        break;
+      default:
+        texto_ = Q(bovrix::Texto(v));
+    }
+  }
+  QString Texto() const { return entero_ ? QString::number(numero_) : texto_; }
+
+ private:
+  bool entero_ = false;
+  qint64 numero_ = 0;
+  QString texto_;
+};
+
+// An item of the lists of lots. It keeps the row's values and gives the
+// item's texts, key, check box and colour when the list asks for them, so a
+// load of thousands of lots builds no text that is never shown. Whatever is
+// set on the item afterwards is kept as on any item.
+class ItemTropa : public QTreeWidgetItem {
+ public:
+  ItemTropa(QChar prefijo, ValorItem id, ValorItem tropa, ValorItem planilla, QString fecha,
+            QString destino, bool marcable, bool rojo)
+      : prefijo_(prefijo),
+        id_(std::move(id)),
+        tropa_(std::move(tropa)),
+        planilla_(std::move(planilla)),
+        fecha_(std::move(fecha)),
+        destino_(std::move(destino)),
+        marcable_(marcable),
+        rojo_(rojo) {}
+
+  QVariant data(int column, int role) const override {
+    if (!Propio(column, role)) {
+      switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+          if (column == 0) return tropa_.Texto();
+          if (column == 1) return planilla_.Texto();
+          if (column == 2) return fecha_;
+          if (column == 3) return destino_;
+          break;
+        case FrmUTBovrix::kRolClave:
+          if (column == 0) return QString(prefijo_) + id_.Texto();
+          break;
+        case Qt::CheckStateRole:
+          if (column == 0 && marcable_) return static_cast<int>(Qt::Unchecked);
+          break;
+        case Qt::ForegroundRole:
+          if (column == 3 && rojo_) return QBrush(QColor(255, 0, 0));
+          break;
+        default:
+          break;
+      }
+    }
+    return QTreeWidgetItem::data(column, role);
+  }
+
+  void setData(int column, int role, const QVariant& value) override {
+    if (column >= 0 && column < 4) {
+      const int r = role == Qt::EditRole ? Qt::DisplayRole : role;
+      for (int propio : {static_cast<int>(Qt::DisplayRole), static_cast<int>(Qt::CheckStateRole),
+                         static_cast<int>(Qt::ForegroundRole), FrmUTBovrix::kRolClave}) {
+        if (r == propio) propios_ |= Bit(column, r);
+      }
+    }
+    QTreeWidgetItem::setData(column, role, value);
+  }
+
+ private:
+  static unsigned Bit(int column, int role) {
+    int orden = 0;
+    if (role == Qt::CheckStateRole) orden = 1;
+    if (role == Qt::ForegroundRole) orden = 2;
+    if (role == FrmUTBovrix::kRolClave) orden = 3;
+    return 1u << (column * 4 + orden);
+  }
+  bool Propio(int column, int role) const {
+    if (column < 0 || column >= 4) return true;
+    return (propios_ & Bit(column, role == Qt::EditRole ? Qt::DisplayRole : role)) != 0;
+  }
+
+  QChar prefijo_;
+  ValorItem id_;
+  ValorItem tropa_;
+  ValorItem planilla_;
+  QString fecha_;
+  QString destino_;
+  bool marcable_;
+  bool rojo_;
+  unsigned propios_ = 0;
+};
 
 std::string CondicionFechas(const std::string& desde, const std::string& hasta) {
   return " WHERE (FechaDte>='" + desde + "' AND FechaDte<='" + hasta + "') ";
@@ -78,19 +170,14 @@ class CargaLista {
   CargaLista(const CargaLista&) = delete;
   CargaLista& operator=(const CargaLista&) = delete;
 
-  // Adds the current row; returns its lot number.
-  QString Agregar() {
-    const QString tropa = TextoItem(tropa_.Value());
-    const std::string destino = Texto(destino_.Value());
-    auto* item = new QTreeWidgetItem(
-        QStringList{tropa, TextoItem(planilla_.Value()), Fecha(fecha_.Value()), Destino(destino)});
+  // Adds the current row.
+  QTreeWidgetItem* Agregar() {
+    const auto& [destino, sinDestino] = Destino(Texto(destino_.Value()));
+    auto* item = new ItemTropa(prefijo_, ValorItem(id_.Value()), ValorItem(tropa_.Value()),
+                               ValorItem(planilla_.Value()), Fecha(fecha_.Value()), destino,
+                               marcar_, marcar_ && sinDestino);
     lote_.append(item);
-    item->setData(0, FrmUTBovrix::kRolClave, prefijo_ + TextoItem(id_.Value()));
-    if (marcar_) {
-      item->setCheckState(0, Qt::Unchecked);
-      if (basic::Trim(destino).empty()) item->setForeground(3, QColor(255, 0, 0));
-    }
-    return tropa;
+    return item;
   }
 
   // True when it is time to let the window breathe; the rows built so far
@@ -117,16 +204,20 @@ class CargaLista {
     return it->second;
   }
 
-  QString Destino(const std::string& codigo) {
+  // The name of a destination code, and whether the code is blank.
+  const std::pair<QString, bool>& Destino(const std::string& codigo) {
     auto it = destinos_.find(codigo);
     if (it == destinos_.end()) {
-      it = destinos_.emplace(codigo, Q(NombreCodigoDestinoBovrix(codigo))).first;
+      it = destinos_
+               .emplace(codigo, std::make_pair(Q(NombreCodigoDestinoBovrix(codigo)),
+                                               basic::Trim(codigo).empty()))
+               .first;
     }
     return it->second;
   }
 
   QTreeWidget* lista_;
-  QString prefijo_;
+  QChar prefijo_;
   bool marcar_;
   adodb::Field& id_;
   adodb::Field& tropa_;
@@ -134,7 +225,7 @@ class CargaLista {
   adodb::Field& fecha_;
   adodb::Field& destino_;
   std::map<int64_t, QString> fechas_;
-  std::map<std::string, QString> destinos_;
+  std::map<std::string, std::pair<QString, bool>> destinos_;
   QList<QTreeWidgetItem*> lote_;
   int64_t ultima_ = basic::GetClock().MonotonicMs();
 };
@@ -194,7 +285,7 @@ void FrmUTBovrix::cmdCargarEnviadas_Click() {
 
   CargaLista carga(lstTropasEnviadas, rs, 'K', false);
   for (; !rs.Eof(); rs.MoveNext()) {
-    lblEstadoEnviadas->setText("Cargando tropa " + carga.Agregar());
+    lblEstadoEnviadas->setText("Cargando tropa " + carga.Agregar()->text(0));
     // The label is painted with the batch, not for every row: the text
     // shown is the row being loaded all the same.
     if (carga.Respirar()) {

@@ -290,6 +290,33 @@ TEST_F(FormularioTest, PendingListHoldsTheFinishedUnsentLotsOfTheRange) {
   EXPECT_THAT(prompts.Records(), IsEmpty());
 }
 
+TEST_F(FormularioTest, LoadedLotsTakeTicksAndChangesLikeAnyItem) {
+  testsupport::ScriptedPrompts prompts;
+  form_->show();
+  QApplication::processEvents();
+  Rango("04/03/2026", "04/03/2026");
+  form_->cmdCargarTropas_Click();
+  QTreeWidgetItem* item = Item(form_->lstTropas, "1003");
+  ASSERT_NE(item, nullptr);
+
+  // A tick given through the list's model, as a click on the box does, and
+  // taken back.
+  QAbstractItemModel* modelo = form_->lstTropas->model();
+  const QModelIndex indice = modelo->index(form_->lstTropas->indexOfTopLevelItem(item), 0);
+  EXPECT_EQ(modelo->data(indice, Qt::CheckStateRole).toInt(), Qt::Unchecked);
+  ASSERT_TRUE(modelo->setData(indice, Qt::Checked, Qt::CheckStateRole));
+  EXPECT_EQ(item->checkState(0), Qt::Checked);
+  item->setCheckState(0, Qt::Unchecked);
+  EXPECT_EQ(modelo->data(indice, Qt::CheckStateRole).toInt(), Qt::Unchecked);
+
+  // Texts, colour and key set on a loaded item stay as set.
+  item->setText(3, "General");
+  item->setForeground(3, QColor(0, 0, 0));
+  item->setData(0, FrmUTBovrix::kRolClave, "D99");
+  EXPECT_EQ(Items(form_->lstTropas)[2], "D99|1003|503|04/03/2026|General");
+  EXPECT_EQ(Items(form_->lstTropas)[3], "D4|1004|504|04/03/2026|Consumo Interno");
+}
+
 TEST_F(FormularioTest, BlankDatesTakeTheServerDayOrTheOtherField) {
   struct Caso {
     const char* desde;
