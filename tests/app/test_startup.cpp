@@ -264,12 +264,20 @@ TEST_F(Inicio, CancellingTheAccessFormEndsTheProgramWithoutAnAuditRow) {
 }
 
 TEST_F(Inicio, AnotherUserLoggingInGetsTheirOwnAdministratorFlag) {
+  {
+    adodb::Connection cn;
+    cn.Open(db_.ConnectionString(), "", "", -1);
+    cn.Execute("UPDATE TA_USUARIOS SET UNegocio = '   2' WHERE Nombre = 'admin'");
+    cn.Execute("UPDATE TA_USUARIOS SET UNegocio = '   3' WHERE Nombre = 'operador'");
+  }
   avisos_.ExpectMsgBox(kPrimerAviso, ui::kAnswerOk);
   avisos_.ExpectAccessForm(Respuesta("demo", "SQLITE", "admin", "admin"));
   ASSERT_NE(Arrancar("@Server=SQLITE;@DbName=demo;@Usuario=operador;@Password=mala;"), nullptr);
   EXPECT_EQ(data::gUsuarioActual, "admin");
   // The command line's user is no administrator; the one who logged in is.
   EXPECT_TRUE(data::gDB_Dll().gEsAdmin);
+  // So are the user's settings: the business unit is the one of admin's row.
+  EXPECT_EQ(gUNegocio, "   2");
   EXPECT_THAT(FilasAcceso(), ::testing::ElementsAre("ADMIN|UTBOVRIX"));
 }
 
