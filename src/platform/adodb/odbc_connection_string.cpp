@@ -198,4 +198,12 @@ long OdbcErrorNumber(std::string_view sql_state, long native_error, bool opening
   return basic::err::kCommandError;
 }
 
+std::vector<Diagnostic> FailureDiagnostics(std::vector<Diagnostic> records) {
+  std::vector<Diagnostic> faults;
+  for (auto& record : records) {
+    if (!StartsWithNoCase(record.sql_state, "01")) faults.push_back(std::move(record));
+  }
+  return faults;
+}
+
 }  // namespace adodb

@@ -436,7 +436,8 @@ class OdbcEngine final : public Engine {
         SQLSetConnectAttr(dbc_, SQL_ATTR_CURRENT_CATALOG,
                           reinterpret_cast<SQLPOINTER>(const_cast<char*>(name.c_str())), SQL_NTS);
     if (!Ok(rc)) {
-      auto diagnostics = ReadDiagnostics(SQL_HANDLE_DBC, dbc_, sqlite_driver_, source_);
+      auto diagnostics =
+          FailureDiagnostics(ReadDiagnostics(SQL_HANDLE_DBC, dbc_, sqlite_driver_, source_));
       // Drivers without catalogs (the SQLite driver) have one database only.
       const bool unsupported = !diagnostics.empty() && (diagnostics[0].sql_state == "HYC00" ||
                                                         diagnostics[0].sql_state == "HY092" ||
@@ -496,7 +497,8 @@ class OdbcEngine final : public Engine {
           Diagnostic{"08003", kLinkFailureNative, "La conexión está cerrada.", source_});
   }
 
-  [[noreturn]] void Raise(std::vector<Diagnostic> diagnostics, bool opening) {
+  [[noreturn]] void Raise(std::vector<Diagnostic> records, bool opening) {
+    std::vector<Diagnostic> diagnostics = FailureDiagnostics(std::move(records));
     if (diagnostics.empty())
       diagnostics.push_back(Diagnostic{"HY000", 0, "Error no especificado", source_});
     bool link = false;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/adodb/connection_string.h"
 #include "platform/adodb/engine.h"
@@ -56,5 +57,11 @@ std::string StripDriverPrefixes(std::string_view message);
 // (`opening`: the failure happened while connecting). Link failures (class
 // 08) give -2147467259.
 long OdbcErrorNumber(std::string_view sql_state, long native_error, bool opening);
+
+// The diagnostic records of a failing call as they enter the Errors
+// collection: informational records and warnings (SQL state class 01, such
+// as the server's "Changed database context" or a PRINT before the fault)
+// are left out, the others keep their order, so the first one is the fault.
+std::vector<Diagnostic> FailureDiagnostics(std::vector<Diagnostic> records);
 
 }  // namespace adodb

@@ -118,5 +118,25 @@ TEST(OdbcMessagesTest, StatesGiveTheOriginalNumbers) {
     EXPECT_EQ(adodb::OdbcErrorNumber(c.state, c.native, c.opening), c.number) << c.state;
 }
 
+// A failure's informational records (a change of database context, a PRINT
+// before the fault) stay out of the Errors collection: the first record is
+// the fault, and its number decides what is raised.
+TEST(OdbcMessagesTest, InformationalRecordsNeverEnterTheErrors) {
+  const std::vector<adodb::Diagnostic> records = {
+      {"01000", 5701, "Changed database context to 'CARNES'.", "s"},
+      {"42S02", 208, "Invalid object name 'NO_EXISTE'.", "s"},
+      {"01000", 0, "antes del fallo", "s"},
+      {"42000", 8180, "Statement(s) could not be prepared.", "s"},
+  };
+  const auto faults = adodb::FailureDiagnostics(records);
+  ASSERT_EQ(faults.size(), 2u);
+  EXPECT_EQ(faults[0].native_error, 208);
+  EXPECT_EQ(faults[1].native_error, 8180);
+  EXPECT_EQ(adodb::OdbcErrorNumber(faults[0].sql_state, faults[0].native_error, false),
+            err::kNoSuchTable);
+  EXPECT_TRUE(
+      adodb::FailureDiagnostics({{"01004", 0, "String data, right truncated", "s"}}).empty());
+}
+
 }  // namespace
 }  // namespace adodb_test
