@@ -1,11 +1,18 @@
 // The slaughter-result save of 1,000 ticked lots (about 50,000 lines) of the
 // large demo database, against the bare query read through the data layer
-// plus writing the same bytes.
+// plus writing the same bytes. The save also runs on 250 and 500 lots, with
+// the peak of the memory it takes from the heap per line written, which
+// stays the same when the lines grow.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,6 +24,30 @@
 #include "platform/adodb/recordset.h"
 #include "platform/basic/regional.h"
 #include "platform/basic/text.h"
+
+// Heap in use and its peak, counted by the program's operator new.
+std::atomic<int64_t> gEnUso{0};
+std::atomic<int64_t> gPico{0};
+
+void Contar(int64_t bytes) {
+  const int64_t ahora = gEnUso.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+  int64_t pico = gPico.load(std::memory_order_relaxed);
+  while (ahora > pico && !gPico.compare_exchange_weak(pico, ahora, std::memory_order_relaxed)) {
+  }
+}
+
+void* operator new(std::size_t n) {
+  void* p = std::malloc(n == 0 ? 1 : n);
+  if (p == nullptr) throw std::bad_alloc();
+  Contar(static_cast<int64_t>(malloc_usable_size(p)));
+  return p;
+}
+void operator delete(void* p) noexcept {
+  if (p == nullptr) return;
+  Contar(-static_cast<int64_t>(malloc_usable_size(p)));
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -53,10 +84,11 @@ struct Banco {
     }
   }
 
-  bovrix::PedidoGuardado Pedido() const {
+  // The first `cantidad` lots.
+  bovrix::PedidoGuardado Pedido(std::size_t cantidad = kTropas) const {
     bovrix::PedidoGuardado p;
     p.carpeta = carpeta.string();
-    p.tropas = tropas;
+    p.tropas.assign(tropas.begin(), tropas.begin() + std::min(cantidad, tropas.size()));
     p.opciones = {"45", true, "106"};
     return p;
   }
@@ -70,20 +102,32 @@ Banco& ElBanco() {
 
 void BM_GuardadoFaena(benchmark::State& state) {
   Banco& banco = ElBanco();
+  const auto pedido = banco.Pedido(static_cast<std::size_t>(state.range(0)));
   int64_t lineas = 0;
+  int64_t pico = 0;
   for (auto _ : state) {
     state.PauseTiming();
     banco.Reponer();
+    const int64_t base = gEnUso.load();
+    gPico.store(base);
     state.ResumeTiming();
     bovrix::GuardadoFaena guardado(data::gDB_Dll(), [] { return kAhora; });
-    const auto r = guardado.Ejecutar(banco.Pedido());
+    const auto r = guardado.Ejecutar(pedido);
     lineas = static_cast<int64_t>(r.lineas);
+    pico = std::max(pico, gPico.load() - base);
     benchmark::DoNotOptimize(r);
   }
   state.counters["lineas"] = static_cast<double>(lineas);
-  state.counters["tropas"] = static_cast<double>(banco.tropas.size());
+  state.counters["tropas"] = static_cast<double>(pedido.tropas.size());
+  state.counters["pico_MB"] = static_cast<double>(pico) / (1024.0 * 1024.0);
+  state.counters["bytes_por_linea"] = lineas > 0 ? static_cast<double>(pico) / lineas : 0.0;
 }
-BENCHMARK(BM_GuardadoFaena)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GuardadoFaena)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(kTropas)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The baseline: the same query read through the data layer, every value of
 // every row touched, and the same bytes written to a file.
