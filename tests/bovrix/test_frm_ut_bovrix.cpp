@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "app/globals.h"
@@ -483,6 +484,46 @@ TEST_F(FormularioTest, NoSecondCommandWhileAListLoads) {
   EXPECT_THAT(habilitados, ::testing::Each(false));
   EXPECT_EQ(form_->lstTropas->topLevelItemCount(), 9);
   EXPECT_THAT(prompts.Records(), IsEmpty());
+  EXPECT_TRUE(form_->Trelmo1->isEnabled());
+  EXPECT_TRUE(form_->cmdCargarTropas->isEnabled());
+  EXPECT_FALSE(form_->Ocupado());
+}
+
+TEST_F(FormularioTest, NoSecondCommandWhileASaveRuns) {
+  testsupport::ScriptedPrompts prompts;
+  form_->show();
+  QApplication::processEvents();
+  Rango("04/03/2026", "04/03/2026");
+  form_->cmdCargarTropas_Click();
+  Item(form_->lstTropas, "1001")->setCheckState(0, Qt::Checked);
+  Campo("Carpeta")->setText(QString::fromStdString(carpeta_.string() + "/"));
+  Campo("NUMERO_CAMARA")->setText("45");
+  // The file name of this second is taken: the save waits for the next
+  // second of the server clock (which stays put here) and lets the window
+  // breathe meanwhile.
+  std::ofstream(carpeta_ / kArchivo, std::ios::binary) << "otro\r\n";
+  const auto envios = Envios();
+  std::vector<bool> habilitados;
+  basic::SetEventYield([&] {
+    habilitados.push_back(form_->Trelmo1->isEnabled() || form_->cmdCargarTropas->isEnabled() ||
+                          form_->cmdCargarEnviadas->isEnabled() ||
+                          form_->cmdEliminarEnvio->isEnabled());
+    // A second save asked for from the toolbar, by its key and by a load
+    // button: none starts (a second one would report the taken name again).
+    QString grabar = "GRABAR";
+    form_->Trelmo1_BotonPulsado(grabar);
+    int f5 = ui::vk::kF5;
+    form_->Form_KeyDown(f5, 0);
+    form_->cmdCargarTropas->click();
+  });
+  prompts.ExpectMsgBox(HasSubstr("ya existe"), ui::kAnswerAbort);
+  ASSERT_TRUE(form_->Trelmo1->Pulsar("GRABAR"));
+  basic::SetEventYield(nullptr);
+
+  EXPECT_THAT(habilitados, ::testing::Not(IsEmpty()));
+  EXPECT_THAT(habilitados, ::testing::Each(false));
+  EXPECT_EQ(Envios(), envios);
+  EXPECT_EQ(LeerArchivo(carpeta_ / kArchivo), "otro\r\n");
   EXPECT_TRUE(form_->Trelmo1->isEnabled());
   EXPECT_TRUE(form_->cmdCargarTropas->isEnabled());
   EXPECT_FALSE(form_->Ocupado());
