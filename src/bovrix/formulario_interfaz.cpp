@@ -49,6 +49,14 @@ void FormularioInterfaz::MostrarEstado(const std::string& texto) {
   lblEstado->repaint();
 }
 
+QLabel* FormularioInterfaz::EtiquetaEstado(QWidget* padre, const char* nombre) {
+  auto* label = new QLabel("...", padre);
+  label->setObjectName(nombre);
+  label->setFrameShape(QFrame::StyledPanel);
+  label->setFrameShadow(QFrame::Sunken);
+  return label;
+}
+
 // ---- Load and unload ----------------------------------------------------------
 
 void FormularioInterfaz::CargarInterfaz(const std::function<void()>& propia) {

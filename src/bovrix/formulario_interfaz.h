@@ -93,6 +93,8 @@ class FormularioInterfaz : public QWidget {
   // was cancelled, keeps its text.
   void ConsultarCampo(int indice);
   void MostrarEstado(const std::string& texto);
+  // A status label ("...") in a sunken panel.
+  static QLabel* EtiquetaEstado(QWidget* padre, const char* nombre);
 
   // Checks and completes the date pair held by the fields `campoDesde` and
   // `campoHasta`: blank fields take the server's date or the other field's

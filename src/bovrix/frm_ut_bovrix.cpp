@@ -55,14 +55,6 @@ QPushButton* Boton(QWidget* padre, const char* nombre, const char* caption) {
   return boton;
 }
 
-QLabel* Estado(QWidget* padre, const char* nombre) {
-  auto* label = new QLabel("...", padre);
-  label->setObjectName(nombre);
-  label->setFrameShape(QFrame::StyledPanel);
-  label->setFrameShadow(QFrame::Sunken);
-  return label;
-}
-
 // A report-style list of lots.
 QTreeWidget* ListaTropas(QWidget* padre, const char* nombre) {
   auto* lista = new QTreeWidget(padre);
@@ -121,6 +113,9 @@ void FrmUTBovrix::CrearControles() {
     ui::SetDataField(campo, def.campo);
     ui::SetTag(campo, def.tag);
     if (def.largo > 0) campo->setMaxLength(def.largo);
+    // Room for a whole date or chamber number on a narrow window too.
+    if (def.largo <= 10)
+      campo->setMinimumWidth(campo->fontMetrics().horizontalAdvance("00/00/00000"));
     campo->setToolTip(QString::fromUtf8(def.ayuda));
     txtfields.push_back(campo);
     auto* etiqueta = new QLabel(QString::fromUtf8(def.etiqueta), paginaDeCampo[i]);
@@ -182,7 +177,7 @@ void FrmUTBovrix::CrearControles() {
 
   lstTropas = ListaTropas(generar, "lstTropas");
   capaGenerar->addWidget(lstTropas, 1);
-  lblEstado = Estado(generar, "lblEstado");
+  lblEstado = EtiquetaEstado(generar, "lblEstado");
   capaGenerar->addWidget(lblEstado);
 
   // Tab "Consultar".
@@ -198,7 +193,7 @@ void FrmUTBovrix::CrearControles() {
     fila->addStretch(1);
     capaConsultar->addLayout(fila);
   }
-  lblEstadoEnviadas = Estado(consultar, "lblEstadoEnviadas");
+  lblEstadoEnviadas = EtiquetaEstado(consultar, "lblEstadoEnviadas");
   capaConsultar->addWidget(lblEstadoEnviadas);
 
   sbStatusBar = app::CrearBarraEstado(this, "sbStatusBar");

@@ -62,8 +62,8 @@ FrmUTBovrix2::FrmUTBovrix2(QWidget* parent) : FormularioInterfaz(parent) {
     ui::SetTag(campo, kCampos[i].tag);
     campo->setMaxLength(kCampos[i].largo);
     if (*kCampos[i].tag) {
-      // A date field is as wide as a date.
-      campo->setMaximumWidth(campo->fontMetrics().horizontalAdvance("00/00/00000") + 16);
+      // A date field is as wide as a date, on a narrow window too.
+      campo->setFixedWidth(campo->fontMetrics().horizontalAdvance("00/00/00000") + 16);
     }
     if (*kCampos[i].ayuda) campo->setToolTip(kCampos[i].ayuda);
     campo->installEventFilter(this);
@@ -109,8 +109,7 @@ FrmUTBovrix2::FrmUTBovrix2(QWidget* parent) : FormularioInterfaz(parent) {
   lstRemitos->setColumnWidth(1, 150);
   layout->addWidget(lstRemitos, 1);
 
-  lblEstado = new QLabel("...", this);
-  lblEstado->setObjectName("lblEstado");
+  lblEstado = EtiquetaEstado(this, "lblEstado");
   layout->addWidget(lblEstado);
 
   sbStatusBar = app::CrearBarraEstado(this, "sbStatusBar");
