@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 #include <filesystem>
 #include <fstream>
@@ -207,6 +209,16 @@ TEST_F(Inicio, AValidCommandLineConnectsLoadsAndRecordsTheAccess) {
 TEST_F(Inicio, NoCommandLineAsksForTheConnectionInTheAccessForm) {
   avisos_.ExpectAccessForm([](const ui::AccessFormRequest& pedido) {
     EXPECT_EQ(pedido.TxtServidor, "");
+    // The progress notice is open while the program connects.
+    const ui::Lbf_CtrlDisplay* cartel = ui::gDisplay().Ventana();
+    EXPECT_TRUE(cartel != nullptr && !cartel->isHidden());
+    if (cartel != nullptr) {
+      EXPECT_EQ(cartel->windowTitle().toStdString(), "Conectando Base de Datos");
+      EXPECT_EQ(cartel->LblCtrol[0]->text().toStdString(), "Iniciando Aplicacion");
+      EXPECT_EQ(cartel->LblCtrol[1]->text().toStdString(), "utbovrix");
+      EXPECT_EQ(cartel->LblCtrol[2]->text().toStdString(), "Espere por favor");
+      EXPECT_TRUE(cartel->CmdDisplayCancelar->isHidden());
+    }
     // The form hands over the typed user and password, as the real one does.
     data::gUsuarioActual = "operador";
     data::gClaveUsuario = "operador";
