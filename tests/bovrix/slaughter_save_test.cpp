@@ -32,6 +32,7 @@
 #include "platform/basic/regional.h"
 #include "platform/basic/seams.h"
 #include "platform/ui/prompts.h"
+#include "support/fake_db.h"
 #include "support/scripted_prompts.h"
 #include "support/test_db.h"
 
@@ -490,6 +491,74 @@ TEST_F(GuardadoTest, AFailedCommitRemovesTheFile) {
       " BEGIN INSERT INTO hijo VALUES (999); END;");
   cn_->Execute("PRAGMA foreign_keys = ON");
   FallaSinRastro(HasSubstr("FOREIGN KEY"));
+}
+
+// On SQL Server the batch number is read under an update lock held to the
+// end of the transaction, the lot without destination takes the default
+// once, and the stamp names each lot once and only while it is unsent.
+TEST(GuardadoSqlServer, BatchNumberUnderLockAndOneStampPerLot) {
+  testsupport::FakeDbScope fake(kAhora);
+  basic::ScopedRegional regional{basic::RegionalProfile::Plant()};
+  data::DB_Dll db;
+  auto cn = std::make_shared<adodb::Connection>();
+  cn->Open("PROVIDER=SQLOLEDB;Server=PLANTA;Database =CARNES;UId=sa;Pwd=x;");
+  db.SetCnn(cn);
+  db.gOpenFlag = true;
+  db.gEsAdmin = true;
+
+  adodb::FakeServer& server = fake.Server("PLANTA");
+  server.OnStatement("MAX(idEnvio)", adodb::FakeResult({"envio"}, {{basic::Variant(int32_t{41})}}));
+  server.OnStatement("IS NOT NULL", adodb::FakeResult({"IdTropa"}));
+  const auto fila = [](int32_t secuencia) {
+    return std::vector<basic::Variant>{int32_t{12},
+                                       int32_t{1001},
+                                       secuencia,
+                                       basic::Currency::FromRaw(1202500),
+                                       basic::Currency::FromRaw(1235000),
+                                       std::string("NO"),
+                                       int32_t{7},
+                                       std::string("B"),
+                                       std::string(""),
+                                       *basic::Date::FromParts(2026, 3, 4, 18, 30),
+                                       int32_t{2026},
+                                       std::string("j"),
+                                       std::string("0"),
+                                       std::string("2")};
+  };
+  server.OnStatement(
+      "UNION ALL", adodb::FakeResult({"id", "idtropa", "Secuencia", "kgD", "kgI", "categoria",
+                                      "dientes", "especie", "codigodestino", "fechahorafinromaneo",
+                                      "periodo", "conformacion", "contusiones", "terminacion"},
+                                     {fila(1), fila(2)}));
+  server.OnStatementAffecting("SET CODIGODESTINO", 1);
+  server.OnStatementAffecting("SET idEnvio=", 1);
+
+  std::string plantilla = "/tmp/bovrix-sqlserver-XXXXXX";
+  ASSERT_NE(mkdtemp(plantilla.data()), nullptr);
+  PedidoGuardado pedido;
+  pedido.carpeta = plantilla;
+  pedido.tropas = {12};
+  pedido.opciones = {"45", true, "107"};
+  pedido.condicionSeleccion = " (b.id=12) ";
+  GuardadoFaena guardado(db, [] { return kAhora; });
+  const ResultadoGuardado r = guardado.Ejecutar(pedido);
+
+  EXPECT_EQ(r.nroEnvio, 42);
+  EXPECT_EQ(r.estampadas, std::vector<int64_t>{12});
+  const auto& enviadas = server.Statements();
+  ASSERT_EQ(enviadas.size(), 5u);
+  EXPECT_EQ(enviadas[0], "SELECT MAX(idEnvio) as envio FROM V_MV_TROPA WITH (UPDLOCK, HOLDLOCK)");
+  EXPECT_THAT(enviadas[1], HasSubstr("WHERE id IN (12) AND idEnvio IS NOT NULL"));
+  EXPECT_THAT(enviadas[2], ::testing::EndsWith(" ORDER BY id, origen, Secuencia"));
+  EXPECT_EQ(enviadas[3], "UPDATE V_MV_TROPA SET CODIGODESTINO='107' WHERE ID=12");
+  EXPECT_EQ(enviadas[4], "UPDATE V_MV_TROPA SET idEnvio=42 WHERE id IN (12) AND idEnvio IS NULL");
+  EXPECT_THAT(server.Calls(), ::testing::ElementsAre("Open", "BeginTrans", "CommitTrans"));
+  EXPECT_EQ(LeerArchivo(fs::path(plantilla) / kArchivo),
+            "1001,1,04/03/2026,2026,8D - NO,2,1,123.50,45,107,1157,J2,0\r\n"
+            "1001,1,04/03/2026,2026,8D - NO,2,1,120.25,45,107,1157,J2,0\r\n"
+            "1001,1,04/03/2026,2026,8D - NO,2,2,123.50,45,107,1157,J2,0\r\n"
+            "1001,1,04/03/2026,2026,8D - NO,2,2,120.25,45,107,1157,J2,0\r\n");
+  fs::remove_all(plantilla);
 }
 
 }  // namespace
