@@ -26,7 +26,7 @@ int Fallo(const basic::RuntimeError& error) {
 int main(int argc, char** argv) {
   QApplication aplicacion(argc, argv);
   // Major, minor and revision, shown in the status bar of the main forms.
-  QApplication::setApplicationVersion("0.1.0");
+  QApplication::setApplicationVersion(UTB_VERSION);
   // What Qt leaves of the arguments is the program's parameter string.
   app::FijarLineaComando(argc, argv);
   ui::InstalarTraduccionesQt(aplicacion);

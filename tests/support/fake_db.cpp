@@ -18,6 +18,8 @@ FakeDbScope::~FakeDbScope() {
   basic::SetHost(nullptr);
   basic::SetProcess(nullptr);
   adodb::ResetFakeServers();
+  // The next test of the same program reaches the real server engine again.
+  adodb::RegisterEngine("odbc", adodb::CreateOdbcEngine);
 }
 
 std::string FakeConnectionString(const std::string& server) {

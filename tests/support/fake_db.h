@@ -46,8 +46,8 @@ class RecordingProcess : public basic::Process {
 // For the lifetime of the object: the fake engine under "fake" and in place
 // of the server engines ("odbc"), every fake server reset, the clock pinned
 // to `now`, the stub host and the recording process installed. Everything is
-// reset again (and the seams restored) when it goes; the server engines stay
-// fake for the rest of the test program.
+// reset again, the seams restored and the real server engine registered again
+// when it goes.
 class FakeDbScope {
  public:
   explicit FakeDbScope(basic::Date now = *basic::Date::FromParts(2026, 3, 16, 9, 5, 7));
