@@ -250,3 +250,14 @@ CREATE VIEW SS_V_TA_FAMILIAS AS SELECT * FROM V_TA_FAMILIAS;
 CREATE VIEW SS_V_TA_CAJAS AS SELECT * FROM V_TA_CAJAS;
 CREATE VIEW SS_AC_CUENTASDIARIO AS SELECT * FROM AC_CUENTASDIARIO;
 CREATE VIEW SS_AC_CUENTAS_DIARIO_CCOSTO AS SELECT * FROM AC_CUENTASDIARIO_CCOSTO;
+
+-- ==== Articles: the article form, its codes, prices and saving ====
+-- (tables shared by several subsystems are defined once, here or above)
+
+-- ==== Query and look-up forms ====
+
+-- ==== Product information and pictures ====
+
+-- ==== Company-group replication ====
+
+-- ==== Tax-agency files ====
