@@ -58,7 +58,7 @@ TEST_F(AuditRowsTest, WritesEveryColumnOfTheAuditRow) {
                              std::string(300, 'u'), " 1234567890123456789 ", true);
   EXPECT_EQ(complemento, "0");
   auto fila = UnicaFila("V_MV_CPTEACCIONES");
-  EXPECT_EQ(Columna(*fila, "TC"), " LOG");
+  EXPECT_EQ(Columna(*fila, "TC"), "LOG");  // a letter code is stored unpadded
   EXPECT_EQ(Columna(*fila, "IdComprobante"), "O'Brien");
   EXPECT_EQ(fila->Fields()["IdComplemento"].Value().ToInt64(), 0);
   EXPECT_EQ(Columna(*fila, "Tipo_accion"), "ER");  // a refused log-in, whatever the flags

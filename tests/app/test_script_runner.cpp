@@ -237,7 +237,8 @@ TEST_F(ScriptRunnerTest, FormatsTypedValuesByColumnType) {
   const std::vector<Caso> casos = {
       {"[CODIGO]", "1", "'   1'"},
       {"NOMBRE", "  Media res  ", "'Media res'"},
-      {"CORTO", " ab", "'" + std::string(27, ' ') + "ab'"},  // a code in its stored form
+      {"CORTO", " 12", "'" + std::string(27, ' ') + "12'"},  // a number code in its stored form
+      {"CORTO", " ab ", "'ab'"},                             // a letter code stays unpadded
       {"NOMBRE", "   ", "Null"},
       {"PESO", "12,5", "12.5"},
       {"PRECIO", "1.234,56", "1234.56"},

@@ -183,7 +183,7 @@ TEST_F(SecondaryTest, DirectConnectionRecordsThePointOfSalesLinkState) {
 
 TEST_F(SecondaryTest, AQuoteInThePointOfSaleCodeStaysInsideItsLiteral) {
   Run(data::gDB_Dll(),
-      "INSERT INTO V_TA_TPV (CODIGO,CONECTADO) VALUES ('   1',9),('  ''1',9),('  1''',9)");
+      "INSERT INTO V_TA_TPV (CODIGO,CONECTADO) VALUES ('   1',9),('''1',9),('1''',9)");
   host_.exe = "Clientes";
   std::string servidor = "SQLITE", base = "NOEXISTE", usuario = "u", clave = "c";
   EXPECT_FALSE(ConectarBaseRemota(servidor, base, usuario, clave, "'1", ""));
@@ -194,7 +194,7 @@ TEST_F(SecondaryTest, AQuoteInThePointOfSaleCodeStaysInsideItsLiteral) {
     rows.push_back(rs->Fields()[0].Value().ToString() + "|" + rs->Fields()[1].Value().ToString() +
                    "|" + rs->Fields()[2].Value().ToString());
   }
-  EXPECT_THAT(rows, ::testing::ElementsAre("   1|9|0", "  '1|0|1", "  1'|9|0"));
+  EXPECT_THAT(rows, ::testing::ElementsAre("   1|9|0", "'1|0|1", "1'|9|0"));
   EXPECT_TRUE(prompts_.Records().empty());
 }
 

@@ -74,12 +74,18 @@ std::string Funciones::ReemplazarTexto(std::string_view texto, std::string_view 
   return result;
 }
 
-// The stored form of a code: blanks around are dropped; with a width, the
-// code is right-aligned in that many characters with blanks in front, as the
-// suite's code columns hold them ("1" with width 4 is "   1"). A code longer
-// than the width is kept whole, never cut.
+// The stored form of a code. Blanks around are dropped. A code that is a
+// whole number (digits only: no sign, point or exponent) is right-aligned in
+// `ancho` characters with blanks in front, as the suite's numeric code columns
+// hold them ("1" with width 4 is "   1"); any other code ("UD", "A006", "-5")
+// is kept as typed, trimmed, because the suite stores letter codes unpadded.
+// A code longer than the width is kept whole, never cut; "" stays "". Applying
+// it to its own result gives the same text.
 std::string Funciones::PrepararTexto(std::string_view codigo, int ancho) const {
-  return CompletarAncho(basic::Trim(codigo), ancho);
+  std::string code = basic::Trim(codigo);
+  const bool whole_number =
+      !code.empty() && code.find_first_not_of("0123456789") == std::string::npos;
+  return whole_number ? CompletarAncho(code, ancho) : code;
 }
 
 std::string Funciones::CompletarRuta(std::string_view carpeta) const {

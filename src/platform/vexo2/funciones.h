@@ -36,8 +36,9 @@ class Funciones {
   // The text with every occurrence of `anterior` replaced by `nuevo`.
   std::string ReemplazarTexto(std::string_view texto, std::string_view anterior,
                               std::string_view nuevo) const;
-  // A code in its stored form: trimmed and, when `ancho` is above 0,
-  // right-aligned in `ancho` characters ("1" with 4 gives "   1").
+  // A code in its stored form: trimmed; a whole number (digits only) is
+  // right-aligned in `ancho` characters ("1" with 4 gives "   1"), any
+  // other code stays trimmed ("UD" gives "UD", "" gives "").
   std::string PrepararTexto(std::string_view codigo, int ancho = 0) const;
   // A folder with the path separator "/" at its end ("" stays "").
   std::string CompletarRuta(std::string_view carpeta) const;

@@ -72,13 +72,23 @@ TEST_F(FuncionesTest, PrepararTexto) {
     int width;
     const char* stored;
   };
+  // Whole numbers are right-aligned; every other code stays as typed, trimmed.
   const std::vector<Case> cases = {
-      {"1", 4, "   1"},      {" 1 ", 4, "   1"},      {"1234", 4, "1234"},
-      {"12345", 4, "12345"}, {"", 4, "    "},         {"AB", 4, "  AB"},
-      {"ñu", 4, "  ñu"},     {" texto ", 0, "texto"}, {"x", 0, "x"},
+      {"1", 4, "   1"},        {" 013", 4, " 013"},
+      {"1000", 4, "1000"},     {"   1", 4, "   1"},
+      {" 1 ", 4, "   1"},      {"12345", 4, "12345"},
+      {"A006", 4, "A006"},     {"UD", 4, "UD"},
+      {" UD ", 4, "UD"},       {"", 4, ""},
+      {"   ", 4, ""},          {"1E5", 4, "1E5"},
+      {"-5", 4, "-5"},         {"1.5", 4, "1.5"},
+      {"ñu", 4, "ñu"},         {"ABCDEFG", 4, "ABCDEFG"},
+      {" texto ", 0, "texto"}, {" 7 ", 0, "7"},
+      {"7", -1, "7"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(f_.PrepararTexto(c.code, c.width), c.stored) << "'" << c.code << "' " << c.width;
+    const std::string stored = f_.PrepararTexto(c.code, c.width);
+    EXPECT_EQ(stored, c.stored) << "'" << c.code << "' " << c.width;
+    EXPECT_EQ(f_.PrepararTexto(stored, c.width), stored) << "twice: '" << c.code << "'";
   }
   EXPECT_EQ(f_.PrepararTexto("  7  "), "7");
 }
