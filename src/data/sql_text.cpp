@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <variant>
 
 #include "platform/basic/currency.h"
 #include "platform/basic/runtime_error.h"
@@ -47,6 +50,43 @@ std::string SqlValue(const basic::Variant& valor, std::string_view tipo) {
   if (valor.IsNull()) return "NULL";
   if (basic::EqualsNoCase(tipo, kTipoTexto)) return "'" + DuplicarComillas(valor.ToString()) + "'";
   return valor.ToString();
+}
+
+std::string SqlDate(const basic::Date& fecha) {
+  std::string iso = fecha.ToIso();  // YYYY-MM-DD HH:MM:SS
+  iso[10] = 'T';
+  return "'" + iso + "'";
+}
+
+std::string SqlLiteral(const basic::Variant& valor) {
+  using basic::VarType;
+  switch (valor.Type()) {
+    case VarType::Empty:
+    case VarType::Null:
+      return "NULL";
+    case VarType::Boolean:
+      return valor.AsBool() ? "1" : "0";
+    case VarType::Integer:
+    case VarType::Long:
+    case VarType::LongLong:
+      return std::to_string(valor.ToInt64());
+    case VarType::Double: {
+      const double numero = std::get<double>(valor.storage());
+      if (!std::isfinite(numero)) {
+        throw basic::RuntimeError(6, "Overflow");
+      }
+      std::array<char, 32> texto{};
+      const auto fin = std::to_chars(texto.data(), texto.data() + texto.size(), numero);
+      return std::string(texto.data(), fin.ptr);
+    }
+    case VarType::Currency:
+      return valor.AsCurrency().ToInvariantString();
+    case VarType::Date:
+      return SqlDate(valor.AsDate());
+    case VarType::String:
+      return SqlValue(valor, kTipoTexto);
+  }
+  return SqlValue(valor, kTipoTexto);
 }
 
 bool EsTipoFecha(long adoType) { return EnLista(adoType, kTiposFecha); }

@@ -26,6 +26,18 @@ inline constexpr std::string_view kTipoTexto = "'";
 //      expressions this way.
 std::string SqlValue(const basic::Variant& valor, std::string_view tipo);
 
+// A date and time as 'YYYY-MM-DDTHH:MM:SS', quotes included: SQL Server reads
+// that form one way under any date format and language, and the embedded
+// engine stores it as its own 'YYYY-MM-DD HH:MM:SS'.
+std::string SqlDate(const basic::Date& fecha);
+
+// A value as the literal of its own type, for copying a stored value as it
+// is: integers and doubles as their shortest exact text with "." (a double
+// that is not finite raises RuntimeError 6), Currency exactly, a Boolean as
+// 1 or 0, a date through SqlDate, text as SqlValue with "'" (quotes doubled,
+// never dropped). Null and Empty give NULL.
+std::string SqlLiteral(const basic::Variant& valor);
+
 // ---- ADO field-type classes -------------------------------------------------
 
 bool EsTipoFecha(long adoType);     // adDate, adFileTime, adDBDate, adDBTime, adDBTimeStamp, ...

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,67 @@ TEST(SqlValue, NumbersUseAPointWhateverTheProfile) {
   basic::ScopedRegional invariant(basic::RegionalProfile::Invariant());
   EXPECT_EQ(SqlValue("1234.5", "@"), "1234.5");
   EXPECT_EQ(SqlValue(basic::Variant(1234.5), "@"), "1234.5");
+}
+
+TEST(SqlDate, WritesTheIsoFormWithATime) {
+  struct Case {
+    int y, mo, d, h, mi, s;
+    std::string esperado;
+  };
+  const std::vector<Case> cases = {
+      {2026, 3, 16, 0, 0, 0, "'2026-03-16T00:00:00'"},
+      {2026, 12, 31, 23, 59, 59, "'2026-12-31T23:59:59'"},
+      {1899, 12, 30, 0, 0, 0, "'1899-12-30T00:00:00'"},
+      {100, 1, 1, 7, 5, 3, "'0100-01-01T07:05:03'"},
+      {9999, 12, 31, 12, 0, 0, "'9999-12-31T12:00:00'"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SqlDate(*basic::Date::FromParts(c.y, c.mo, c.d, c.h, c.mi, c.s)), c.esperado);
+  }
+}
+
+TEST(SqlLiteral, WritesEachValueAsItsOwnType) {
+  // The regional profile has no say in any of them.
+  basic::ScopedRegional plant(basic::RegionalProfile::Plant());
+  const std::vector<SqlValueCase> cases = {
+      {basic::Null, "", "NULL"},
+      {basic::Variant(), "", "NULL"},
+      {basic::Variant(true), "", "1"},
+      {basic::Variant(false), "", "0"},
+      {basic::Variant(int16_t{-32768}), "", "-32768"},
+      {basic::Variant(int32_t{0}), "", "0"},
+      {basic::Variant(int64_t{9007199254740993}), "", "9007199254740993"},
+      {basic::Variant(0.1), "", "0.1"},
+      {basic::Variant(-2.5), "", "-2.5"},
+      {basic::Variant(1.23456789), "", "1.23456789"},  // no rounding to four places
+      {basic::Variant(3.0), "", "3"},
+      {basic::Variant(1e-7), "", "1e-07"},
+      {basic::Variant(*basic::Currency::ParseInvariant("1234.5678")), "", "1234.5678"},
+      {basic::Variant(basic::Currency::FromRaw(std::numeric_limits<int64_t>::min())), "",
+       "-922337203685477.5808"},
+      {basic::Variant(basic::Currency()), "", "0"},
+      {basic::Variant(*basic::Date::FromParts(2026, 3, 16, 10, 20, 30)), "",
+       "'2026-03-16T10:20:30'"},
+      {"AB'C", "", "'AB''C'"},
+      {"", "", "''"},
+      {"12,5", "", "'12,5'"},  // text stays text
+      {"NULL", "", "'NULL'"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SqlLiteral(c.valor), c.esperado) << static_cast<int>(c.valor.Type());
+  }
+}
+
+TEST(SqlLiteral, ADoubleThatIsNotFiniteRaisesOverflow) {
+  for (double d :
+       {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    try {
+      SqlLiteral(basic::Variant(d));
+      ADD_FAILURE() << d;
+    } catch (const basic::RuntimeError& e) {
+      EXPECT_EQ(e.Number(), 6);
+    }
+  }
 }
 
 TEST(AdoTypes, ClassifyEveryCodeOfTheirLists) {
