@@ -6,13 +6,12 @@
 #include <string>
 
 #include "app/error_handler.h"
-#include "app/frm_acceso.h"
-#include "app/startup.h"
 #include "bovrix/frm_ut_bovrix.h"
 #include "bovrix/frm_ut_bovrix2.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/ui/prompts.h"
-#include "platform/ui/qt_prompts.h"
+#include "startup/program_setup.h"
+#include "startup/startup.h"
 
 namespace {
 
@@ -27,16 +26,12 @@ int main(int argc, char** argv) {
   QApplication aplicacion(argc, argv);
   // Major, minor and revision, shown in the status bar of the main forms.
   QApplication::setApplicationVersion(UTB_VERSION);
-  // What Qt leaves of the arguments is the program's parameter string.
-  app::FijarLineaComando(argc, argv);
-  ui::InstalarTraduccionesQt(aplicacion);
-  ui::InstalarBucleEventos();
-  app::RegistrarFormularioAcceso();
-  app::SetFormularioPrincipalFactory([] { return new bovrix::FrmUTBovrix; },
-                                     [] { return new bovrix::FrmUTBovrix2; });
+  startup::PrepararPrograma(aplicacion, argc, argv);
+  startup::SetFormularioPrincipalFactory([] { return new bovrix::FrmUTBovrix; },
+                                         [] { return new bovrix::FrmUTBovrix2; });
 
   try {
-    app::Main();
+    startup::Main();
   } catch (const basic::RuntimeError& error) {
     return Fallo(error);
   } catch (const std::exception& error) {

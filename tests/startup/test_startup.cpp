@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "app/startup.h"
+#include "app/ini_file.h"
 #include "data/context.h"
 #include "data/db_dll.h"
 #include "platform/adodb/connection.h"
@@ -28,10 +28,11 @@
 #include "platform/ui/lbf_ctrl_display.h"
 #include "platform/ui/prompts.h"
 #include "query/lib_cls_cons3.h"
+#include "startup/startup.h"
 #include "support/scripted_prompts.h"
 #include "support/test_db.h"
 
-namespace app {
+namespace startup {
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,8 +94,8 @@ class Inicio : public ::testing::Test {
     }
     data::gUsuarioActual.clear();
     data::gClaveUsuario.clear();
-    gParametroAdicional.clear();
-    gCaja.clear();
+    app::gParametroAdicional.clear();
+    app::gCaja.clear();
     query::gConsulta() = query::Lib_ClsCons3();
     FijarLineaComando("");
     SetFormularioPrincipalFactory(nullptr, nullptr);
@@ -191,9 +192,9 @@ TEST_F(Inicio, AValidCommandLineConnectsLoadsAndRecordsTheAccess) {
   EXPECT_TRUE(db.gEsAdmin);
   EXPECT_TRUE(data::gDB_Estadisticas().gOpenFlag);
   EXPECT_EQ(data::gUsuarioActual, "admin");
-  EXPECT_EQ(gCaja, "4");
-  EXPECT_EQ(gSeccionIni, "PLANTA-01|OPERADOR");
-  EXPECT_EQ(gFlatToolbars, 1);
+  EXPECT_EQ(app::gCaja, "4");
+  EXPECT_EQ(app::gSeccionIni, "PLANTA-01|OPERADOR");
+  EXPECT_EQ(app::gFlatToolbars, 1);
   // The query driver connects as the main connection did and has its masks.
   EXPECT_EQ(query::gConsulta().gConnString, db.gConnString);
   EXPECT_TRUE(query::gConsulta().gUsarMascarasConsultas);
@@ -229,7 +230,7 @@ TEST_F(Inicio, NoCommandLineAsksForTheConnectionInTheAccessForm) {
   EXPECT_EQ(w->objectName().toStdString(), "FrmUTBovrix");
   EXPECT_EQ(data::gUsuarioActual, "operador");
   EXPECT_FALSE(data::gDB_Dll().gEsAdmin);
-  EXPECT_EQ(gCaja, "1");
+  EXPECT_EQ(app::gCaja, "1");
 }
 
 TEST_F(Inicio, PasswordEqualToTheDatabaseValidatesTheStoredPassword) {
@@ -289,7 +290,7 @@ TEST_F(Inicio, AnotherUserLoggingInGetsTheirOwnAdministratorFlag) {
   // The command line's user is no administrator; the one who logged in is.
   EXPECT_TRUE(data::gDB_Dll().gEsAdmin);
   // So are the user's settings: the business unit is the one of admin's row.
-  EXPECT_EQ(gUNegocio, "   2");
+  EXPECT_EQ(app::gUNegocio, "   2");
   EXPECT_THAT(FilasAcceso(), ::testing::ElementsAre("ADMIN|UTBOVRIX"));
 }
 
@@ -391,8 +392,8 @@ TEST_F(Inicio, TheWorkstationSectionAndItsToolbarStyle) {
       << "[" << seccion.substr(0, 50) << "]\r\nFlatToolbars=0\r\n";
 
   ASSERT_NE(Arrancar("@Server=SQLITE;@DbName=demo;@Usuario=admin;@Password=admin;"), nullptr);
-  EXPECT_EQ(gSeccionIni, seccion.substr(0, 50));
-  EXPECT_EQ(gFlatToolbars, 0);
+  EXPECT_EQ(app::gSeccionIni, seccion.substr(0, 50));
+  EXPECT_EQ(app::gFlatToolbars, 0);
   EXPECT_EQ(ArchivoAyuda(), host.program_folder + "/htmlhelp/vexo.chm");
   basic::SetHost(&host_);
 }
@@ -411,7 +412,7 @@ TEST_F(Inicio, AnOpenConnectionIsKeptWithItsValues) {
   EXPECT_EQ(data::gDB_Dll().gConnString, cadena_antes);
   EXPECT_EQ(data::gDB_Dll().gDBName, "demo");
   EXPECT_EQ(data::gUsuarioActual, "admin");
-  EXPECT_EQ(gCaja, "7");
+  EXPECT_EQ(app::gCaja, "7");
   EXPECT_THAT(FilasAcceso(), ::testing::ElementsAre("ADMIN|UTBOVRIX", "ADMIN|UTBOVRIX"));
 }
 
@@ -434,11 +435,11 @@ TEST_F(Inicio, TheIniBranchBuildsTheParameterStringFromTheWorkstationSection) {
   const fs::path ini = fs::path(db_.Folder()) / "dorvial.ini";
   std::ofstream(ini, std::ios::binary)
       << "[PLANTA-01|OPERADORBaseDeDatos]\r\nServidor=SRV|01\r\nDbName=CARNES\r\n";
-  EXPECT_EQ(RutaArchivoIni(), ini.string());
+  EXPECT_EQ(app::RutaArchivoIni(), ini.string());
   EXPECT_EQ(ParametrosDesdeIni(ini.string()),
             "@server=SRV01; @dbname= CARNES; @usuario= Kalder; @Password= pindaro; "
             "@ParametroAdicional=; @Caja=1;vexo@");
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace startup

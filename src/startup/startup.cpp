@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "startup/startup.h"
 
 #include <QWidget>
 #include <stdexcept>
@@ -8,6 +8,7 @@
 #include "app/company_settings.h"
 #include "app/error_handler.h"
 #include "app/globals.h"
+#include "app/ini_file.h"
 #include "app/login.h"
 #include "app/secondary_connections.h"
 #include "data/context.h"
@@ -30,11 +31,10 @@
 #include "query/lib_cls_cons3.h"
 #include "query/mascaras.h"
 
-namespace app {
+namespace startup {
 
 namespace {
 
-const char kArchivoIni[] = "Dorvial.INI";
 const char kArchivoMascaras[] = "consultas.kdw";
 const char kRutina[] = "IniciarAplicacion";
 const char kSolicitud[] = "SOLICITUD";
@@ -86,7 +86,7 @@ size_t BuscarClave(std::string_view texto, std::string_view clave, size_t desde)
 // and logged, and the program ends.
 [[noreturn]] void FinPorError(const basic::RuntimeError& error) {
   ui::gDisplay().CartelCerrar();
-  ReportarError(error, ui::kOkOnly + ui::kCritical, std::string(kRutina));
+  app::ReportarError(error, ui::kOkOnly + ui::kCritical, std::string(kRutina));
   basic::EndProgram(kFinFallido);
 }
 
@@ -149,27 +149,27 @@ void Inicio::Ejecutar() {
         RutaAyuda() = carpeta_ + "htmlhelp/vexo.chm";
       },
       [&] {
-        gColorLetra = 0;
-        gColorFondo = 0xFFFFFF;
+        app::gColorLetra = 0;
+        app::gColorFondo = 0xFFFFFF;
       },
       [&] { texto_parametros_ = parametros_.empty() ? LineaComando() : parametros_; },
       [&] {
         if (basic::Trim(texto_parametros_).empty() && usar_ini_) {
-          texto_parametros_ = ParametrosDesdeIni(RutaArchivoIni());
+          texto_parametros_ = ParametrosDesdeIni(app::RutaArchivoIni());
         }
       },
       [&] {
         const vexo2::Sistema& s = vexo2::gSistema();
-        gSeccionIni =
+        app::gSeccionIni =
             basic::ToUpper(s.ObtenerNombrePC()) + "|" + basic::ToUpper(s.ObtenerUsuarioWindows());
-        const std::string recortada = basic::Trim(gSeccionIni);
+        const std::string recortada = basic::Trim(app::gSeccionIni);
         if (basic::CharLength(recortada) > kLargoSeccionIni) {
-          gSeccionIni = basic::LeftChars(recortada, kLargoSeccionIni);
+          app::gSeccionIni = basic::LeftChars(recortada, kLargoSeccionIni);
         }
       },
       [&] {
-        gFlatToolbars = basic::LeadingNumber(
-            vexo2::gArchivoIni().LeerIni(RutaArchivoIni(), gSeccionIni, "FlatToolbars", "1"));
+        app::gFlatToolbars = basic::LeadingNumber(vexo2::gArchivoIni().LeerIni(
+            app::RutaArchivoIni(), app::gSeccionIni, "FlatToolbars", "1"));
       },
   });
 
@@ -187,7 +187,7 @@ void Inicio::Ejecutar() {
   }
 
   Pasos({
-      [&] { ControlarAccesoTarea(""); },
+      [&] { app::ControlarAccesoTarea(""); },
       [&] { ui::gDisplay().CartelCerrar(); },
   });
 }
@@ -206,8 +206,8 @@ void Inicio::LeerParametrosInicio() {
   Pasos({
       [&] { p = LeerParametros(texto_parametros_); },
       [&] {
-        gParametroAdicional = p.parametroAdicional;
-        gMenu = p.menu;
+        app::gParametroAdicional = p.parametroAdicional;
+        app::gMenu = p.menu;
         servidor_ = p.servidor;
         base_ = p.baseDatos;
         usuario_ = p.usuario;
@@ -217,7 +217,7 @@ void Inicio::LeerParametrosInicio() {
       [&] {
         if (const auto clave = ClaveDeParametros(p)) data::gClaveUsuario = *clave;
       },
-      [&] { gCaja = p.caja; },
+      [&] { app::gCaja = p.caja; },
       [&] {
         const std::string servidor = basic::Trim(servidor_);
         if (servidor.empty() || servidor.front() != '#') return;
@@ -239,7 +239,7 @@ void Inicio::Conectar() {
         db.gUsuario = base_;
         db.gDBName = base_;
         db.gUserPassWord = base_;
-        db.gServidor = ObtenerNombreServidor(servidor_);
+        db.gServidor = app::ObtenerNombreServidor(servidor_);
       },
       [&] {
         const bool pedir = basic::Trim(servidor_).empty() || basic::Trim(usuario_).empty();
@@ -252,7 +252,7 @@ void Inicio::Conectar() {
   if (!db.gOpenFlag) {
     const adodb::Errors& errores = db.gCnn().Errors();
     if (errores.Count() > 0) {
-      RegistrarErrorEnLog(
+      app::RegistrarErrorEnLog(
           basic::RuntimeError(errores[0].Number(), errores[0].Description(), errores[0].Source()),
           "IniciarAplicacion", ui::kAnswerNo);
     }
@@ -260,8 +260,8 @@ void Inicio::Conectar() {
     basic::EndProgram(kFinFallido);
   }
   Pasos({
-      [&] { AbrirBaseEstadisticas(); },
-      [&] { db.gCnn().SetCommandTimeout(gTimeOut); },
+      [&] { app::AbrirBaseEstadisticas(); },
+      [&] { db.gCnn().SetCommandTimeout(app::gTimeOut); },
       [&] { db.gCnn().SetIsolationLevel(kLecturaNoConfirmada); },
   });
 }
@@ -279,7 +279,7 @@ void Inicio::PrepararBase() {
         },
         [&] { PrepararMascarasConsultas(basic::DataFolder()); },
         [&] { db.gCnn().SetDefaultDatabase(db.gDBName); },
-        [&] { CargarConfiguracion(carpeta_); },
+        [&] { app::CargarConfiguracion(carpeta_); },
     });
   }
   Pasos({[&] {
@@ -300,7 +300,7 @@ void Inicio::PrepararBase() {
 
 bool Inicio::Validar() {
   bool valido = false;
-  Pasos({[&] { valido = ValidarUsuario(data::gUsuarioActual, data::gClaveUsuario); }});
+  Pasos({[&] { valido = app::ValidarUsuario(data::gUsuarioActual, data::gClaveUsuario); }});
   return valido;
 }
 
@@ -355,8 +355,8 @@ Inicio::ResultadoIntento Inicio::Intento() {
       // A refused log-in is recorded as an error row ('ER'), whatever the
       // add and change flags say.
       std::string complemento = "0";
-      RegistrarAccionComprobante("", "", complemento, true, false, false,
-                                 "Intento de inicio de sesion fallido", "", true);
+      app::RegistrarAccionComprobante("", "", complemento, true, false, false,
+                                      "Intento de inicio de sesion fallido", "", true);
     }});
     return ResultadoIntento::Invalido;
   }
@@ -387,7 +387,7 @@ void Inicio::RecalcularUsuario() {
         db.gEsAdmin = basic::LeadingNumber(texto) == 1;
       },
       [&] {
-        if (!db.gDBName.empty()) CargarConfiguracion(carpeta_);
+        if (!db.gDBName.empty()) app::CargarConfiguracion(carpeta_);
       },
   });
 }
@@ -454,12 +454,6 @@ const std::string& LineaComando() { return LineaComandoProceso(); }
 
 const std::string& ArchivoAyuda() { return RutaAyuda(); }
 
-std::string RutaArchivoIni() {
-  const std::string carpeta = basic::DataFolder();
-  return basic::FindFileNoCase(carpeta, kArchivoIni)
-      .value_or(basic::JoinPath(carpeta, kArchivoIni));
-}
-
 std::string ParametrosDesdeIni(const std::string& archivoIni) {
   const vexo2::Sistema& s = vexo2::gSistema();
   const vexo2::Funciones& f = vexo2::gFunciones();
@@ -492,7 +486,7 @@ void PrepararMascarasConsultas(const std::string& carpeta) {
   } catch (const basic::RuntimeError& error) {
     // The look-ups work without masks; the operator learns why they are
     // missing.
-    ReportarError(error, ui::kOkOnly + ui::kExclamation, std::string(kRutina));
+    app::ReportarError(error, ui::kOkOnly + ui::kExclamation, std::string(kRutina));
   }
 }
 
@@ -521,7 +515,7 @@ QWidget* Main() {
   IniciarAplicacion(false, "", cadenaConexion, adodb::adUseClient);
   const Fabricas& fabricas = FabricasFormularios();
   const FabricaFormulario& fabrica =
-      EsSolicitud(gParametroAdicional) ? fabricas.solicitud : fabricas.resultadoFaena;
+      EsSolicitud(app::gParametroAdicional) ? fabricas.solicitud : fabricas.resultadoFaena;
   if (!fabrica) throw std::logic_error("Main: no main form registered");
   QWidget* formulario = fabrica();
   formulario->setAttribute(Qt::WA_DeleteOnClose);
@@ -529,4 +523,4 @@ QWidget* Main() {
   return formulario;
 }
 
-}  // namespace app
+}  // namespace startup

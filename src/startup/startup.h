@@ -1,6 +1,8 @@
 #pragma once
 // Start-up: from the parameter string of the command line to a validated
 // user on an open connection (IniciarAplicacion), then the main form (Main).
+// It sits above the subsystems it brings up: the application frame, the
+// query driver and its masks.
 #include <functional>
 #include <optional>
 #include <string>
@@ -8,7 +10,7 @@
 
 class QWidget;
 
-namespace app {
+namespace startup {
 
 // The items of a parameter string: "@Key=value;" each, in any order, keys
 // in any letter case, blanks allowed around the "=" and between items.
@@ -55,10 +57,6 @@ const std::string& LineaComando();
 // The program's help file, set at start-up.
 const std::string& ArchivoAyuda();
 
-// The workstation's INI file "Dorvial.INI" in the data folder, whatever the
-// letter case of its name on disk.
-std::string RutaArchivoIni();
-
 // The parameter string built from the workstation's connection in the INI
 // file (section "<PC>|<USER>BaseDeDatos").
 std::string ParametrosDesdeIni(const std::string& archivoIni);
@@ -91,4 +89,4 @@ void SetFormularioPrincipalFactory(FabricaFormulario resultadoFaena, FabricaForm
 // (deleted when it closes). Returns that form.
 QWidget* Main();
 
-}  // namespace app
+}  // namespace startup

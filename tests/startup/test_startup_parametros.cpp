@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
+#include "startup/startup.h"
 
-namespace app {
+namespace startup {
 namespace {
 
 struct CasoParametros {
@@ -121,4 +121,4 @@ TEST(ParametrosInicio, CommandLineArgumentsJoinedByBlanks) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace startup
