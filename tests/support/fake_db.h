@@ -4,6 +4,7 @@
 // Server and Oracle reach scripted servers instead of the network), a fixed
 // clock, a host with a known program name, and a process end that is
 // recorded instead of ending the test run.
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +29,13 @@ class StubHost : public basic::Host {
  public:
   std::string ComputerName() override { return "PUESTO1"; }
   std::string UserName() override { return "operador"; }
-  std::optional<std::string> Env(const std::string&) override { return std::nullopt; }
+  // Only the test program's own home folder (see the test mains): the
+  // program's files never fall back to the account's real home.
+  std::optional<std::string> Env(const std::string& name) override {
+    const char* valor = name == "HOME" ? std::getenv("HOME") : nullptr;
+    if (valor == nullptr || *valor == '\0') return std::nullopt;
+    return std::string(valor);
+  }
   std::string ProgramFolder() override { return "/opt/utbovrix"; }
   std::string ExecutableName() override { return executable; }
 

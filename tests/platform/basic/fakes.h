@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -12,11 +13,21 @@
 
 namespace basic::testing {
 
-// A host with fixed names and an environment of the test's choosing.
+// The test program's own home folder (the test mains point HOME at a
+// temporary folder): a fake environment carries it, so a folder the program
+// derives from the home never falls back to the account's real one.
+inline std::map<std::string, std::string> TestProgramHome() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return {};
+  return {{"HOME", home}};
+}
+
+// A host with fixed names and an environment of the test's choosing (the test
+// program's HOME unless the test changes it).
 class FakeHost : public Host {
  public:
   std::string program_folder = "/opt/utbovrix";
-  std::map<std::string, std::string> env;
+  std::map<std::string, std::string> env = TestProgramHome();
 
   std::string ComputerName() override { return "PLANTA-01"; }
   std::string UserName() override { return "operador"; }
