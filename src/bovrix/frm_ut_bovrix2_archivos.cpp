@@ -6,14 +6,15 @@
 // that stops half-way (a failure, a row without any date) leaves its old
 // file as it was, and a note without rows touches nothing.
 #include <QLineEdit>
-#include <QSaveFile>
 #include <QTreeWidget>
 #include <functional>
 
 #include "app/error_handler.h"
 #include "bovrix/frm_ut_bovrix2.h"
+#include "bovrix/slaughter_save.h"
 #include "data/db_dll.h"
 #include "platform/adodb/recordset.h"
+#include "platform/basic/file_writer.h"
 #include "platform/basic/paths.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/steps.h"
@@ -27,7 +28,6 @@ namespace bovrix {
 namespace {
 
 constexpr long kErrNombreArchivo = 52;
-constexpr long kErrAccesoArchivo = 75;
 constexpr const char* kRutina = "ActualizarDatos";
 constexpr const char* kFinLinea = "\r\n";
 
@@ -84,20 +84,8 @@ std::string NombreArchivoSolicitud(const std::string& remito) {
 // ---- Writing ----------------------------------------------------------------------
 
 void FrmUTBovrix2::EscribirArchivoBovrix(const std::string& Archivo, const std::string& Contenido) {
-  QSaveFile archivo(QString::fromStdString(Archivo));
-  const auto falla = [&] {
-    throw basic::RuntimeError(kErrAccesoArchivo,
-                              "Error de acceso a la ruta o el archivo: " + Archivo + " (" +
-                                  archivo.errorString().toStdString() + ")",
-                              kRutina);
-  };
-  if (!archivo.open(QIODevice::WriteOnly)) falla();
-  const std::string bytes = basic::ToWindows1252(Contenido);
-  if (archivo.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-      static_cast<qint64>(bytes.size())) {
-    archivo.cancelWriting();
-  }
-  if (!archivo.commit()) falla();
+  basic::EscribirArchivo(Archivo, basic::ToWindows1252(Contenido),
+                         basic::ArchivoExistente::Reemplazar, kRutina);
 }
 
 void FrmUTBovrix2::ActualizarDatos() {
@@ -118,6 +106,7 @@ void FrmUTBovrix2::ActualizarDatos() {
     }
   }
 
+  basic::BorrarTemporales(carpeta, EsTemporalAnterior);
   bool generado = false;
   for (const std::string& remito : remitos) {
     if (!GenerarRemito(carpeta, remito, generado)) return;

@@ -14,6 +14,7 @@
 #include "app/settings.h"
 #include "bovrix/frm_ut_bovrix.h"
 #include "bovrix/slaughter_save.h"
+#include "platform/basic/file_writer.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/steps.h"
 #include "platform/basic/text.h"
@@ -65,7 +66,8 @@ int32_t FrmUTBovrix::ObtenerNroEnvio() {
 }
 
 void FrmUTBovrix::EscribirArchivoBovrix(const std::string& Archivo, const std::string& Contenido) {
-  EscribirArchivoCompleto(Archivo, Contenido);
+  basic::EscribirArchivo(Archivo, basic::ToWindows1252(Contenido), basic::ArchivoExistente::Rehusar,
+                         "EscribirArchivoBovrix");
 }
 
 void FrmUTBovrix::ActualizarDatos() {

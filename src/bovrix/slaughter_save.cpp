@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "platform/adodb/errors.h"
 #include "platform/adodb/recordset.h"
 #include "platform/basic/currency.h"
+#include "platform/basic/file_writer.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/seams.h"
 #include "platform/basic/text.h"
@@ -29,8 +32,7 @@ namespace bovrix {
 namespace {
 
 constexpr long kErrDesbordamiento = 6;
-constexpr long kErrArchivoExiste = 58;
-constexpr long kErrAccesoArchivo = 75;
+constexpr long kErrArchivoExiste = basic::kErrArchivoExiste;
 
 // The four sources of lines, in the order a lot's lines are written.
 struct Origen {
@@ -55,19 +57,6 @@ bool EsSqlServer(const adodb::Connection& cnn) {
   if (cnn.EngineName() != "odbc") return false;
   const std::string proveedor = basic::ToUpper(cnn.Provider());
   return proveedor == "SQLOLEDB" || proveedor == "MSOLEDBSQL" || proveedor.rfind("SQLNCLI", 0) == 0;
-}
-
-[[noreturn]] void ErrorArchivo(const std::string& ruta, int numero) {
-  throw basic::RuntimeError(
-      kErrAccesoArchivo,
-      "Error de acceso a la ruta o el archivo: " + ruta + " (" + std::strerror(numero) + ")",
-      "EscribirArchivoBovrix");
-}
-
-std::string Carpeta(const std::string& archivo) {
-  const auto barra = archivo.find_last_of('/');
-  if (barra == std::string::npos) return ".";
-  return barra == 0 ? "/" : archivo.substr(0, barra);
 }
 
 // The folder with one "/" at its end.
@@ -100,53 +89,20 @@ bool ExisteArchivoSinMayusculas(const std::string& carpeta, const std::string& n
   return false;
 }
 
-void EscribirArchivoCompleto(const std::string& archivo, const std::string& contenido) {
-  const std::string carpeta = Carpeta(archivo);
-  std::string temporal = carpeta + "/.bovrix-XXXXXX";
-  const int fd = mkstemp(temporal.data());
-  if (fd < 0) ErrorArchivo(archivo, errno);
-
-  const std::string bytes = basic::ToWindows1252(contenido);
-  const char* p = bytes.data();
-  std::size_t resta = bytes.size();
-  int falla = 0;
-  while (resta > 0 && falla == 0) {
-    const ssize_t n = write(fd, p, resta);
-    if (n <= 0) {
-      if (n == 0 || errno != EINTR) falla = n == 0 ? EIO : errno;
-      continue;
-    }
-    p += n;
-    resta -= static_cast<std::size_t>(n);
-  }
-  // mkstemp creates the file for its owner only; give it the usual rights.
-  const mode_t mascara = umask(0);
-  umask(mascara);
-  if (falla == 0 && fchmod(fd, 0666 & ~mascara) != 0) falla = errno;
-  if (falla == 0 && fsync(fd) != 0) falla = errno;
-  if (close(fd) != 0 && falla == 0) falla = errno;
-  if (falla != 0) {
-    unlink(temporal.c_str());
-    ErrorArchivo(archivo, falla);
-  }
-
-  // Put it in place without ever replacing a file of that name.
-  if (renameat2(AT_FDCWD, temporal.c_str(), AT_FDCWD, archivo.c_str(), RENAME_NOREPLACE) != 0) {
-    int numero = errno;
-    if (numero == EINVAL || numero == ENOSYS) {
-      numero = link(temporal.c_str(), archivo.c_str()) == 0 ? 0 : errno;
-    }
-    unlink(temporal.c_str());
-    if (numero == EEXIST) {
-      throw basic::RuntimeError(kErrArchivoExiste, "El archivo " + archivo + " ya existe",
-                                "EscribirArchivoBovrix");
-    }
-    if (numero != 0) ErrorArchivo(archivo, numero);
-  }
-  if (const int dfd = open(carpeta.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
-  }
+bool EsTemporalAnterior(std::string_view nombre) {
+  const auto azar = [](std::string_view resto) {
+    return resto.size() == 6 && std::all_of(resto.begin(), resto.end(), [](char c) {
+             return std::isalnum(static_cast<unsigned char>(c)) != 0;
+           });
+  };
+  constexpr std::string_view kFaena = ".bovrix-";
+  if (nombre.substr(0, kFaena.size()) == kFaena) return azar(nombre.substr(kFaena.size()));
+  constexpr std::string_view kSolicitud = ".csv.";
+  const auto punto = nombre.size() >= 6 + kSolicitud.size() ? nombre.size() - 6 - kSolicitud.size()
+                                                            : std::string_view::npos;
+  return punto != std::string_view::npos && basic::EqualsNoCase(nombre.substr(0, 3), "RM_") &&
+         basic::EqualsNoCase(nombre.substr(punto, kSolicitud.size()), kSolicitud) &&
+         azar(nombre.substr(punto + kSolicitud.size()));
 }
 
 GuardadoFaena::GuardadoFaena(data::DB_Dll& db, std::function<basic::Date()> fechaServidor)
@@ -337,8 +293,10 @@ ResultadoGuardado GuardadoFaena::Ejecutar(const PedidoGuardado& pedido) {
     }
     r.estampadas = archivo.TropasAEstampar();
 
+    basic::BorrarTemporales(pedido.carpeta, EsTemporalAnterior);
     r.archivo = RutaLibre(pedido.carpeta);
-    EscribirArchivoCompleto(r.archivo, archivo.Contenido());
+    basic::EscribirArchivo(r.archivo, basic::ToWindows1252(archivo.Contenido()),
+                           basic::ArchivoExistente::Rehusar, "EscribirArchivoBovrix");
     r.lineas = archivo.CantidadLineas();
     try {
       Confirmar();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bovrix/slaughter_file.h"
@@ -80,11 +81,9 @@ class GuardadoFaena {
   bool abierta_ = false;
 };
 
-// Writes `contenido` (UTF-8 lines) in Windows-1252 to a temporary file beside
-// `archivo`, flushes it to disk and gives it its final name; never replaces
-// an existing file. Throws basic::RuntimeError when any of it fails, leaving
-// nothing behind.
-void EscribirArchivoCompleto(const std::string& archivo, const std::string& contenido);
+// True for a temporary file that an earlier version of the forms' writers left
+// when it was killed (".bovrix-" or "RM_<note>.csv." and six characters).
+bool EsTemporalAnterior(std::string_view nombre);
 
 // True when a file of that name, compared without regard to case, is in the
 // folder.

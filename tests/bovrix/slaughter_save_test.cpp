@@ -378,6 +378,17 @@ TEST_F(GuardadoTest, AnExistingFileIsLeftUntouched) {
             LeerArchivo(fs::path(UTB_FIXTURES_DIR) / "bovrix" / kArchivo));
 }
 
+// Temporary files that a killed save left in the folder go at the next save;
+// the folder's other files stay.
+TEST_F(GuardadoTest, TemporaryFilesLeftByAKilledSaveAreRemoved) {
+  for (const char* nombre : {".bovrix-a1B2c3", ".utbovrix-Q9w8E7.tmp", ".bovrix-notas.txt"}) {
+    std::ofstream(carpeta_ / nombre) << "cortado";
+  }
+  testsupport::ScriptedPrompts prompts;
+  form_->ActualizarDatos();
+  EXPECT_EQ(ArchivosEnCarpeta(), (std::vector<std::string>{".bovrix-notas.txt", kArchivo}));
+}
+
 TEST_F(GuardadoTest, AFolderThatCannotBeWrittenRollsEverythingBack) {
   std::ofstream(carpeta_ / "no-es-carpeta") << "x";
   Campo("Carpeta")->setText(QString::fromStdString((carpeta_ / "no-es-carpeta").string()));

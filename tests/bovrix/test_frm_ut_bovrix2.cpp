@@ -25,6 +25,7 @@
 #include "platform/ui/prompts.h"
 #include "platform/ui/trelmo.h"
 #include "support/fake_db.h"
+#include "support/file_size_limit.h"
 #include "support/scripted_prompts.h"
 #include "support/test_db.h"
 
@@ -313,6 +314,42 @@ TEST_F(FrmUTBovrix2Test, AFileThatCannotBeWrittenIsReportedAndTheAnswerDecides) 
     EXPECT_EQ(form_->lblEstado->text(), "");
   }
   EXPECT_TRUE(ArchivosEnCarpeta().empty());
+}
+
+// A disk that fills up while a note's file is written: the note is reported,
+// its old file stays byte for byte, no temporary file is left, and no success
+// is claimed for it.
+TEST_F(FrmUTBovrix2Test, AFullDiskKeepsTheOldFileAndClaimsNothing) {
+  Cargar();
+  Marcar(kA);
+  Carpeta();
+  const std::string viejo = "anterior\r\n17,01/01/2025,01/01/2025,,16/01/2025,\r\n";
+  Escribir(carpeta_ / ("RM_" + std::string(kA) + ".csv"), viejo);
+  prompts_.ExpectMsgBox(HasSubstr("RM_0001-00000101.csv"), ui::kAnswerIgnore);
+  prompts_.ExpectTimedMessage("No se generó ningún archivo.", 0, "ATENCION", 2);
+  {
+    testsupport::LimiteTamanoArchivo lleno(100);  // the new file is 204 bytes
+    form_->ActualizarDatos();
+  }
+  prompts_.VerifyAndClear();
+  EXPECT_EQ(Archivo(kA), viejo);
+  EXPECT_EQ(ArchivosEnCarpeta(), std::vector<std::string>{"RM_0001-00000101.csv"});
+}
+
+// A temporary file that a killed run left in the folder goes at the next run;
+// other files stay.
+TEST_F(FrmUTBovrix2Test, TemporaryFilesLeftByAKilledRunAreRemoved) {
+  Cargar();
+  Marcar(kA);
+  const std::string carpeta = Carpeta();
+  for (const char* nombre : {"RM_0001-00000101.csv.Ab3dE9", ".utbovrix-x1Y2z3.tmp"}) {
+    Escribir(carpeta_ / nombre, "cortado");
+  }
+  Escribir(carpeta_ / "RM_0001-00000101.csv.bak", "copia");
+  prompts_.ExpectTimedMessage("se han generado los archivos en la carpeta " + carpeta);
+  form_->ActualizarDatos();
+  EXPECT_EQ(ArchivosEnCarpeta(),
+            (std::vector<std::string>{"RM_0001-00000101.csv", "RM_0001-00000101.csv.bak"}));
 }
 
 TEST_F(FrmUTBovrix2Test, AFailingLotLookUpIsAskedAgainOnRetryAndIgnoreKeepsTheOldFile) {
