@@ -175,6 +175,84 @@ bool Funciones::ProcesarValorEstado(std::string_view texto, std::string_view pal
   return false;
 }
 
+namespace {
+
+// ASCII forms of U+00C0 to U+00FF ("" for the two signs that are no letter).
+constexpr const char* kLatin1[64] = {
+    "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I",  "I",
+    "D", "N", "O", "O", "O", "O", "O",  "",  "O", "U", "U", "U", "U", "Y", "TH", "ss",
+    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",
+    "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "y"};
+// Base letters of U+0100 to U+017F, one character each.
+constexpr std::string_view kLatinA =
+    "AaAaAaCcCcCcCcDd"
+    "DdEeEeEeEeEeGgGg"
+    "GgGgHhHhIiIiIiIi"
+    "IiJjJjKkkLlLlLlL"
+    "lLlNnNnNnnNnOoOo"
+    "OoOoRrRrRrSsSsSs"
+    "SsTtTtTtUuUuUuUu"
+    "UuUuWwYyYZzZzZzs";
+
+// The next code point of UTF-8 text; a byte that starts no valid sequence
+// gives 0xFFFD and is skipped alone.
+char32_t SiguienteCaracter(std::string_view s, size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  size_t largo = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+  if (largo == 0 || i + largo > s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  char32_t cp = largo == 1 ? b : b & (0x7F >> largo);
+  for (size_t k = 1; k < largo; ++k) {
+    const auto c = static_cast<unsigned char>(s[i + k]);
+    if ((c & 0xC0) != 0x80) {
+      ++i;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  i += largo;
+  return cp;
+}
+
+}  // namespace
+
+std::string Funciones::NormalizarTexto(std::string_view texto) const {
+  std::string out;
+  out.reserve(texto.size());
+  size_t i = 0;
+  while (i < texto.size()) {
+    const char32_t cp = SiguienteCaracter(texto, i);
+    if (cp >= 0x20 && cp < 0x7F) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x20 || cp == 0x7F || cp == 0xA0) {
+      out += ' ';
+    } else if (cp >= 0xC0 && cp <= 0xFF) {
+      out += kLatin1[cp - 0xC0];
+    } else if (cp >= 0x100 && cp <= 0x17F) {
+      out += kLatinA[cp - 0x100];
+      if (cp == 0x152) out += 'E';
+      if (cp == 0x153) out += 'e';
+    } else if (cp == 0x2018 || cp == 0x2019 || cp == 0xB4) {
+      out += '\'';
+    } else if (cp == 0x201C || cp == 0x201D) {
+      out += '"';
+    } else if (cp == 0x2013 || cp == 0x2014) {
+      out += '-';
+    }
+  }
+  return out;
+}
+
+int Funciones::DiasDelMes(int mes, int anio) const {
+  if (mes < 1 || mes > 12) {
+    throw basic::RuntimeError(basic::err::kInvalidProcedureCall,
+                              "Invalid procedure call or argument");
+  }
+  return basic::Date::DaysInMonth(anio, mes);
+}
+
 Funciones& gFunciones() {
   static Funciones instance;
   return instance;

@@ -45,6 +45,16 @@ class Funciones {
   // Stored form of a password and back (see funciones.cpp).
   std::string CodificarClave(std::string_view clave) const;
   std::string DecodificarClave(std::string_view codificada) const;
+  // The text cleaned for the tax-agency files: printable ASCII only. Letters
+  // with an accent, tilde, cedilla or other mark become their base letter in
+  // the same case ("Peña Ñandú" gives "Pena Nandu"; "ß", "æ" and "Œ" give
+  // "ss", "ae" and "OE"), typographic quotes and dashes their ASCII form, tabs,
+  // line breaks and other control characters a blank; anything else that has
+  // no ASCII form is left out.
+  std::string NormalizarTexto(std::string_view texto) const;
+  // Days of month `mes` (1 to 12) of year `anio`: February has 29 in leap
+  // years. A month outside 1 to 12 raises basic::RuntimeError 5.
+  int DiasDelMes(int mes, int anio) const;
   // True when the text, trimmed, is one of the words of `palabras`
   // (separated by "," or ";"), without regard to case.
   bool ProcesarValorEstado(std::string_view texto, std::string_view palabras) const;
@@ -55,6 +65,8 @@ class Funciones {
   // Once when a main form loads, and once when it unloads.
   void PrepararFormulario(QWidget* form, bool flag = false);
   void CerrarFormulario(QWidget* form, const std::string& texto = "");
+  // Brings a main form back to its normal state when it was minimised.
+  void RestaurarFormulario(QWidget* form, const std::string& texto = "");
   // Shows the error and returns the button pressed.
   int MostrarError(const basic::RuntimeError& error, int botones = 2,
                    const std::string& rutina = "");

@@ -34,6 +34,12 @@ void Funciones::PrepararFormulario(QWidget* form, bool /*flag*/) {
   }
 }
 
+void Funciones::RestaurarFormulario(QWidget* form, const std::string& /*texto*/) {
+  if (form != nullptr && form->isWindow() && form->isMinimized()) {
+    form->showNormal();
+  }
+}
+
 // Nothing of a form is kept by this library, so nothing is left to release
 // when it closes; the form's own state is saved by the form itself.
 void Funciones::CerrarFormulario(QWidget* /*form*/, const std::string& /*texto*/) {}
