@@ -293,8 +293,8 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-// Decodes one UTF-8 sequence at `pos`; a malformed byte decodes as
-// U+FFFD and advances by one.
+}  // namespace
+
 char32_t NextCodePoint(std::string_view s, size_t& pos) {
   unsigned char c = static_cast<unsigned char>(s[pos]);
   size_t length = c < 0x80           ? 1
@@ -318,8 +318,6 @@ char32_t NextCodePoint(std::string_view s, size_t& pos) {
   pos += length;
   return cp;
 }
-
-}  // namespace
 
 std::string ToWindows1252(std::string_view utf8) {
   std::string out;

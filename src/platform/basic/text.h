@@ -39,6 +39,10 @@ std::string FormatDate(const Date& d);
 // dd/mm/yyyy always.
 std::string FormatDateDMY(const Date& d);
 
+// The code point of the UTF-8 sequence at `pos`, which moves past it; a
+// malformed byte decodes as U+FFFD and advances by one.
+char32_t NextCodePoint(std::string_view s, size_t& pos);
+
 // UTF-8 to Windows-1252; characters that code page cannot hold become "?".
 std::string ToWindows1252(std::string_view utf8);
 // Windows-1252 to UTF-8.

@@ -194,28 +194,6 @@ constexpr std::string_view kLatinA =
     "SsTtTtTtUuUuUuUu"
     "UuUuWwYyYZzZzZzs";
 
-// The next code point of UTF-8 text; a byte that starts no valid sequence
-// gives 0xFFFD and is skipped alone.
-char32_t SiguienteCaracter(std::string_view s, size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  size_t largo = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (largo == 0 || i + largo > s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  char32_t cp = largo == 1 ? b : b & (0x7F >> largo);
-  for (size_t k = 1; k < largo; ++k) {
-    const auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  i += largo;
-  return cp;
-}
-
 }  // namespace
 
 std::string Funciones::NormalizarTexto(std::string_view texto) const {
@@ -223,7 +201,7 @@ std::string Funciones::NormalizarTexto(std::string_view texto) const {
   out.reserve(texto.size());
   size_t i = 0;
   while (i < texto.size()) {
-    const char32_t cp = SiguienteCaracter(texto, i);
+    const char32_t cp = basic::NextCodePoint(texto, i);
     if (cp >= 0x20 && cp < 0x7F) {
       out += static_cast<char>(cp);
     } else if (cp < 0x20 || cp == 0x7F || cp == 0xA0) {
