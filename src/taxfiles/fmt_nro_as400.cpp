@@ -37,7 +37,8 @@ bool EmpiezaConMenos(std::string_view texto) {
 
 std::string FormatearNroAS400(std::string_view valor, int16_t enteros, int16_t decimales) {
   if (enteros < 0 || decimales < 0) {
-    throw basic::RuntimeError(basic::err::kInvalidProcedureCall, "Invalid procedure call or argument");
+    throw basic::RuntimeError(basic::err::kInvalidProcedureCall,
+                              "Invalid procedure call or argument");
   }
   const char separador = basic::Regional().decimal == ',' ? ',' : '.';
   const size_t pos = valor.find(separador);
@@ -46,8 +47,8 @@ std::string FormatearNroAS400(std::string_view valor, int16_t enteros, int16_t d
   if (pos != std::string_view::npos) {
     const std::string_view textoEntero = valor.substr(0, pos);
     const double numero = basic::LeadingNumber(textoEntero);
-    parteEntera = ConCeros(numero, numero < 0 || (numero == 0 && EmpiezaConMenos(textoEntero)),
-                           enteros);
+    parteEntera =
+        ConCeros(numero, numero < 0 || (numero == 0 && EmpiezaConMenos(textoEntero)), enteros);
     parteDecimal = std::string(valor.substr(pos + 1));
     const size_t largo = basic::Trim(parteDecimal).size();
     const auto pedidos = static_cast<size_t>(decimales);
