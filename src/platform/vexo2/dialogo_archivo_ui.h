@@ -10,6 +10,12 @@ class DialogoArchivo {
   std::string TituloDialogo;
   // "description |*.EXT", several pairs separated by "|".
   std::string Filtro;
+  // The filter pair to start on, counted from 1, as callers set it; the
+  // dialog starts on the first pair, the one every caller asks for.
+  int IndiceFiltro = 0;
+  // The dialog's Boolean option, kept for the callers that set it; the
+  // dialog shown here behaves the same either way (one existing file).
+  bool Opcion = false;
 
   // Shows the dialog modally (through the prompts) and sets the two results.
   void MostrarAbrir();

@@ -1,5 +1,6 @@
 #include "platform/vexo2/funciones.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/basic/text.h"
@@ -92,6 +93,19 @@ std::string Funciones::CompletarRuta(std::string_view carpeta) const {
   std::string ruta(carpeta);
   if (!ruta.empty() && ruta.back() != '/') ruta += '/';
   return ruta;
+}
+
+void Funciones::SepararRuta(std::string_view ruta, std::string& carpeta, std::string& nombre,
+                            std::string& extension) const {
+  const size_t separador = ruta.find_last_of("/\\");
+  const size_t inicio = separador == std::string_view::npos ? 0 : separador + 1;
+  carpeta.assign(ruta.substr(0, inicio));
+  std::replace(carpeta.begin(), carpeta.end(), '\\', '/');
+  const std::string_view archivo = ruta.substr(inicio);
+  const size_t punto = archivo.rfind('.');
+  nombre.assign(archivo.substr(0, punto));
+  extension =
+      punto == std::string_view::npos ? std::string() : std::string(archivo.substr(punto + 1));
 }
 
 // The stored form of a password. This is an obfuscation that keeps the

@@ -42,6 +42,12 @@ class Funciones {
   std::string PrepararTexto(std::string_view codigo, int ancho = 0) const;
   // A folder with the path separator "/" at its end ("" stays "").
   std::string CompletarRuta(std::string_view carpeta) const;
+  // The parts of a file path: the folder with its trailing "/" ("" when the
+  // path names no folder), the file name without its extension, and the
+  // extension without its point ("" when the name has no point). "/" and "\"
+  // both separate folders; the folder comes back with "/".
+  void SepararRuta(std::string_view ruta, std::string& carpeta, std::string& nombre,
+                   std::string& extension) const;
   // Stored form of a password and back (see funciones.cpp).
   std::string CodificarClave(std::string_view clave) const;
   std::string DecodificarClave(std::string_view codificada) const;

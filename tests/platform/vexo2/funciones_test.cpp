@@ -106,6 +106,28 @@ TEST_F(FuncionesTest, CompletarRuta) {
   for (const auto& c : cases) EXPECT_EQ(f_.CompletarRuta(c.folder), c.path) << c.folder;
 }
 
+TEST_F(FuncionesTest, SepararRuta) {
+  struct Case {
+    const char* ruta;
+    const char* carpeta;
+    const char* nombre;
+    const char* extension;
+  };
+  const std::vector<Case> cases = {{"/srv/img/123.jpg", "/srv/img/", "123", "jpg"},
+                                   {"C:\\IMG\\foto.v2.PNG", "C:/IMG/", "foto.v2", "PNG"},
+                                   {"img.d/sin_punto", "img.d/", "sin_punto", ""},
+                                   {"solo.bmp", "", "solo", "bmp"},
+                                   {"carpeta/", "carpeta/", "", ""},
+                                   {"", "", "", ""}};
+  for (const auto& c : cases) {
+    std::string carpeta = "x", nombre = "x", extension = "x";
+    f_.SepararRuta(c.ruta, carpeta, nombre, extension);
+    EXPECT_EQ(carpeta, c.carpeta) << c.ruta;
+    EXPECT_EQ(nombre, c.nombre) << c.ruta;
+    EXPECT_EQ(extension, c.extension) << c.ruta;
+  }
+}
+
 TEST_F(FuncionesTest, ClaveRoundTrips) {
   const std::vector<std::string> claves = {"",
                                            "a",

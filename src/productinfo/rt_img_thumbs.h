@@ -1,0 +1,86 @@
+#pragma once
+// Rt_ImgThumbs: the article pictures on disk.
+//
+// An article's picture lives in the pictures folder (a setting, relative to
+// the program folder or absolute) as <code>[_<number>].<extension>, and five
+// bitmap thumbnails of it as thumbs0/<code>.bmp to thumbs4/<code>.bmp in that
+// folder (the number never enters a thumbnail's name):
+//
+//   thumbs0  20 x 24     thumbs1  60 x 80     thumbs2  100 x 120
+//   thumbs3  200 x 240   thumbs4  300 x 360
+//
+// A thumbnail keeps the picture's proportions inside its box and is never
+// larger than the picture. Thumbnails are 24-bit BMP files; a transparent
+// picture is laid on white.
+//
+// Paths: "the program folder" is basic::DataFolder(). Paths are built with
+// "/"; a "\" in a setting or a stored path reads as "/". A path is absolute
+// when it begins with "/" or with two backslashes, or has ":" as its second
+// character (a drive path, which fails here as a missing folder would).
+//
+// Every file is written through the one file writer (a temporary file beside
+// the target, then a rename), so a failure leaves the old file whole.
+#include <cstdint>
+#include <string>
+
+namespace productinfo {
+
+// The number of thumbnail sizes and the box of size k (0 to 4).
+inline constexpr int kMiniaturas = 5;
+struct Caja {
+  int ancho;
+  int alto;
+};
+inline constexpr Caja kCajasMiniaturas[kMiniaturas] = {
+    {20, 24}, {60, 80}, {100, 120}, {200, 240}, {300, 360}};
+
+// The path resolved against the program folder: "" for a path of two
+// characters or fewer; a file path (a "." after its first character, unless it
+// names an existing folder) is put after the program folder when relative and
+// returned as it is when absolute; a folder path likewise, with a trailing "/".
+std::string ObtenerRutaCompleta(const std::string& ruta);
+
+bool ExisteCarpeta(const std::string& ruta);
+// Creates the folder and any missing parents; True when it exists afterwards.
+bool CrearCarpeta(const std::string& ruta);
+
+// A width and height fitted into a box: while a side exceeds the box, the
+// picture is reduced by the exceeding side (by height when both exceed and
+// the width is the smaller), that side set to the box and the other scaled by
+// the same percentage. Never enlarged. In 32-bit floating point throughout.
+struct Medidas {
+  float ancho;
+  float alto;
+};
+Medidas AjustarProporcion(float ancho, float alto, float ancho_caja, float alto_caja);
+
+// A file name with its known picture extension (".jpeg", ".bmp", ".jpg",
+// ".png", "jpeg", ".gif"; exact case) kept and every other "." turned into
+// "_": "a.b.jpg" gives "a_b.jpg", "X.JPG" gives "X_JPG".
+std::string NormalizarNombreImagen(const std::string& archivo);
+
+// True when `nombre` (an article code, trimmed) can name a file in the
+// pictures folder: not empty, not "." or "..", and without "/", "\", ":" or
+// control characters.
+bool EsNombreImagenValido(const std::string& nombre);
+
+// Stores the picture file `origen` in the folder `carpeta` as `nombre`
+// (trimmed; "_" + `numero` added when it is not 0) with the source's extension,
+// or "jpg" when `jpg` is True (the bytes are never converted), and writes its
+// five thumbnails. `carpeta` comes back with a trailing "/", `destino` with
+// the stored picture's path (folder + name, as the setting gives the folder).
+// Nothing is copied when the source already is the stored picture (the same
+// path, or the same file under another spelling). A source that cannot be
+// copied, or a name that is no file name, shows "No se pudo cargar la imagen
+// <origen>\r\nen <destino>" and gives False. A picture that cannot be read
+// (or is too large to decode) is stored without thumbnails: True.
+bool GenerarMiniaturas(std::string& carpeta, const std::string& origen, const std::string& nombre,
+                       int16_t numero, std::string& destino, bool jpg = false);
+
+// Deletes the article's picture (extensions jpg, jpeg, bmp, gif, png, in any
+// letter case) and its thumbnails. Absent files, and files that cannot be
+// deleted, are passed over silently; a code that is no file name deletes
+// nothing.
+void BorrarImagenesArticulo(const std::string& carpeta, const std::string& codigo, int16_t numero);
+
+}  // namespace productinfo

@@ -1,0 +1,304 @@
+// The article pictures on disk: stored picture, thumbnails, deletion, paths.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QColor>
+#include <QImage>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/basic/paths.h"
+#include "productinfo/rt_img_thumbs.h"
+#include "support/file_size_limit.h"
+#include "support/scripted_prompts.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using productinfo::BorrarImagenesArticulo;
+using productinfo::GenerarMiniaturas;
+using productinfo::ObtenerRutaCompleta;
+
+std::string Leer(const std::string& ruta) {
+  std::ifstream entrada(ruta, std::ios::binary);
+  return {std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>()};
+}
+
+void Escribir(const std::string& ruta, const std::string& bytes) {
+  std::ofstream(ruta, std::ios::binary) << bytes;
+}
+
+void Imagen(const std::string& ruta, int ancho, int alto, const char* formato = "JPG",
+            QColor color = QColor(200, 30, 30)) {
+  QImage imagen(ancho, alto, QImage::Format_ARGB32);
+  imagen.fill(color);
+  ASSERT_TRUE(imagen.save(QString::fromStdString(ruta), formato)) << ruta;
+}
+
+uint32_t Entero(const std::string& bytes, size_t desde, size_t largo) {
+  uint32_t valor = 0;
+  for (size_t i = 0; i < largo; ++i) {
+    valor |= uint32_t(static_cast<unsigned char>(bytes.at(desde + i))) << (8 * i);
+  }
+  return valor;
+}
+
+// A thumbnail as written: "BM", 24 bits a pixel, its width and height.
+struct Bmp {
+  bool valido = false;
+  int bits = 0;
+  int ancho = 0;
+  int alto = 0;
+};
+Bmp LeerBmp(const std::string& ruta) {
+  const std::string bytes = Leer(ruta);
+  if (bytes.size() < 54 || bytes.substr(0, 2) != "BM") return {};
+  return {true, int(Entero(bytes, 28, 2)), int(Entero(bytes, 18, 4)),
+          std::abs(int32_t(Entero(bytes, 22, 4)))};
+}
+
+class ThumbsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    programa_ = dir_.path().toStdString();
+    basic::SetDataFolder(programa_);
+  }
+  void TearDown() override { basic::SetDataFolder(""); }
+
+  std::string Ruta(const std::string& relativa) const { return programa_ + "/" + relativa; }
+  std::string Miniatura(int k, const std::string& nombre = "123",
+                        const std::string& carpeta = "IMG") const {
+    return Ruta(carpeta + "/thumbs" + std::to_string(k) + "/" + nombre + ".bmp");
+  }
+  bool HayMiniaturas(const std::string& nombre = "123") const {
+    for (int k = 0; k < 5; ++k) {
+      if (fs::exists(Miniatura(k, nombre))) return true;
+    }
+    return false;
+  }
+
+  QTemporaryDir dir_;
+  std::string programa_;
+  testsupport::ScriptedPrompts prompts_;
+};
+
+TEST_F(ThumbsTest, ThumbnailsHaveTheSizesOfTheFitInTheirBoxes) {
+  struct Caso {
+    int ancho, alto;
+    std::vector<std::pair<int, int>> tamanos;  // thumbs0 to thumbs4
+  };
+  const std::vector<Caso> casos = {
+      {1000, 500, {{20, 10}, {60, 30}, {100, 50}, {200, 100}, {300, 150}}},
+      {100, 300, {{8, 24}, {27, 80}, {40, 120}, {80, 240}, {100, 300}}},
+      {30, 20, {{20, 13}, {30, 20}, {30, 20}, {30, 20}, {30, 20}}},
+      {40, 25, {{20, 12}, {40, 25}, {40, 25}, {40, 25}, {40, 25}}},
+      {90, 70, {{20, 16}, {60, 47}, {90, 70}, {90, 70}, {90, 70}}},
+      {4000, 3000, {{20, 15}, {60, 45}, {100, 75}, {200, 150}, {300, 225}}},
+      {3000, 4000, {{18, 24}, {60, 80}, {90, 120}, {180, 240}, {270, 360}}},
+      {1, 1000, {{1, 24}, {1, 80}, {1, 120}, {1, 240}, {1, 360}}},
+  };
+  for (const Caso& caso : casos) {
+    const std::string nombre = std::to_string(caso.ancho) + "x" + std::to_string(caso.alto);
+    const std::string origen = Ruta(nombre + "_origen.jpg");
+    Imagen(origen, caso.ancho, caso.alto);
+    std::string carpeta = "IMG", destino;
+    ASSERT_TRUE(GenerarMiniaturas(carpeta, origen, nombre, 0, destino, true)) << nombre;
+    for (int k = 0; k < 5; ++k) {
+      const Bmp bmp = LeerBmp(Miniatura(k, nombre));
+      ASSERT_TRUE(bmp.valido) << nombre << " thumbs" << k;
+      EXPECT_EQ(bmp.bits, 24) << nombre << " thumbs" << k;
+      EXPECT_EQ(std::make_pair(bmp.ancho, bmp.alto), caso.tamanos[k]) << nombre << " thumbs" << k;
+      const QImage leida(QString::fromStdString(Miniatura(k, nombre)));
+      EXPECT_EQ(leida.size(), QSize(caso.tamanos[k].first, caso.tamanos[k].second));
+    }
+  }
+}
+
+TEST_F(ThumbsTest, ObtenerRutaCompletaResolvesAgainstTheProgramFolder) {
+  fs::create_directories(Ruta("IMG.v2"));
+  struct Caso {
+    std::string ruta, esperada;
+  };
+  const std::vector<Caso> casos = {
+      {"ab", ""},
+      {"IMG", Ruta("IMG/")},
+      {"IMG/", Ruta("IMG/")},
+      {"C:\\IMG", "C:/IMG/"},
+      {"IMG\\fotos\\a.jpg", Ruta("IMG/fotos/a.jpg")},
+      {"fotos/a.jpg", Ruta("fotos/a.jpg")},
+      {"/srv/img/a.jpg", "/srv/img/a.jpg"},
+      {"/srv/img", "/srv/img/"},
+      {"\\\\servidor\\fotos", "//servidor/fotos/"},
+      {"IMG.v2", Ruta("IMG.v2/")},  // an existing folder, point and all
+      {"IMG.v3", Ruta("IMG.v3")},   // no such folder: a file name
+  };
+  for (const Caso& caso : casos)
+    EXPECT_EQ(ObtenerRutaCompleta(caso.ruta), caso.esperada) << caso.ruta;
+}
+
+TEST(NormalizarNombreImagen, KeepsAKnownExtensionAndTurnsOtherPointsIntoUnderscores) {
+  const std::vector<std::pair<std::string, std::string>> casos = {
+      {"a.b.jpg", "a_b.jpg"},     {"foto.jpeg", "foto.jpeg"},
+      {"X.JPG", "X_JPG"},         {"sinpuntos", "sinpuntos"},
+      {"a.b.c.png", "a_b_c.png"}, {"1.5.gif", "1_5.gif"},
+      {"fotojpeg", "fotojpeg"},   {"", ""}};
+  for (const auto& [nombre, esperado] : casos) {
+    EXPECT_EQ(productinfo::NormalizarNombreImagen(nombre), esperado) << nombre;
+  }
+}
+
+TEST_F(ThumbsTest, ANumberedPictureKeepsTheCodeAloneInItsThumbnailNames) {
+  const std::string origen = Ruta("origen.png");
+  Imagen(origen, 80, 60, "PNG");
+  std::string carpeta = "IMG", destino;
+  ASSERT_TRUE(GenerarMiniaturas(carpeta, origen, " 123 ", 2, destino, true));
+  EXPECT_EQ(carpeta, "IMG/");
+  EXPECT_EQ(destino, "IMG/123_2.jpg");
+  EXPECT_EQ(Leer(Ruta("IMG/123_2.jpg")), Leer(origen));  // bytes as they were: PNG under .jpg
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_TRUE(LeerBmp(Miniatura(k)).valido) << k;
+    EXPECT_FALSE(fs::exists(Miniatura(k, "123_2"))) << k;
+  }
+}
+
+TEST_F(ThumbsTest, ThePictureAlreadyInPlaceUnderAnotherSpellingIsNotCopiedOntoItself) {
+  fs::create_directories(Ruta("IMG"));
+  const std::string guardada = Ruta("IMG/123.jpg");
+  Imagen(guardada, 120, 90);
+  const std::string bytes = Leer(guardada);
+  struct stat antes {};
+  ASSERT_EQ(stat(guardada.c_str(), &antes), 0);
+  fs::create_symlink(guardada, Ruta("enlace.jpg"));
+  const fs::path antes_cwd = fs::current_path();
+  fs::current_path(programa_);
+  for (const std::string& origen : {guardada, Ruta("IMG/./123.jpg"), Ruta("enlace.jpg"),
+                                    std::string("IMG/123.jpg"), std::string("./IMG//123.jpg")}) {
+    std::string carpeta = "IMG", destino;
+    ASSERT_TRUE(GenerarMiniaturas(carpeta, origen, "123", 0, destino, true)) << origen;
+    struct stat despues {};
+    ASSERT_EQ(stat(guardada.c_str(), &despues), 0);
+    EXPECT_EQ(despues.st_ino, antes.st_ino) << origen << ": the picture was rewritten";
+    EXPECT_EQ(Leer(guardada), bytes) << origen;
+    EXPECT_EQ(LeerBmp(Miniatura(4)).ancho, 120) << origen;
+  }
+  fs::current_path(antes_cwd);
+}
+
+TEST_F(ThumbsTest, AMissingSourceShowsTheCopyMessageAndMakesNoThumbnails) {
+  prompts_.ExpectMsgBox("No se pudo cargar la imagen /no/existe.png\r\nen IMG/123.jpg", 1, 0);
+  std::string carpeta = "IMG", destino;
+  EXPECT_FALSE(GenerarMiniaturas(carpeta, "/no/existe.png", "123", 0, destino, true));
+  EXPECT_EQ(destino, "IMG/123.jpg");
+  EXPECT_FALSE(fs::exists(Ruta("IMG/123.jpg")));
+  EXPECT_FALSE(HayMiniaturas());
+}
+
+TEST_F(ThumbsTest, AFailedCopyLeavesTheOldPictureWhole) {
+  fs::create_directories(Ruta("IMG"));
+  Escribir(Ruta("IMG/123.jpg"), "la imagen anterior");
+  const std::string origen = Ruta("grande.bmp");
+  Imagen(origen, 200, 200, "BMP");  // 120 KB
+  prompts_.ExpectMsgBox(::testing::StartsWith("No se pudo cargar la imagen "), 1);
+  std::string carpeta = "IMG", destino;
+  {
+    testsupport::LimiteTamanoArchivo disco_lleno(16 * 1024);
+    EXPECT_FALSE(GenerarMiniaturas(carpeta, origen, "123", 0, destino, true));
+  }
+  EXPECT_EQ(Leer(Ruta("IMG/123.jpg")), "la imagen anterior");
+  EXPECT_EQ(std::distance(fs::directory_iterator(Ruta("IMG")), fs::directory_iterator()), 6)
+      << "the picture and the five thumbnail folders, no temporary file";
+}
+
+TEST_F(ThumbsTest, AnAbsoluteFolderIsCreatedWithItsThumbnailFolders) {
+  QTemporaryDir otro;
+  const std::string absoluta = otro.path().toStdString() + "/fotos/articulos";
+  const std::string origen = Ruta("origen.jpg");
+  Imagen(origen, 50, 40);
+  std::string carpeta = absoluta, destino;
+  ASSERT_TRUE(GenerarMiniaturas(carpeta, origen, "123", 0, destino, true));
+  EXPECT_EQ(destino, absoluta + "/123.jpg");
+  EXPECT_EQ(Leer(destino), Leer(origen));
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_TRUE(LeerBmp(absoluta + "/thumbs" + std::to_string(k) + "/123.bmp").valido) << k;
+  }
+}
+
+TEST_F(ThumbsTest, ATransparentPictureIsWhiteBehindInItsThumbnails) {
+  const std::string origen = Ruta("transparente.png");
+  Imagen(origen, 40, 40, "PNG", QColor(0, 0, 0, 0));
+  std::string carpeta = "IMG", destino;
+  ASSERT_TRUE(GenerarMiniaturas(carpeta, origen, "123", 0, destino, false));
+  EXPECT_EQ(destino, "IMG/123.png");
+  const QImage miniatura(QString::fromStdString(Miniatura(2)));
+  ASSERT_FALSE(miniatura.isNull());
+  EXPECT_EQ(miniatura.pixelColor(20, 20), QColor(Qt::white));
+}
+
+TEST_F(ThumbsTest, AnUnreadableOrHugePictureIsStoredWithoutThumbnails) {
+  // A bitmap header that announces 30000 x 30000 pixels: refused before any
+  // memory is taken for it.
+  std::string bomba = "BM" + std::string(52, '\0');
+  const auto poner = [&](size_t en, uint32_t valor, size_t largo) {
+    for (size_t i = 0; i < largo; ++i) bomba[en + i] = char((valor >> (8 * i)) & 0xFF);
+  };
+  poner(2, 54 + 1000, 4);
+  poner(10, 54, 4);
+  poner(14, 40, 4);
+  poner(18, 30000, 4);
+  poner(22, 30000, 4);
+  poner(26, 1, 2);
+  poner(28, 24, 2);
+  bomba += std::string(1000, '\x7f');
+  Escribir(Ruta("bomba.bmp"), bomba);
+  Escribir(Ruta("texto.jpg"), "esto no es una imagen\r\n");
+  for (const char* origen : {"texto.jpg", "bomba.bmp"}) {
+    std::string carpeta = "IMG", destino;
+    ASSERT_TRUE(GenerarMiniaturas(carpeta, Ruta(origen), "123", 0, destino, true)) << origen;
+    EXPECT_EQ(Leer(Ruta("IMG/123.jpg")), Leer(Ruta(origen))) << origen;
+    EXPECT_FALSE(HayMiniaturas()) << origen;
+  }
+}
+
+TEST_F(ThumbsTest, ACodeThatIsNoFileNameWritesNothing) {
+  const std::string origen = Ruta("origen.jpg");
+  Imagen(origen, 50, 40);
+  for (const std::string nombre : {"", ".", "..", "../123", "a/b", "a\\b", "c:d", "a\x01z"}) {
+    prompts_.ExpectMsgBox(::testing::StartsWith("No se pudo cargar la imagen " + origen), 1);
+    std::string carpeta = "IMG/sub", destino;
+    EXPECT_FALSE(GenerarMiniaturas(carpeta, origen, nombre, 0, destino, true)) << nombre;
+  }
+  EXPECT_FALSE(fs::exists(Ruta("IMG")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(programa_), fs::directory_iterator()), 1);
+}
+
+TEST_F(ThumbsTest, DeletionMatchesAnyLetterCaseAndStaysInsideTheFolder) {
+  for (const char* sub : {"IMG", "IMG/thumbs0", "IMG/thumbs4"}) fs::create_directories(Ruta(sub));
+  const std::vector<std::string> borrados = {"IMG/123.JPG",         "IMG/123.jpg",
+                                             "IMG/123.Png",         "IMG/123.jpeg",
+                                             "IMG/thumbs0/123.BMP", "IMG/thumbs4/123.bmp"};
+  const std::vector<std::string> quedan = {"IMG/1234.jpg",         "IMG/123_2.jpg", "IMG/123.tif",
+                                           "IMG/thumbs0/1234.bmp", "123.jpg",       "IMG/x.jpg"};
+  for (const auto& f : borrados) Escribir(Ruta(f), "x");
+  for (const auto& f : quedan) Escribir(Ruta(f), "x");
+
+  BorrarImagenesArticulo("IMG", "../123", 0);  // no file name: nothing at all
+  BorrarImagenesArticulo("IMG/sub", "..", 0);
+  for (const auto& f : borrados) EXPECT_TRUE(fs::exists(Ruta(f))) << f;
+
+  BorrarImagenesArticulo("IMG", " 123 ", 0);
+  for (const auto& f : borrados) EXPECT_FALSE(fs::exists(Ruta(f))) << f;
+  for (const auto& f : quedan) EXPECT_TRUE(fs::exists(Ruta(f))) << f;
+
+  BorrarImagenesArticulo("IMG", "123", 2);
+  EXPECT_FALSE(fs::exists(Ruta("IMG/123_2.jpg")));
+  // Nothing there: silent (an unexpected prompt would fail the test).
+  BorrarImagenesArticulo("IMG", "123", 0);
+  BorrarImagenesArticulo("NoExiste", "123", 0);
+}
+
+}  // namespace
