@@ -10,6 +10,7 @@
 #include "bovrix/frm_ut_bovrix2.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/terminacion.h"
 #include "startup/program_setup.h"
 #include "startup/startup.h"
 
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
   startup::PrepararPrograma(aplicacion, argc, argv);
   startup::SetFormularioPrincipalFactory([] { return new bovrix::FrmUTBovrix; },
                                          [] { return new bovrix::FrmUTBovrix2; });
+  // The end of the session closes the main form as the operator would.
+  ui::AlTerminar(&bovrix::FormularioInterfaz::CerrarTodos);
 
   try {
     startup::Main();

@@ -1,11 +1,14 @@
 #include "bovrix/formulario_interfaz.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QStatusBar>
+#include <QThread>
+#include <QTimer>
 #include <optional>
 
 #include "app/error_handler.h"
@@ -85,7 +88,46 @@ void FormularioInterfaz::DescargarInterfaz() {
   basic::EndProgram(0);
 }
 
+FormularioInterfaz::Trabajando::Trabajando(FormularioInterfaz& form) : form_(form) {
+  if (form_.ocupado_++ == 0) form_.HabilitarComandos(false);
+}
+
+FormularioInterfaz::Trabajando::~Trabajando() {
+  if (--form_.ocupado_ == 0) form_.HabilitarComandos(true);
+}
+
+bool FormularioInterfaz::PuedeCerrar() const {
+  // The program's own loop is the first; a box's is a second one.
+  return !Ocupado() && QThread::currentThread()->loopLevel() <= 1;
+}
+
+bool FormularioInterfaz::CerrarTodos() {
+  bool alguna = false;
+  for (QWidget* ventana : QApplication::topLevelWidgets()) {
+    auto* form = qobject_cast<FormularioInterfaz*>(ventana);
+    if (form == nullptr || !form->isVisible()) continue;
+    alguna = true;
+    form->close();
+  }
+  return alguna;
+}
+
 void FormularioInterfaz::closeEvent(QCloseEvent* evento) {
+  if (!PuedeCerrar()) {
+    evento->ignore();
+    if (cierrePendiente_ == nullptr) {
+      cierrePendiente_ = new QTimer(this);
+      cierrePendiente_->setInterval(100);
+      connect(cierrePendiente_, &QTimer::timeout, this, [this] {
+        if (!PuedeCerrar()) return;
+        cierrePendiente_->stop();
+        close();
+      });
+    }
+    cierrePendiente_->start();
+    return;
+  }
+  if (cierrePendiente_ != nullptr) cierrePendiente_->stop();
   int cancel = 0;
   try {
     Form_Unload(cancel);

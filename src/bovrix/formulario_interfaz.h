@@ -15,6 +15,7 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QStatusBar;
+class QTimer;
 
 namespace app {
 class SkinFramework;
@@ -49,6 +50,12 @@ class FormularioInterfaz : public QWidget {
 
   // Saves what the user left in the form and ends the program.
   virtual void Form_Unload(int& Cancel) = 0;
+
+  // True while a save or a list load runs.
+  bool Ocupado() const { return ocupado_ > 0; }
+  // Closes every open window of this kind as the operator would (the end of
+  // the desktop session, SIGTERM). False when there was none.
+  static bool CerrarTodos();
   // Every key that reaches the window goes to the toolbar; a key the toolbar
   // uses comes back as 0. The Shift state is not passed on.
   void Form_KeyDown(int& KeyCode, int Shift);
@@ -77,8 +84,26 @@ class FormularioInterfaz : public QWidget {
   // The unload sequence: saves the form's state for the user (lists not
   // saved), closes the form and ends the program.
   void DescargarInterfaz();
-  // Closing the window unloads it; the window never stays open.
+  // Closing the window unloads it; the window never stays open. While the
+  // form is busy, or a box waits for the operator, the close waits until
+  // that has ended (its message shown) and then happens as usual, so the
+  // program never ends in the middle of a save or from inside a box.
   void closeEvent(QCloseEvent* evento) override;
+
+  // Marks the form busy for its lifetime (nested uses allowed): the form's
+  // commands are off (HabilitarComandos) and a close waits.
+  class Trabajando {
+   public:
+    explicit Trabajando(FormularioInterfaz& form);
+    ~Trabajando();
+    Trabajando(const Trabajando&) = delete;
+    Trabajando& operator=(const Trabajando&) = delete;
+
+   private:
+    FormularioInterfaz& form_;
+  };
+  // Turns the commands that must not start while the form is busy on or off.
+  virtual void HabilitarComandos(bool /*habilitar*/) {}
 
   // The Shift argument of the key events: 1 Shift, 2 Ctrl, 4 Alt.
   static int EstadoShift(const QKeyEvent& evento);
@@ -105,7 +130,14 @@ class FormularioInterfaz : public QWidget {
                      std::string& fechaHasta);
 
  private:
+  // True when the window can close now: not busy, and no box or other inner
+  // message loop is running.
+  bool PuedeCerrar() const;
+
   data::DB_Dll* db_ = nullptr;
+  int ocupado_ = 0;
+  // Tries again, every 100 ms, a close that had to wait.
+  QTimer* cierrePendiente_ = nullptr;
 };
 
 }  // namespace bovrix

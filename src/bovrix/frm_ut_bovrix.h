@@ -97,31 +97,18 @@ class FrmUTBovrix : public FormularioInterfaz {
 
   // The index of the entry field that last received the focus.
   int16_t IndiceCampoActual() const { return indiceActual_; }
-  // True while a save or a list load runs; the toolbar and the buttons are
-  // disabled meanwhile.
-  bool Ocupado() const { return ocupado_ > 0; }
 
  protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override;
   void showEvent(QShowEvent* evento) override;
   void keyPressEvent(QKeyEvent* evento) override;
 
+  // While the form is busy the toolbar and the buttons are off.
+  void HabilitarComandos(bool habilitar) override;
+
  private:
-  // Marks the form busy for its lifetime (nested uses allowed).
-  class Trabajando {
-   public:
-    explicit Trabajando(FrmUTBovrix& form);
-    ~Trabajando();
-    Trabajando(const Trabajando&) = delete;
-    Trabajando& operator=(const Trabajando&) = delete;
-
-   private:
-    FrmUTBovrix& form_;
-  };
-
   void CrearControles();
   void ConectarEventos();
-  void HabilitarComandos(bool habilitar);
   void LlenarCombos();
   // Hands a key code to the window's KeyDown; true when the toolbar used the
   // key up.
@@ -131,7 +118,6 @@ class FrmUTBovrix : public FormularioInterfaz {
   bool TeclaEnCampo(int indice, QKeyEvent* evento);
 
   int16_t indiceActual_ = 0;
-  int ocupado_ = 0;
   bool cargado_ = false;
   bool descargado_ = false;
   // The key event already handed to the toolbar on its way up from a field.

@@ -208,6 +208,8 @@ void FrmUTBovrix2::txtfields_KeyPress(int Index, int& KeyAscii) {
 // ---- Toolbar, folder and look-up ----------------------------------------------
 
 void FrmUTBovrix2::Trelmo1_BotonPulsado(QString& Clave) {
+  // A second command while a run or a load is under way is not taken.
+  if (Ocupado()) return;
   const std::string clave = basic::ToUpper(Clave.toStdString());
   if (basic::EqualsNoCase(clave, "GRABAR")) {
     ActualizarDatos();

@@ -89,6 +89,7 @@ void FrmUTBovrix2::EscribirArchivoBovrix(const std::string& Archivo, const std::
 }
 
 void FrmUTBovrix2::ActualizarDatos() {
+  Trabajando trabajando(*this);
   const std::string carpeta = basic::Trim(TextoCampo("Carpeta"));
   if (carpeta.empty()) {
     ui::GetPrompts().MsgBox("Debe indicar la carpeta destino del archivo.", ui::kInformation,

@@ -23,6 +23,7 @@ bool FrmUTBovrix2::validaFechasInterfaz(std::string& fechaDesde, std::string& fe
 }
 
 void FrmUTBovrix2::cmdCargarEnviadas_Click() {
+  Trabajando trabajando(*this);
   std::string fechaDesde;
   std::string fechaHasta;
   if (!validaFechasInterfaz(fechaDesde, fechaHasta)) return;

@@ -42,14 +42,6 @@ void Atrapar(const char* rutina, const std::function<void()>& orden) {
 
 }  // namespace
 
-FrmUTBovrix::Trabajando::Trabajando(FrmUTBovrix& form) : form_(form) {
-  if (form_.ocupado_++ == 0) form_.HabilitarComandos(false);
-}
-
-FrmUTBovrix::Trabajando::~Trabajando() {
-  if (--form_.ocupado_ == 0) form_.HabilitarComandos(true);
-}
-
 void FrmUTBovrix::HabilitarComandos(bool habilitar) {
   for (QWidget* control :
        {static_cast<QWidget*>(Trelmo1), static_cast<QWidget*>(cmdCargarTropas),

@@ -71,6 +71,7 @@ void FrmUTBovrix::EscribirArchivoBovrix(const std::string& Archivo, const std::s
 }
 
 void FrmUTBovrix::ActualizarDatos() {
+  Trabajando trabajando(*this);
   PedidoGuardado pedido;
   ResultadoGuardado resultado;
 

@@ -15,8 +15,10 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -33,6 +35,7 @@
 #include "platform/ui/control_array.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/terminacion.h"
 #include "platform/ui/trelmo.h"
 #include "support/scripted_prompts.h"
 #include "support/test_db.h"
@@ -527,6 +530,81 @@ TEST_F(FormularioTest, NoSecondCommandWhileASaveRuns) {
   EXPECT_TRUE(form_->Trelmo1->isEnabled());
   EXPECT_TRUE(form_->cmdCargarTropas->isEnabled());
   EXPECT_FALSE(form_->Ocupado());
+}
+
+// A close asked for while a save runs (the close button, Alt+F4, or the end
+// of the desktop session through SIGTERM) waits for the save to end; then
+// the window closes as usual: the form's state is saved and the program ends
+// once.
+class CierreDuranteGuardadoTest : public FormularioTest {
+ protected:
+  void CerrarDuranteGuardado(const std::function<void()>& cerrar) {
+    testsupport::ScriptedPrompts prompts;
+    form_->show();
+    QApplication::processEvents();
+    Rango("04/03/2026", "04/03/2026");
+    form_->cmdCargarTropas_Click();
+    Item(form_->lstTropas, "1001")->setCheckState(0, Qt::Checked);
+    Campo("Carpeta")->setText(QString::fromStdString(carpeta_.string() + "/"));
+    Campo("NUMERO_CAMARA")->setText("45");
+    // The file name of this second is taken: the save lets the window
+    // breathe while it waits, and the close arrives then. The name is free
+    // at its next try.
+    std::ofstream(carpeta_ / kArchivo, std::ios::binary) << "otro\r\n";
+    bool pedido = false;
+    std::vector<std::string> durante;
+    basic::SetEventYield([&] {
+      if (!pedido) {
+        pedido = true;
+        cerrar();
+        fs::remove(carpeta_ / kArchivo);
+      }
+      QCoreApplication::processEvents();
+      durante.push_back(std::to_string(form_->isVisible()) + "|" +
+                        std::to_string(proceso_.codigos.size()));
+    });
+    ASSERT_TRUE(form_->Trelmo1->Pulsar("GRABAR"));
+    basic::SetEventYield(nullptr);
+
+    // The save went to its end while the window stayed open.
+    ASSERT_TRUE(pedido);
+    EXPECT_THAT(durante, ::testing::Each("1|0"));
+    EXPECT_THAT(LeerArchivo(carpeta_ / kArchivo), ::testing::StartsWith("1001,1,04/03/2026,"));
+    EXPECT_THAT(Envios(), ::testing::Contains("1|8"));
+    EXPECT_EQ(form_->lblEstado->text(), "Finalizado.");
+    EXPECT_THAT(prompts.Records(), IsEmpty());
+
+    // Then, from the program's own message loop, the close.
+    QEventLoop bucle;
+    QTimer mira;
+    QObject::connect(&mira, &QTimer::timeout, [&] {
+      if (!proceso_.codigos.empty()) bucle.quit();
+    });
+    mira.start(10);
+    QTimer::singleShot(10000, &bucle, &QEventLoop::quit);
+    bucle.exec();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(proceso_.codigos, std::vector<int>{0});
+    EXPECT_FALSE(form_->isVisible());
+
+    // What the operator left was saved.
+    form_ = std::make_unique<FrmUTBovrix>();
+    form_->show();
+    QApplication::processEvents();
+    EXPECT_EQ(Campo("Carpeta")->text().toStdString(), carpeta_.string() + "/");
+    EXPECT_EQ(Campo("NUMERO_CAMARA")->text().toStdString(), "45");
+    Cerrar();
+  }
+};
+
+TEST_F(CierreDuranteGuardadoTest, TheCloseButtonWaitsForTheSave) {
+  CerrarDuranteGuardado([this] { form_->close(); });
+}
+
+TEST_F(CierreDuranteGuardadoTest, TheEndOfTheSessionWaitsForTheSave) {
+  ui::AlTerminar(&FormularioInterfaz::CerrarTodos);
+  CerrarDuranteGuardado([] { raise(SIGTERM); });
+  ui::AlTerminar(nullptr);
 }
 
 // ---- Releasing a sent lot ----------------------------------------------------
