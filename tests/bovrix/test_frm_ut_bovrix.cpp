@@ -159,6 +159,19 @@ class FormularioTest : public testsupport::PruebaFormularioBovrix<FrmUTBovrix> {
     EXPECT_THROW(form_->Form_Unload(cancel), basic::ProgramEnded);
   }
 
+  // Lot 1001 ticked for a save whose file name of this second is taken, so
+  // that the save waits and lets the window breathe.
+  void GuardadoQueEspera() {
+    form_->show();
+    QApplication::processEvents();
+    Rango("04/03/2026", "04/03/2026");
+    form_->cmdCargarTropas_Click();
+    Item(form_->lstTropas, "1001")->setCheckState(0, Qt::Checked);
+    Campo("Carpeta")->setText(QString::fromStdString(carpeta_.string() + "/"));
+    Campo("NUMERO_CAMARA")->setText("45");
+    std::ofstream(carpeta_ / kArchivo, std::ios::binary) << "otro\r\n";
+  }
+
   basic::ScopedRegional regional_{basic::RegionalProfile::Plant()};
   Reloj reloj_;
   Proceso proceso_;
@@ -494,17 +507,9 @@ TEST_F(FormularioTest, NoSecondCommandWhileAListLoads) {
 
 TEST_F(FormularioTest, NoSecondCommandWhileASaveRuns) {
   testsupport::ScriptedPrompts prompts;
-  form_->show();
-  QApplication::processEvents();
-  Rango("04/03/2026", "04/03/2026");
-  form_->cmdCargarTropas_Click();
-  Item(form_->lstTropas, "1001")->setCheckState(0, Qt::Checked);
-  Campo("Carpeta")->setText(QString::fromStdString(carpeta_.string() + "/"));
-  Campo("NUMERO_CAMARA")->setText("45");
-  // The file name of this second is taken: the save waits for the next
-  // second of the server clock (which stays put here) and lets the window
-  // breathe meanwhile.
-  std::ofstream(carpeta_ / kArchivo, std::ios::binary) << "otro\r\n";
+  // The save waits for the next second of the server clock (which stays put
+  // here) and lets the window breathe meanwhile.
+  GuardadoQueEspera();
   const auto envios = Envios();
   std::vector<bool> habilitados;
   basic::SetEventYield([&] {
@@ -540,17 +545,9 @@ class CierreDuranteGuardadoTest : public FormularioTest {
  protected:
   void CerrarDuranteGuardado(const std::function<void()>& cerrar) {
     testsupport::ScriptedPrompts prompts;
-    form_->show();
-    QApplication::processEvents();
-    Rango("04/03/2026", "04/03/2026");
-    form_->cmdCargarTropas_Click();
-    Item(form_->lstTropas, "1001")->setCheckState(0, Qt::Checked);
-    Campo("Carpeta")->setText(QString::fromStdString(carpeta_.string() + "/"));
-    Campo("NUMERO_CAMARA")->setText("45");
-    // The file name of this second is taken: the save lets the window
-    // breathe while it waits, and the close arrives then. The name is free
-    // at its next try.
-    std::ofstream(carpeta_ / kArchivo, std::ios::binary) << "otro\r\n";
+    // The close arrives while the save waits; the name is free at its next
+    // try.
+    GuardadoQueEspera();
     bool pedido = false;
     std::vector<std::string> durante;
     basic::SetEventYield([&] {
