@@ -48,14 +48,6 @@ bool EsCarpetaExistente(const std::string& ruta) {
   return fs::is_directory(ruta, ec);
 }
 
-// The pictures folder resolved, with its trailing "/"; a setting too short to
-// resolve is the program folder itself.
-std::string CarpetaResuelta(const std::string& carpeta) {
-  std::string resuelta = ObtenerRutaCompleta(carpeta);
-  if (resuelta.empty()) resuelta = basic::JoinPath(basic::DataFolder(), ConBarras(carpeta));
-  return vexo2::gFunciones().CompletarRuta(resuelta);
-}
-
 std::string NombreArchivo(const std::string& nombre, int16_t numero) {
   return numero == 0 ? nombre : nombre + "_" + std::to_string(numero);
 }
@@ -146,6 +138,12 @@ std::string ObtenerRutaCompleta(const std::string& ruta) {
   return es_archivo ? completa : vexo2::gFunciones().CompletarRuta(completa);
 }
 
+std::string CarpetaImagenesResuelta(const std::string& carpeta) {
+  std::string resuelta = ObtenerRutaCompleta(carpeta);
+  if (resuelta.empty()) resuelta = basic::JoinPath(basic::DataFolder(), ConBarras(carpeta));
+  return vexo2::gFunciones().CompletarRuta(resuelta);
+}
+
 bool ExisteCarpeta(const std::string& ruta) { return EsCarpetaExistente(ruta); }
 
 bool CrearCarpeta(const std::string& ruta) {
@@ -226,7 +224,7 @@ bool GenerarMiniaturas(std::string& carpeta, const std::string& origen, const st
   };
   if (!EsNombreImagenValido(nombre_limpio)) return no_se_pudo();
 
-  const std::string carpeta_resuelta = CarpetaResuelta(carpeta);
+  const std::string carpeta_resuelta = CarpetaImagenesResuelta(carpeta);
   const std::string guardada =
       carpeta_resuelta + NombreArchivo(nombre_limpio, numero) + "." + extension;
   CrearCarpeta(carpeta_resuelta);
@@ -262,7 +260,7 @@ bool GenerarMiniaturas(std::string& carpeta, const std::string& origen, const st
 void BorrarImagenesArticulo(const std::string& carpeta, const std::string& codigo, int16_t numero) {
   const std::string nombre = basic::Trim(codigo);
   if (!EsNombreImagenValido(nombre)) return;
-  const std::string carpeta_resuelta = CarpetaResuelta(carpeta);
+  const std::string carpeta_resuelta = CarpetaImagenesResuelta(carpeta);
   const std::string base = NombreArchivo(nombre, numero) + ".";
   std::vector<std::string> imagenes;
   for (const char* extension : {"jpg", "jpeg", "bmp", "gif", "png"})

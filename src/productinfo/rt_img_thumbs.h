@@ -40,6 +40,10 @@ inline constexpr Caja kCajasMiniaturas[kMiniaturas] = {
 // returned as it is when absolute; a folder path likewise, with a trailing "/".
 std::string ObtenerRutaCompleta(const std::string& ruta);
 
+// The pictures folder setting resolved, with its trailing "/"; a setting too
+// short to resolve is the program folder itself.
+std::string CarpetaImagenesResuelta(const std::string& carpeta);
+
 bool ExisteCarpeta(const std::string& ruta);
 // Creates the folder and any missing parents; True when it exists afterwards.
 bool CrearCarpeta(const std::string& ruta);

@@ -7,9 +7,11 @@
 #include <QWidget>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "platform/ui/control_array.h"
 #include "platform/ui/picture_box.h"
+#include "productinfo/comandos_imagen.h"
 #include "productinfo/formulario_articulo.h"
 
 namespace picturestest {
@@ -38,7 +40,10 @@ class FormularioDePrueba : public productinfo::FormularioArticulo {
 
   QWidget* Ventana() override { return &ventana; }
   std::string CarpetaImagenes() const override { return carpeta; }
-  void AsignarFoto(const std::string& ruta) override { fotos_asignadas.push_back(ruta); }
+  void AsignarFoto(const std::string& ruta) override {
+    fotos_asignadas.push_back(ruta);
+    productinfo::MostrarFoto(*this, ruta);
+  }
 
   QWidget ventana;
   std::array<QLineEdit*, 14> txtfields{};

@@ -2,24 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "picture_helpers.h"
+
 namespace {
 
-QImage Solid(int w, int h, QColor color) {
-  QImage image(w, h, QImage::Format_RGB32);
-  image.fill(color);
-  return image;
-}
-
-// The bounding rectangle of the pixels of `color`.
-QRect Extent(const QImage& image, QColor color) {
-  QRect found;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      if (image.pixelColor(x, y) == color) found |= QRect(x, y, 1, 1);
-    }
-  }
-  return found;
-}
+using uitest::Extent;
+using uitest::Solid;
 
 TEST(PictureBox, PaintPictureDrawsScaledAtThePositionAndClsClearsIt) {
   ui::PictureBox box;
