@@ -192,7 +192,11 @@ CREATE TABLE V_MV_cpte (
   IdComprobante VARCHAR(20)  COLLATE SQLSRV NOT NULL,
   FECHA         DATETIME NULL,
   NOMBRE        VARCHAR(100) COLLATE SQLSRV NULL,
-  PRIMARY KEY (TC, IdComprobante)
+  -- A voucher may have several complements (IDCOMPLEMENTO 0, 1, ...).
+  IDCOMPLEMENTO INTEGER NOT NULL DEFAULT 0,
+  CUENTA        VARCHAR(15)  COLLATE SQLSRV NULL,
+  CodCpteAfip   VARCHAR(5)   COLLATE SQLSRV NULL,
+  PRIMARY KEY (TC, IdComprobante, IDCOMPLEMENTO)
 );
 
 -- Stock rows of slaughtered lots, by delivery note.
@@ -227,8 +231,19 @@ CREATE TABLE MV_ASIENTOS (
   Fecha   DATETIME NULL,
   CUENTA  VARCHAR(15) COLLATE SQLSRV NULL,
   DEBE    DECIMAL(18,4) NULL,
-  HABER   DECIMAL(18,4) NULL
+  HABER   DECIMAL(18,4) NULL,
+  -- The voucher the entry belongs to and, on its first line (SECUENCIA 1),
+  -- the counterparty's header account, tax number and VAT condition.
+  TC         VARCHAR(5)  COLLATE SQLSRV NULL,
+  SUCURSAL   VARCHAR(4)  COLLATE SQLSRV NULL,
+  NUMERO     VARCHAR(16) COLLATE SQLSRV NULL,
+  LETRA      VARCHAR(1)  COLLATE SQLSRV NULL,
+  SECUENCIA  INTEGER NULL,
+  CabCuenta  VARCHAR(15) COLLATE SQLSRV NULL,
+  cabCuit    VARCHAR(20) COLLATE SQLSRV NULL,
+  cabcondiva VARCHAR(2)  COLLATE SQLSRV NULL
 );
+CREATE INDEX IX_MV_ASIENTOS_CPTE ON MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, SECUENCIA);
 
 CREATE TABLE AC_CUENTASDIARIO (
   CUENTA      VARCHAR(15)  COLLATE SQLSRV NOT NULL PRIMARY KEY,
@@ -261,3 +276,45 @@ CREATE VIEW SS_AC_CUENTAS_DIARIO_CCOSTO AS SELECT * FROM AC_CUENTASDIARIO_CCOSTO
 -- ==== Company-group replication ====
 
 -- ==== Tax-agency files ====
+
+-- Sales VAT book: one row a sales voucher, with its VAT, gross-income
+-- retention (Liva_Ret_IBtos) and perception (Liva_Ret_Perc) amounts.
+CREATE TABLE LibroIvaVentas (
+  Fecha             DATETIME NULL,
+  TC                VARCHAR(5)   COLLATE SQLSRV NOT NULL,
+  Sucursal          VARCHAR(4)   COLLATE SQLSRV NOT NULL,
+  Numero            VARCHAR(16)  COLLATE SQLSRV NOT NULL,
+  letra             VARCHAR(1)   COLLATE SQLSRV NOT NULL,
+  CUENTA            VARCHAR(15)  COLLATE SQLSRV NULL,
+  CabNombre         VARCHAR(100) COLLATE SQLSRV NULL,
+  UNegocio          VARCHAR(4)   COLLATE SQLSRV NULL,
+  fechasubdiario    DATETIME NULL,
+  LIVA_TOTAL        DECIMAL(18,4) NULL,
+  liva_impnetograv  DECIMAL(18,4) NULL,
+  LIVA_ImpNetoNGrav DECIMAL(18,4) NULL,
+  Liva_ImpIva       DECIMAL(18,4) NULL,
+  Liva_ImpIva2      DECIMAL(18,4) NULL,
+  Liva_ImpIva3      DECIMAL(18,4) NULL,
+  Liva_ImpIva4      DECIMAL(18,4) NULL,
+  Liva_Ret_IBtos    DECIMAL(18,4) NULL,
+  Liva_Ret_Perc     DECIMAL(18,4) NULL
+);
+CREATE INDEX IX_LibroIvaVentas_Fecha ON LibroIvaVentas (Fecha);
+CREATE INDEX IX_LibroIvaVentas_Cpte ON LibroIvaVentas (TC, Sucursal, Numero, letra);
+
+-- Accounts' additional data: document type and number, VAT condition.
+CREATE TABLE MA_CUENTASADIC (
+  CODIGO           VARCHAR(15) COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  DOCUMENTO_TIPO   VARCHAR(2)  COLLATE SQLSRV NULL,
+  NUMERO_DOCUMENTO VARCHAR(20) COLLATE SQLSRV NULL,
+  IVA              VARCHAR(2)  COLLATE SQLSRV NULL,
+  RETGAN_NROINS    VARCHAR(20) COLLATE SQLSRV NULL
+);
+
+-- Accounts' gross-income situation.
+CREATE TABLE MA_CUENTASOBS (
+  Codigo        VARCHAR(15) COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  SituacionIB   VARCHAR(2)  COLLATE SQLSRV NULL,
+  NroConstancia VARCHAR(20) COLLATE SQLSRV NULL,
+  Convenio      VARCHAR(5)  COLLATE SQLSRV NULL
+);

@@ -1,0 +1,250 @@
+// The month's ARCIBA file on a fresh embedded database, compared byte for
+// byte with the expected file.
+#include "taxfiles/actualizar_arciba.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/db_dll.h"
+#include "platform/adodb/connection.h"
+#include "platform/basic/regional.h"
+#include "platform/basic/text.h"
+#include "platform/ui/prompts.h"
+#include "support/scripted_prompts.h"
+#include "support/test_db.h"
+
+namespace taxfiles {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+std::string Leer(const fs::path& ruta) {
+  std::ifstream in(ruta, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Libro(const char* fecha, const char* tc, const char* suc, const char* num,
+                  const char* letra, const char* cuenta, const char* nombre, const char* total,
+                  const char* neto, const char* iva, const char* ibtos, const char* perc) {
+  return std::string(
+             "INSERT INTO LibroIvaVentas (Fecha,TC,Sucursal,Numero,letra,CUENTA,CabNombre,"
+             "fechasubdiario,LIVA_TOTAL,liva_impnetograv,LIVA_ImpNetoNGrav,Liva_ImpIva,"
+             "Liva_ImpIva2,Liva_ImpIva3,Liva_ImpIva4,Liva_Ret_IBtos,Liva_Ret_Perc) VALUES ('") +
+         fecha + "','" + tc + "','" + suc + "','" + num + "','" + letra + "','" + cuenta + "','" +
+         nombre + "','" + fecha + "'," + total + "," + neto + ",0," + iva + ",0,0,0," + ibtos +
+         "," + perc + ")";
+}
+
+// Three vouchers of February 2024 (a perception on an invoice whose voucher
+// has two complements, a retention whose journal has no header account, a
+// perception without a journal entry) and five rows the file leaves out.
+const std::vector<std::string> kDatos = {
+    "INSERT INTO MA_CUENTASADIC VALUES ('C1','1','30-11111111-1','1',NULL)",
+    "INSERT INTO MA_CUENTASADIC VALUES ('C2','2','20-22222222-2','5',NULL)",
+    "INSERT INTO MA_CUENTASADIC VALUES ('C3','1','30-33333333-3','4',NULL)",
+    "INSERT INTO MA_CUENTASOBS VALUES ('C1','00',NULL,'NO')",
+    "INSERT INTO MA_CUENTASOBS VALUES ('C3','07',NULL,'SI')",
+    Libro("2024-02-05 00:00:00", "FC", "0001", "00000001", "A", "C1", "Peña Ñandú SA", "1240",
+          "1000", "210", "30", "0"),
+    Libro("2024-02-10 00:00:00", "ND", "0001", "00000002", "B", "C2", "Almacén Río", "1225", "1000",
+          "210", "-10", "25"),
+    Libro("2024-02-29 00:00:00", "FC", "0002", "00000003", "B", "C3", "Cooperativa Unión", "1240",
+          "1000", "210", "30", "0"),
+    Libro("2024-02-15 00:00:00", "NC", "0001", "00000004", "A", "C1", "Nota", "1240", "1000", "210",
+          "30", "0"),
+    Libro("2024-02-16 00:00:00", "FC", "0001", "00000005", "A", "C1", "Centavo", "0.01", "1000",
+          "0", "0.01", "0"),
+    Libro("2024-02-12 00:00:00", "FC", "0001", "00000006", "A", "C1", "Sin IB", "1210", "1000",
+          "210", "0", "0"),
+    Libro("2024-03-01 00:00:00", "FC", "0001", "00000007", "A", "C1", "Marzo", "1240", "1000",
+          "210", "30", "0"),
+    Libro("2024-01-31 00:00:00", "FC", "0001", "00000008", "A", "C1", "Enero", "1240", "1000",
+          "210", "30", "0"),
+    "INSERT INTO V_MV_cpte (TC,IdComprobante,IDCOMPLEMENTO,CUENTA,CodCpteAfip) "
+    "VALUES ('FC','000100000001A',0,'C1','201')",
+    "INSERT INTO V_MV_cpte (TC,IdComprobante,IDCOMPLEMENTO,CUENTA,CodCpteAfip) "
+    "VALUES ('FC','000100000001A',1,'C1','001')",
+    "INSERT INTO MV_ASIENTOS (TC,SUCURSAL,NUMERO,LETRA,SECUENCIA,CabCuenta,cabCuit,cabcondiva,"
+    "CUENTA) VALUES ('FC','0001','00000001','A',1,'C1','30-11111111-1','1','C1')",
+    "INSERT INTO MV_ASIENTOS (TC,SUCURSAL,NUMERO,LETRA,SECUENCIA,CabCuenta,cabCuit,cabcondiva,"
+    "CUENTA) VALUES ('FC','0001','00000001','A',2,'X','99999999999','4','4110')",
+    "INSERT INTO MV_ASIENTOS (TC,SUCURSAL,NUMERO,LETRA,SECUENCIA,CabCuenta,cabCuit,cabcondiva,"
+    "CUENTA) VALUES ('nd','0001','00000002','b',1,' ',NULL,NULL,' c2 ')",
+};
+
+class ActualizarArcibaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db_ = std::make_unique<testsupport::TestDb>();
+    cn_ = std::make_shared<adodb::Connection>();
+    cn_->Open(db_->ConnectionString());
+    data::gDB_Dll().SetCnn(cn_);
+    data::gDB_Dll().gOpenFlag = true;
+    data::gDB_Dll().gEsAdmin = true;
+    for (const auto& sql : kDatos) cn_->Execute(sql);
+    std::string plantilla = (fs::temp_directory_path() / "arciba-XXXXXX").string();
+    ASSERT_NE(mkdtemp(plantilla.data()), nullptr);
+    carpeta_ = plantilla;
+    SetAbrirLogArciba([this](const std::string& ruta) { abiertos_.push_back(ruta); });
+  }
+  void TearDown() override {
+    SetAbrirLogArciba(nullptr);
+    data::gDB_Dll().gOpenFlag = false;
+    data::gDB_Dll().SetCnn(std::make_shared<adodb::Connection>());
+    cn_.reset();
+    db_.reset();
+    fs::remove_all(carpeta_);
+  }
+
+  ParametrosArciba Febrero() const {
+    return {2, "2024", "01/02/2024", "29/02/2024", carpeta_.string()};
+  }
+
+  basic::ScopedRegional plant_{basic::RegionalProfile::Plant()};
+  std::unique_ptr<testsupport::TestDb> db_;
+  std::shared_ptr<adodb::Connection> cn_;
+  fs::path carpeta_;
+  std::vector<std::string> abiertos_;
+};
+
+TEST_F(ActualizarArcibaTest, ThreeVouchersReplaceTheOlderFile) {
+  {
+    std::ofstream viejo(carpeta_ / "arciba_feb024.txt");
+    viejo << "old";
+  }
+  testsupport::ScriptedPrompts prompts;
+  prompts
+      .ExpectTimedMessage(
+          "Se han generado los archivos en : " + carpeta_.string() +
+              " pero se detectaron errores, por favor corrija los mismos y vuelva a generar el "
+              "archivo! ",
+          std::nullopt, "Aviso al operador!!!", 5)
+      .ExpectTimedMessage("Finalizado", std::nullopt, "Aviso", 5);
+  const ResultadoArciba r = ActualizarArciba(Febrero(), data::gDB_Dll());
+
+  EXPECT_EQ(r.registros, 3);
+  EXPECT_EQ(r.omitidos, 0);
+  std::vector<std::string> nombres;
+  for (const auto& e : fs::directory_iterator(carpeta_)) nombres.push_back(e.path().filename());
+  EXPECT_THAT(nombres, ::testing::ElementsAre("ARCIBA_FEB024.TXT"));
+  const std::string archivo = Leer(carpeta_ / "ARCIBA_FEB024.TXT");
+  EXPECT_EQ(archivo.size(), 684u);
+  EXPECT_EQ(archivo, Leer(fs::path(UTB_FIXTURES_DIR) / "taxfiles" / "ARCIBA_FEB024.TXT"));
+
+  // The voucher without a journal entry is named in the log, which is opened.
+  ASSERT_EQ(abiertos_.size(), 1u);
+  EXPECT_EQ(abiertos_[0], r.log);
+  const std::string log = Leer(r.log);
+  EXPECT_THAT(log, HasSubstr("29/02/2024  FC  0002 00000003 B  Sin asiento contable\r\n"));
+  EXPECT_THAT(log, HasSubstr("29/02/2024  FC  0002 00000003 B  Sin CUIT del cliente\r\n"));
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
+
+  // Two runs, the same bytes.
+  testsupport::ScriptedPrompts otra;
+  otra.ExpectTimedMessage(HasSubstr("pero se detectaron errores")).ExpectTimedMessage("Finalizado");
+  ActualizarArciba(Febrero(), data::gDB_Dll());
+  EXPECT_EQ(Leer(carpeta_ / "ARCIBA_FEB024.TXT"), archivo);
+}
+
+TEST_F(ActualizarArcibaTest, ACleanMonthGetsTheSuccessNotice) {
+  cn_->Execute("DELETE FROM LibroIvaVentas WHERE Numero='00000003'");
+  testsupport::ScriptedPrompts prompts;
+  prompts
+      .ExpectTimedMessage(
+          "Se han generado satisfactoriamente los archivos en : " + carpeta_.string(), std::nullopt,
+          "Aviso al operador!!!", 5)
+      .ExpectTimedMessage("Finalizado", std::nullopt, "Aviso", 5);
+  const ResultadoArciba r = ActualizarArciba(Febrero(), data::gDB_Dll());
+  EXPECT_EQ(r.registros, 2);
+  EXPECT_TRUE(r.log.empty());
+  EXPECT_TRUE(abiertos_.empty());
+  EXPECT_EQ(Leer(carpeta_ / "ARCIBA_FEB024.TXT").size(), 456u);
+}
+
+TEST_F(ActualizarArcibaTest, RowsThatCannotBeWrittenAreNamedAndNoRowsNoFile) {
+  cn_->Execute("UPDATE LibroIvaVentas SET liva_impnetograv=0 WHERE Numero='00000001'");
+  testsupport::ScriptedPrompts prompts;
+  prompts.ExpectTimedMessage(HasSubstr("pero se detectaron errores"))
+      .ExpectTimedMessage("Finalizado");
+  const ResultadoArciba r = ActualizarArciba(Febrero(), data::gDB_Dll());
+  EXPECT_EQ(r.registros, 2);
+  EXPECT_EQ(r.omitidos, 1);
+  EXPECT_THAT(basic::FromWindows1252(Leer(r.log)),
+              HasSubstr("05/02/2024  FC  0001 00000001 A  Neto gravado en cero: no se puede "
+                        "calcular la alícuota (no se informó)"));
+  EXPECT_EQ(Leer(carpeta_ / "ARCIBA_FEB024.TXT").size(), 456u);
+
+  // No row that can be written: no file, and no claim of one.
+  fs::remove(carpeta_ / "ARCIBA_FEB024.TXT");
+  cn_->Execute("UPDATE LibroIvaVentas SET liva_impnetograv=0");
+  testsupport::ScriptedPrompts otra;
+  otra.ExpectTimedMessage(HasSubstr("No se generó el archivo")).ExpectTimedMessage("Finalizado");
+  const ResultadoArciba vacio = ActualizarArciba(Febrero(), data::gDB_Dll());
+  EXPECT_EQ(vacio.registros, 0);
+  EXPECT_FALSE(fs::exists(carpeta_ / "ARCIBA_FEB024.TXT"));
+}
+
+TEST_F(ActualizarArcibaTest, NoRowsNoFile) {
+  testsupport::ScriptedPrompts prompts;
+  prompts.ExpectMsgBox("NO HAY DATOS PARA LISTAR!!!", ui::kOkOnly, ui::kCritical,
+                       "Aviso al operador!!!");
+  ParametrosArciba p{4, "2023", "01/04/2023", "30/04/2023", carpeta_.string()};
+  ActualizarArciba(p, data::gDB_Dll());
+  EXPECT_TRUE(fs::is_empty(carpeta_));
+}
+
+TEST_F(ActualizarArcibaTest, ChecksOfTheForm) {
+  struct Caso {
+    ParametrosArciba p;
+    std::string mensaje;
+  };
+  const std::string c = carpeta_.string();
+  const std::vector<Caso> casos = {
+      {{2, "2024", "01/02/2024", "29/02/2024", " "},
+       "Debe indicar la carpeta destino del archivo."},
+      {{0, "2024", "01/02/2024", "29/02/2024", c},
+       "Debe seleccionar un cuatrimestre a informar!!! "},
+      {{-1, "2024", "01/02/2024", "29/02/2024", c},
+       "Debe seleccionar un cuatrimestre a informar!!! "},
+      {{2, "", "01/02/2024", "29/02/2024", c},
+       "Debe seleccionar el Año del cuatrimestre a informar!!! "},
+      {{2, "abc", "01/02/2024", "29/02/2024", c},
+       "Debe seleccionar el Año del cuatrimestre a informar!!! "},
+      {{2, "1899", "01/02/1899", "28/02/1899", c}, "Debe informar un AÑO VALIDO!!! "},
+      {{2, "2051", "01/02/2051", "28/02/2051", c}, "Debe informar un AÑO VALIDO!!! "},
+      {{2, "2024", "", "29/02/2024", c}, "Las fechas ingresadas son incorrectas"},
+      {{2, "2024", "01/02/2024", "30/02/2024", c}, "Las fechas ingresadas son incorrectas"},
+      {{2, "2024", "29/02/2024", "01/02/2024", c}, "Las fechas ingresadas son incorrectas"},
+      {{2, "2024", "01/02/2024'--", "29/02/2024", c}, "Las fechas ingresadas son incorrectas"},
+  };
+  for (const auto& caso : casos) {
+    testsupport::ScriptedPrompts prompts;
+    prompts.ExpectMsgBox(caso.mensaje, ui::kOkOnly, ui::kCritical, "AVISO AL OPERADOR");
+    ActualizarArciba(caso.p, data::gDB_Dll());
+  }
+  EXPECT_TRUE(fs::is_empty(carpeta_));
+}
+
+TEST_F(ActualizarArcibaTest, AFolderThatCannotBeWrittenLeavesNoFileAndNoNotice) {
+  ParametrosArciba p = Febrero();
+  p.carpeta = (carpeta_ / "no-such-folder").string();
+  testsupport::ScriptedPrompts prompts;
+  prompts.ExpectMsgBox(HasSubstr("no-such-folder"), ui::kAnswerIgnore);
+  const ResultadoArciba r = ActualizarArciba(p, data::gDB_Dll());
+  EXPECT_TRUE(r.archivo.empty());
+  EXPECT_TRUE(abiertos_.empty());
+}
+
+}  // namespace
+}  // namespace taxfiles
