@@ -31,14 +31,17 @@ void FrmUTBovrix2::cmdCargarEnviadas_Click() {
   // The dates go in as the day the check accepted, written out in full, so
   // the database reads the same day whatever short form was typed.
   data::DB_Dll& db = BaseDatos();
-  const auto literal = [&db](const std::string& fecha) {
-    return db.SQLValue(basic::Variant(basic::FormatDateDMY(*basic::ParseDate(fecha))), "'");
+  // The last day counts whole: a note dated with a time of that day is in
+  // the range too.
+  const auto literal = [&db](const std::string& fecha, int dias = 0) {
+    return db.SQLValue(basic::Variant(basic::FormatDateDMY(basic::ParseDate(fecha)->AddDays(dias))),
+                       "'");
   };
   const std::string sql =
       "SELECT a.idcomprobante,A.FECHA, A.NOMBRE, A.TC FROM V_MV_cpte a inner join "
       "V_MV_TROPA_STOCK b ON A.TC = 'RM' AND A.IDCOMPROBANTE = B.NROREMITO "
       " WHERE (A.Fecha >=" +
-      literal(fechaDesde) + " AND A.Fecha <=" + literal(fechaHasta) +
+      literal(fechaDesde) + " AND A.Fecha <" + literal(fechaHasta, 1) +
       ") AND A.TC = 'RM'  GROUP BY  a.idcomprobante,A.FECHA, A.NOMBRE, A.TC ";
 
   lstRemitos->clear();

@@ -147,8 +147,11 @@ class ItemTropa : public QTreeWidgetItem {
   unsigned propios_ = 0;
 };
 
+// Lots of the days from `desde` to `hasta` (dd/mm/yyyy), the last day
+// whole: a lot dated with a time of that day is in the range too.
 std::string CondicionFechas(const std::string& desde, const std::string& hasta) {
-  return " WHERE (FechaDte>='" + desde + "' AND FechaDte<='" + hasta + "') ";
+  const std::string siguiente = basic::FormatDateDMY(basic::ParseDate(hasta)->AddDays(1));
+  return " WHERE (FechaDte>='" + desde + "' AND FechaDte<'" + siguiente + "') ";
 }
 
 // Builds list items from the rows of a recordset of lots and adds them to

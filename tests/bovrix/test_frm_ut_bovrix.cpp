@@ -307,6 +307,24 @@ TEST_F(FormularioTest, PendingListHoldsTheFinishedUnsentLotsOfTheRange) {
   EXPECT_THAT(prompts.Records(), IsEmpty());
 }
 
+// Lots dated with a time on the last day of the range are in the list, in
+// both lists; the day after is not.
+TEST_F(FormularioTest, LotsWithATimeOnTheLastDayAreListed) {
+  testsupport::ScriptedPrompts prompts;
+  cn_->Execute(
+      "INSERT INTO V_MV_TROPA (Id, IdTropa, IdPlanillaMatanza, Anio, FechaDte, codigodestino,"
+      " FECHAHORAFINROMANEO, idEnvio) VALUES"
+      " (20, 1020, 520, 2026, '2026-03-05 10:00:00', '106', '2026-03-05 11:00:00', NULL),"
+      " (21, 1021, 521, 2026, '2026-03-05 23:59:59', '106', '2026-03-05 23:59:59', 7),"
+      " (22, 1022, 522, 2026, '2026-03-06 00:00:00', '106', '2026-03-06 08:00:00', 7)");
+  Rango("05/03/2026", "05/03/2026");
+  Rango("05/03/2026", "05/03/2026", true);
+  form_->cmdCargarTropas_Click();
+  form_->cmdCargarEnviadas_Click();
+  EXPECT_EQ(Tropas(form_->lstTropas), (std::vector<std::string>{"1008", "1020"}));
+  EXPECT_EQ(Tropas(form_->lstTropasEnviadas), (std::vector<std::string>{"1012", "1021"}));
+}
+
 TEST_F(FormularioTest, LoadedLotsTakeTicksAndChangesLikeAnyItem) {
   testsupport::ScriptedPrompts prompts;
   form_->show();

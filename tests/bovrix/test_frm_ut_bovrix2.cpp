@@ -158,6 +158,25 @@ TEST_F(FrmUTBovrix2Test, ListsTheRmNotesOfTheRangeThatHaveStockRowsOncePerNote) 
   EXPECT_TRUE(prompts_.Records().empty());
 }
 
+// A note dated with a time on the last day of the range is listed; one of
+// the day after is not.
+TEST_F(FrmUTBovrix2Test, NotesWithATimeOnTheLastDayAreListed) {
+  cn_->Execute(
+      "INSERT INTO V_MV_cpte (TC, IdComprobante, FECHA, NOMBRE) VALUES"
+      " ('RM','0001-00000201','2025-03-31 10:00:00','Hoy a las diez'),"
+      " ('RM','0001-00000202','2025-04-01 00:00:00','Manana')");
+  cn_->Execute(
+      "INSERT INTO V_MV_TROPA_STOCK (NROREMITO, Secuencia, IdTropa, idplanilla, Fecha, congelado)"
+      " VALUES ('0001-00000201', 1, 17, 501, NULL, 0), ('0001-00000202', 1, 17, 501, NULL, 0)");
+  Cargar("31/03/2025", "31/03/2025");
+  std::vector<std::string> remitos;
+  for (int i = 0; i < form_->lstRemitos->topLevelItemCount(); ++i) {
+    remitos.push_back(form_->lstRemitos->topLevelItem(i)->text(0).toStdString());
+  }
+  std::sort(remitos.begin(), remitos.end());
+  EXPECT_EQ(remitos, (std::vector<std::string>{"0001-0000010'6", "0001-00000201"}));
+}
+
 TEST_F(FrmUTBovrix2Test, DateCheckCompletesTheFieldsAndRefusesBadRanges) {
   struct Caso {
     const char* desde;
