@@ -54,6 +54,8 @@ std::string FrmUTBovrix::ObtenerNumeroCamaraBovrix() {
     std::string aux;
     camara = basic::Trim(app::Cfg("NUMERO_CAMARA_FAENA", aux, "DATOS"));
   }
+  // Checked before it becomes the stored default or reaches a line.
+  if (auto error = ErrorNumeroCamara(camara)) throw ParadaGuardado{*error};
   if (!camara.empty()) {
     app::GrabaDfg("NUMERO_CAMARA_FAENA", basic::Variant(camara), "", false, "DATOS", true, false);
     FijarTextoCampo("NUMERO_CAMARA", camara);

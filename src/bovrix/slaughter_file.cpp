@@ -65,6 +65,26 @@ std::string TextoPeso(const basic::Variant& peso) { return Peso(peso).ToFixed(2)
 
 ArchivoFaena::ArchivoFaena(OpcionesArchivoFaena opciones) : opciones_(std::move(opciones)) {}
 
+std::optional<std::string> ErrorNumeroCamara(const std::string& camara) {
+  constexpr std::size_t kLargoCamara = 20;
+  const std::string texto = basic::Trim(camara);
+  if (basic::CharLength(texto) > kLargoCamara) {
+    return "El Nro Camara no puede tener más de " + std::to_string(kLargoCamara) + " caracteres.";
+  }
+  const std::string ansi = basic::ToWindows1252(texto);
+  bool valido = basic::FromWindows1252(ansi) == texto;
+  for (const char c : ansi) {
+    const auto b = static_cast<unsigned char>(c);
+    // Control characters, and the five bytes the code page leaves unused.
+    const bool control =
+        b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+    if (control || c == ',') valido = false;
+  }
+  if (valido) return std::nullopt;
+  return "El Nro Camara " + texto +
+         " no es válido: no puede llevar comas ni caracteres que el archivo no admite.";
+}
+
 std::optional<std::string> ArchivoFaena::AgregarFila(const FilaFaena& fila) {
   const std::string idTropa = TextoRecortado(fila.idtropa);
   const int64_t id = fila.id.IsNull() || fila.id.IsEmpty() ? 0 : fila.id.ToInt64();

@@ -39,6 +39,12 @@ struct OpcionesArchivoFaena {
   std::string codigoDestinoDefault;
 };
 
+// The chamber number goes into every line of the file as it is: at most 20
+// characters, printable, each one of the ANSI code page, and no comma. The
+// message for the operator when `camara` (trimmed) is not such a text;
+// nullopt when it is.
+std::optional<std::string> ErrorNumeroCamara(const std::string& camara);
+
 // The file name for a server time: "BOVRIX_" and day, month, year, hour,
 // minute and second without leading zeros, then ".csv".
 std::string NombreArchivoBovrix(const basic::Date& servidor);

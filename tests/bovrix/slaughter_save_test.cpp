@@ -31,6 +31,7 @@
 #include "platform/adodb/recordset.h"
 #include "platform/basic/regional.h"
 #include "platform/basic/seams.h"
+#include "platform/basic/text.h"
 #include "platform/ui/prompts.h"
 #include "support/fake_db.h"
 #include "support/scripted_prompts.h"
@@ -111,12 +112,7 @@ class GuardadoTest : public testsupport::PruebaFormularioBovrix<FrmUTBovrix> {
     Preparar({std::begin(kDatos), std::end(kDatos)}, "bovrix-salida");
     Campo("Carpeta")->setText(QString::fromStdString(carpeta_.string() + "/"));
     Campo("NUMERO_CAMARA")->setText("45");
-    for (int id = 1; id <= 6; ++id) {
-      auto* item = new QTreeWidgetItem(form_->lstTropas);
-      item->setData(0, FrmUTBovrix::kRolClave, QString("D%1").arg(id));
-      item->setText(0, QString::number(1000 + id));
-      item->setCheckState(0, id <= 5 ? Qt::Checked : Qt::Unchecked);
-    }
+    Lista();
     form_->chkDestinoDefault->setChecked(true);
     form_->cmbDestino->setCurrentIndex(3);  // "107 - General"
   }
@@ -124,6 +120,17 @@ class GuardadoTest : public testsupport::PruebaFormularioBovrix<FrmUTBovrix> {
   void TearDown() override {
     Desmontar();
     basic::SetClock(nullptr);
+  }
+
+  // Lots 1 to 6 in the pending list, 1 to 5 ticked.
+  void Lista() {
+    form_->lstTropas->clear();
+    for (int id = 1; id <= 6; ++id) {
+      auto* item = new QTreeWidgetItem(form_->lstTropas);
+      item->setData(0, FrmUTBovrix::kRolClave, QString("D%1").arg(id));
+      item->setText(0, QString::number(1000 + id));
+      item->setCheckState(0, id <= 5 ? Qt::Checked : Qt::Unchecked);
+    }
   }
 
   void Marcar(int id, bool marcada) {
@@ -266,6 +273,52 @@ TEST_F(GuardadoTest, StoredChamberNumberIsUsedWhenTheEntryIsEmpty) {
   EXPECT_THAT(contenido, HasSubstr(",123.50,77,106,1157,"));
   EXPECT_THAT(contenido, ::testing::Not(HasSubstr(",45,")));
   EXPECT_EQ(Camara(), "77");
+}
+
+// The chamber number goes into every line as typed: letters are kept, and
+// anything the file cannot carry is refused before it is stored or used.
+TEST_F(GuardadoTest, TheChamberNumberIsCheckedBeforeItIsStoredOrWritten) {
+  struct Caso {
+    std::string tecleado;
+    bool valido;
+    std::string enArchivo;  // field 9 of the lines, Windows-1252
+  };
+  const std::vector<Caso> casos = {
+      {"45", true, "45"},
+      {" 12B ", true, "12B"},
+      {"12345678901234567890", true, "12345678901234567890"},
+      {"5\u20ac", true, "5\x80"},
+      {"123456789012345678901", false, ""},
+      {std::string(20000, '7'), false, ""},
+      {"12,5", false, ""},
+      {"5\u4e2d\u20ac", false, ""},
+      {"4\t5", false, ""},
+      {"4\xc2\x81", false, ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.tecleado.substr(0, 30));
+    // As before the first save: the list as set up, nothing stored or sent.
+    cn_->Execute("DELETE FROM TA_CONFIGURACION");
+    cn_->Execute("UPDATE V_MV_TROPA SET idEnvio=NULL WHERE idEnvio=8");
+    cn_->Execute("UPDATE V_MV_TROPA SET codigodestino=NULL WHERE id=3");
+    for (const auto& e : fs::directory_iterator(carpeta_)) fs::remove(e.path());
+    Lista();
+    Campo("NUMERO_CAMARA")->setText(QString::fromStdString(c.tecleado));
+    testsupport::ScriptedPrompts prompts;
+    if (!c.valido) {
+      prompts.ExpectMsgBox(HasSubstr("Nro Camara"), ui::kAnswerOk, ui::kInformation, "Aviso");
+    }
+    form_->ActualizarDatos();
+    prompts.VerifyAndClear();
+    if (c.valido) {
+      EXPECT_THAT(LeerArchivo(carpeta_ / kArchivo), HasSubstr(",123.50," + c.enArchivo + ",106,"));
+      EXPECT_EQ(Camara(), basic::Trim(c.tecleado));
+    } else {
+      EXPECT_THAT(ArchivosEnCarpeta(), ::testing::IsEmpty());
+      EXPECT_EQ(Camara(), "<sin fila>");  // not stored as the default either
+      EXPECT_EQ(Tropas(), kSinCambios);
+    }
+  }
 }
 
 TEST_F(GuardadoTest, TickedLotsWithoutRowsGiveNoFileAndNoStamp) {
