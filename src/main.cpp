@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   startup::SetFormularioPrincipalFactory([] { return new bovrix::FrmUTBovrix; },
                                          [] { return new bovrix::FrmUTBovrix2; });
   // The end of the session closes the main form as the operator would.
-  ui::AlTerminar(&bovrix::FormularioInterfaz::CerrarTodos);
+  ui::AlTerminar(&app::FormularioInterfaz::CerrarTodos);
 
   try {
     startup::Main();

@@ -73,7 +73,7 @@ QTreeWidget* ListaTropas(QWidget* padre, const char* nombre) {
 
 }  // namespace
 
-FrmUTBovrix::FrmUTBovrix(QWidget* parent) : FormularioInterfaz(parent) {
+FrmUTBovrix::FrmUTBovrix(QWidget* parent) : app::FormularioInterfaz(parent) {
   setObjectName("FrmUTBovrix");
   setWindowTitle("Generar Archivo Resultado Faena");
   CrearControles();

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bovrix/formulario_interfaz.h"
+#include "app/formulario_interfaz.h"
 #include "platform/basic/currency.h"
 
 class QCheckBox;
@@ -24,7 +24,7 @@ class QTreeWidget;
 
 namespace bovrix {
 
-class FrmUTBovrix : public FormularioInterfaz {
+class FrmUTBovrix : public app::FormularioInterfaz {
   Q_OBJECT
 
  public:

@@ -42,7 +42,7 @@ constexpr DefinicionCampo kCampos[] = {
 
 }  // namespace
 
-FrmUTBovrix2::FrmUTBovrix2(QWidget* parent) : FormularioInterfaz(parent) {
+FrmUTBovrix2::FrmUTBovrix2(QWidget* parent) : app::FormularioInterfaz(parent) {
   setObjectName("FrmUTBovrix2");
   setWindowTitle("Generar Archivo de SOLICITUD");
 

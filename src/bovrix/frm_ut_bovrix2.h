@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "bovrix/formulario_interfaz.h"
+#include "app/formulario_interfaz.h"
 #include "platform/basic/date.h"
 #include "platform/basic/variant.h"
 
@@ -53,7 +53,7 @@ std::string NombreArchivoSolicitud(const std::string& remito);
 
 // ---- The form ---------------------------------------------------------------
 
-class FrmUTBovrix2 : public FormularioInterfaz {
+class FrmUTBovrix2 : public app::FormularioInterfaz {
   Q_OBJECT
 
  public:

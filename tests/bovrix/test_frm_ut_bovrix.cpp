@@ -617,7 +617,7 @@ TEST_F(CierreDuranteGuardadoTest, TheCloseButtonWaitsForTheSave) {
 }
 
 TEST_F(CierreDuranteGuardadoTest, TheEndOfTheSessionWaitsForTheSave) {
-  ui::AlTerminar(&FormularioInterfaz::CerrarTodos);
+  ui::AlTerminar(&app::FormularioInterfaz::CerrarTodos);
   CerrarDuranteGuardado([] { raise(SIGTERM); });
   ui::AlTerminar(nullptr);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// FormularioInterfaz: what the two interface-file windows (the slaughter
-// result and the request files) have in common: the entry fields found by
+// FormularioInterfaz: what the program's file windows (the slaughter result,
+// the request files, the ARCIBA file) have in common: the entry fields found by
 // their column name, the toolbar, the status label and bar, the skin host,
 // the load and unload sequence, the keys handed to the toolbar, the folder
 // chooser and the date pair check.
@@ -17,9 +17,6 @@ class QLineEdit;
 class QStatusBar;
 class QTimer;
 
-namespace app {
-class SkinFramework;
-}
 namespace data {
 class DB_Dll;
 }
@@ -27,7 +24,9 @@ namespace ui {
 class Trelmo;
 }
 
-namespace bovrix {
+namespace app {
+
+class SkinFramework;
 
 class FormularioInterfaz : public QWidget {
   Q_OBJECT
@@ -140,4 +139,4 @@ class FormularioInterfaz : public QWidget {
   QTimer* cierrePendiente_ = nullptr;
 };
 
-}  // namespace bovrix
+}  // namespace app

@@ -1,4 +1,4 @@
-#include "bovrix/formulario_interfaz.h"
+#include "app/formulario_interfaz.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,7 +25,7 @@
 #include "platform/vexo2/campos_ui.h"
 #include "platform/vexo2/funciones.h"
 
-namespace bovrix {
+namespace app {
 
 FormularioInterfaz::FormularioInterfaz(QWidget* parent) : QWidget(parent) {}
 
@@ -218,4 +218,4 @@ bool FormularioInterfaz::ValidarFechas(const char* campoDesde, const char* campo
   return true;
 }
 
-}  // namespace bovrix
+}  // namespace app
