@@ -121,12 +121,61 @@ CREATE TABLE V_TA_UNIDADNEGOCIO (
 );
 
 -- Articles; idrubro is the article's group letter, which for the slaughter
--- categories is the species letter (B bovine, O ovine, P porcine).
+-- categories is the species letter (B bovine, O ovine, P porcine). Codes are
+-- stored as the article form writes them: a numeric id or bar code
+-- right-aligned behind blanks to 25 characters, rubro, type and unit codes to
+-- 4. ID is the row's identity. Prices are named by price class (Precio1 ..
+-- Precio8).
 CREATE TABLE V_MA_ARTICULOS (
-  IdArticulo  VARCHAR(20)  COLLATE SQLSRV NOT NULL PRIMARY KEY,
-  Descripcion VARCHAR(100) COLLATE SQLSRV NULL,
-  idrubro     VARCHAR(10)  COLLATE SQLSRV NULL
+  ID                 INTEGER PRIMARY KEY AUTOINCREMENT,
+  IdArticulo         VARCHAR(25)  COLLATE SQLSRV NOT NULL UNIQUE,
+  Descripcion        VARCHAR(150) COLLATE SQLSRV NULL,
+  idrubro            VARCHAR(10)  COLLATE SQLSRV NULL,
+  DescripAbrev       VARCHAR(50)  COLLATE SQLSRV NULL,
+  IdUnidad           VARCHAR(4)   COLLATE SQLSRV NULL,
+  IdTipo             VARCHAR(4)   COLLATE SQLSRV NULL,
+  IdFamilia          VARCHAR(10)  COLLATE SQLSRV NULL,
+  Costo              DECIMAL(18,4) NULL,
+  Precio1            DECIMAL(18,4) NULL,
+  Precio2            DECIMAL(18,4) NULL,
+  Precio3            DECIMAL(18,4) NULL,
+  Precio4            DECIMAL(18,4) NULL,
+  Precio5            DECIMAL(18,4) NULL,
+  Precio6            DECIMAL(18,4) NULL,
+  Precio7            DECIMAL(18,4) NULL,
+  Precio8            DECIMAL(18,4) NULL,
+  TasaIVA            DECIMAL(18,4) NULL,
+  CodigoBarra        VARCHAR(25)  COLLATE SQLSRV NULL,
+  CodigoBarraDUN     VARCHAR(25)  COLLATE SQLSRV NULL,
+  UD_TTE             VARCHAR(4)   COLLATE SQLSRV NULL,
+  CodigoBarra1       VARCHAR(25)  COLLATE SQLSRV NULL,
+  UMCB1              VARCHAR(4)   COLLATE SQLSRV NULL,
+  CodigoBarra2       VARCHAR(25)  COLLATE SQLSRV NULL,
+  UMCB2              VARCHAR(4)   COLLATE SQLSRV NULL,
+  CodigoBarra3       VARCHAR(25)  COLLATE SQLSRV NULL,
+  UMCB3              VARCHAR(4)   COLLATE SQLSRV NULL,
+  CodigoBarra4       VARCHAR(25)  COLLATE SQLSRV NULL,
+  UMCB4              VARCHAR(4)   COLLATE SQLSRV NULL,
+  CodigoArtProveedor VARCHAR(25)  COLLATE SQLSRV NULL,
+  CuentaProveedor    VARCHAR(15)  COLLATE SQLSRV NULL,
+  RutaImagen         VARCHAR(150) COLLATE SQLSRV NULL,
+  Imagen             VARCHAR(150) COLLATE SQLSRV NULL,
+  Exento             BIT NULL DEFAULT 0,
+  Pesable            BIT NULL DEFAULT 0,
+  SUSPENDIDO         BIT NULL DEFAULT 0,
+  UsaSerie           BIT NULL DEFAULT 0,
+  UsaLote            BIT NULL DEFAULT 0,
+  DesdeTrigger       BIT NULL DEFAULT 0,
+  fhultimocosto      DATETIME NULL,
+  fhalta             DATETIME NULL
 );
+-- The look-ups compare trimmed codes (LTRIM(RTRIM(col)) = 'x') as well as
+-- stored ones: both forms are indexed.
+CREATE INDEX IX_V_MA_ARTICULOS_ID_T ON V_MA_ARTICULOS ((LTRIM(RTRIM(IdArticulo)) COLLATE SQLSRV));
+CREATE INDEX IX_V_MA_ARTICULOS_CB ON V_MA_ARTICULOS (CodigoBarra);
+CREATE INDEX IX_V_MA_ARTICULOS_CB_T ON V_MA_ARTICULOS ((LTRIM(RTRIM(CodigoBarra)) COLLATE SQLSRV));
+CREATE INDEX IX_V_MA_ARTICULOS_PROV ON V_MA_ARTICULOS (CodigoArtProveedor, CuentaProveedor);
+CREATE INDEX IX_V_MA_ARTICULOS_PROV_T ON V_MA_ARTICULOS ((LTRIM(RTRIM(CodigoArtProveedor)) COLLATE SQLSRV));
 
 -- Slaughter lots. A lot is finished once FECHAHORAFINROMANEO is set and
 -- pending for the Bovrix file while idEnvio is Null.
@@ -211,10 +260,20 @@ CREATE TABLE V_MV_TROPA_STOCK (
 );
 
 -- Tables behind the restricted synonyms, as far as the program names them.
+-- Accounts: clients (TipoVista 'CL') and suppliers ('PR') are accounts too,
+-- seen through the views VT_CLIENTES and VT_PROVEEDORES.
 CREATE TABLE MA_CUENTAS (
-  CODIGO      VARCHAR(15)  COLLATE SQLSRV NOT NULL PRIMARY KEY,
-  DESCRIPCION VARCHAR(100) COLLATE SQLSRV NULL
+  CODIGO           VARCHAR(15)  COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  DESCRIPCION      VARCHAR(100) COLLATE SQLSRV NULL,
+  CodigoOpcional   VARCHAR(15)  COLLATE SQLSRV NULL,
+  TipoVista        VARCHAR(2)   COLLATE SQLSRV NULL,
+  RAZON_SOCIAL     VARCHAR(100) COLLATE SQLSRV NULL,
+  CONTACTO         VARCHAR(100) COLLATE SQLSRV NULL,
+  NUMERO_DOCUMENTO VARCHAR(20)  COLLATE SQLSRV NULL,
+  Dada_De_Baja     BIT NULL DEFAULT 0
 );
+CREATE INDEX IX_MA_CUENTAS_OPCIONAL ON MA_CUENTAS (CodigoOpcional);
+CREATE INDEX IX_MA_CUENTAS_TIPOVISTA ON MA_CUENTAS (TipoVista);
 
 CREATE TABLE V_TA_DEPOSITO (
   IdDeposito  VARCHAR(4)  COLLATE SQLSRV NOT NULL PRIMARY KEY,
@@ -268,6 +327,84 @@ CREATE VIEW SS_AC_CUENTAS_DIARIO_CCOSTO AS SELECT * FROM AC_CUENTASDIARIO_CCOSTO
 
 -- ==== Articles: the article form, its codes, prices and saving ====
 -- (tables shared by several subsystems are defined once, here or above)
+
+-- Clients and suppliers; RazonSocial is the name the article form shows.
+CREATE VIEW VT_CLIENTES AS
+  SELECT MA_CUENTAS.*, RAZON_SOCIAL AS RazonSocial FROM MA_CUENTAS WHERE TipoVista = 'CL';
+CREATE VIEW VT_PROVEEDORES AS
+  SELECT MA_CUENTAS.*, RAZON_SOCIAL AS RazonSocial FROM MA_CUENTAS WHERE TipoVista = 'PR';
+
+-- Price lists: the header names the list; one price row per list, list type
+-- ('V' sale, 'C' purchase) and article, priced by class (PRECIO1..PRECIO8).
+CREATE TABLE V_MA_PRECIOSCAB (
+  IdLista   VARCHAR(4)   COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  Nombre    VARCHAR(50)  COLLATE SQLSRV NULL,
+  TipoLista VARCHAR(1)   COLLATE SQLSRV NULL
+);
+CREATE INDEX IX_V_MA_PRECIOSCAB_T ON V_MA_PRECIOSCAB ((LTRIM(RTRIM(IdLista)) COLLATE SQLSRV));
+
+CREATE TABLE V_MA_PRECIOS (
+  IDLISTA             VARCHAR(4)   COLLATE SQLSRV NOT NULL,
+  TipoLista           VARCHAR(1)   COLLATE SQLSRV NOT NULL DEFAULT 'V',
+  IDARTICULO          VARCHAR(25)  COLLATE SQLSRV NOT NULL,
+  NOMBRE              VARCHAR(50)  COLLATE SQLSRV NULL,
+  COSTO               DECIMAL(18,4) NULL,
+  PRECIO              DECIMAL(18,4) NULL,
+  PRECIO1             DECIMAL(18,4) NULL,
+  PRECIO2             DECIMAL(18,4) NULL,
+  PRECIO3             DECIMAL(18,4) NULL,
+  PRECIO4             DECIMAL(18,4) NULL,
+  PRECIO5             DECIMAL(18,4) NULL,
+  PRECIO6             DECIMAL(18,4) NULL,
+  PRECIO7             DECIMAL(18,4) NULL,
+  PRECIO8             DECIMAL(18,4) NULL,
+  UTILIDAD            DECIMAL(18,4) NULL,
+  IDMONEDA            VARCHAR(4)   COLLATE SQLSRV NULL,
+  DESDETRIGGER        BIT NULL DEFAULT 0,
+  DESCRIPCIONARTICULO VARCHAR(150) COLLATE SQLSRV NULL,
+  RUBRO               VARCHAR(10)  COLLATE SQLSRV NULL,
+  Idunidad            VARCHAR(4)   COLLATE SQLSRV NULL,
+  PRIMARY KEY (IDLISTA, TipoLista, IDARTICULO)
+);
+CREATE INDEX IX_V_MA_PRECIOS_ARTICULO ON V_MA_PRECIOS (IDARTICULO);
+
+-- Unit equivalences: PARATODOS rows hold for every article of the unit.
+CREATE TABLE S_TA_EQUIV (
+  id             INTEGER PRIMARY KEY AUTOINCREMENT,
+  IdArticulo     VARCHAR(25)  COLLATE SQLSRV NOT NULL,
+  IdUnidad       VARCHAR(4)   COLLATE SQLSRV NOT NULL,
+  IDUNIDAD_EQUIV VARCHAR(4)   COLLATE SQLSRV NOT NULL,
+  Coeficiente    DECIMAL(18,6) NULL,
+  PARATODOS      BIT NULL DEFAULT 0
+);
+CREATE INDEX IX_S_TA_EQUIV_ARTICULO ON S_TA_EQUIV (IdArticulo);
+CREATE INDEX IX_S_TA_EQUIV_UNIDAD ON S_TA_EQUIV (IdUnidad);
+CREATE INDEX IX_S_TA_EQUIV_UNIDAD_EQUIV ON S_TA_EQUIV (IDUNIDAD_EQUIV);
+
+-- Rubros, brands (article types) and units, coded in 4 characters.
+CREATE TABLE V_TA_RUBROS (
+  idrubro     VARCHAR(4)  COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  descripcion VARCHAR(50) COLLATE SQLSRV NULL
+);
+CREATE INDEX IX_V_TA_RUBROS_T ON V_TA_RUBROS ((LTRIM(RTRIM(idrubro)) COLLATE SQLSRV));
+CREATE INDEX IX_V_TA_RUBROS_DESC ON V_TA_RUBROS (descripcion);
+
+CREATE TABLE V_TA_TipoArticulo (
+  idTipo      VARCHAR(4)  COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  descripcion VARCHAR(50) COLLATE SQLSRV NULL
+);
+CREATE INDEX IX_V_TA_TIPOARTICULO_T ON V_TA_TipoArticulo ((LTRIM(RTRIM(idTipo)) COLLATE SQLSRV));
+CREATE INDEX IX_V_TA_TIPOARTICULO_DESC ON V_TA_TipoArticulo (descripcion);
+
+CREATE TABLE V_TA_UNIDAD (
+  idunidad    VARCHAR(4)  COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  descripcion VARCHAR(50) COLLATE SQLSRV NULL
+);
+CREATE INDEX IX_V_TA_UNIDAD_T ON V_TA_UNIDAD ((LTRIM(RTRIM(idunidad)) COLLATE SQLSRV));
+CREATE INDEX IX_V_TA_UNIDAD_DESC ON V_TA_UNIDAD (descripcion);
+
+CREATE INDEX IX_V_TA_FAMILIAS_T ON V_TA_FAMILIAS ((LTRIM(RTRIM(IdFamilia)) COLLATE SQLSRV));
+CREATE INDEX IX_MA_CUENTAS_T ON MA_CUENTAS ((LTRIM(RTRIM(CODIGO)) COLLATE SQLSRV));
 
 -- ==== Query and look-up forms ====
 

@@ -117,7 +117,7 @@ std::string GuardadoFaena::ConsultaFilas(const std::vector<int64_t>& tropas) {
   condicion += ") ";
 
   std::string sql =
-      "SELECT b.id,a.idplanilla,a.idtropa,a.Secuencia,a.kgD,a.kgI,a.categoria,"
+      "SELECT b.id AS id,a.idplanilla,a.idtropa,a.Secuencia,a.kgD,a.kgI,a.categoria,"
       "isnull(a.dientes,0) as dientes,b.Anio,c.idrubro as especie,b.codigodestino,"
       "b.fechahorafinromaneo,b.anio as periodo,a.conformacion, a.contusiones, a.terminacion,"
       " 1 as origen FROM V_MV_TROPA_ROMANEO a"
