@@ -453,7 +453,8 @@ void frmAcceso::CmdRegistrar_Click() {
         directa->gUsuario = Texto(TxtUserId);
         directa->gUserPassWord = Texto(TxtUserPassword);
         directa->gDBName = Texto(TxtDbName);
-        directa->OpenServerADODB(false, adodb::adUseClient, "", false, false);
+        // A connection that does not open says why, as any other does.
+        directa->OpenServerADODB(false, adodb::adUseClient, "", true, true);
       },
       [&] {
         if (!activo() || existe) return;

@@ -176,6 +176,8 @@ void FrmUTBovrix::CrearControles() {
   capaGenerar->addWidget(salida);
 
   lstTropas = ListaTropas(generar, "lstTropas");
+  // A list with check boxes: its column widths are not restored.
+  lstTropas->setProperty("CheckBoxes", true);
   capaGenerar->addWidget(lstTropas, 1);
   lblEstado = EtiquetaEstado(generar, "lblEstado");
   capaGenerar->addWidget(lblEstado);

@@ -100,6 +100,8 @@ FrmUTBovrix2::FrmUTBovrix2(QWidget* parent) : app::FormularioInterfaz(parent) {
 
   lstRemitos = new QTreeWidget(this);
   lstRemitos->setObjectName("lstRemitos");
+  // A list with check boxes: its column widths are not restored.
+  lstRemitos->setProperty("CheckBoxes", true);
   lstRemitos->setRootIsDecorated(false);
   lstRemitos->setHeaderLabels({"Remito", "Fecha", "Nombre"});
   lstRemitos->header()->setStretchLastSection(true);

@@ -371,6 +371,10 @@ TEST_F(RegistroTest, RegistersTheExactLineOnceWithoutTouchingTheProgramsConnecti
 TEST_F(RegistroTest, AConnectionThatDoesNotOpenIsNotRegistered) {
   frmAcceso form;
   Tipear(form, "nada", "SQLITE");
+  // The connection's own diagnostic first (No: no other parameters), then
+  // the form's notice.
+  prompts_.ExpectMsgBox(::testing::HasSubstr("nada"), ui::kAnswerNo, ui::kYesNo + ui::kCritical,
+                        " Error de Conexion a Base de Datos");
   prompts_.ExpectMsgBox(
       "NO SE PUDO CONECTAR AL SERVIDOR SQLITE VERIFIQUE EL NOMBRE DE USUARIO Y PASSWORD "
       "INGRESADO",

@@ -799,6 +799,25 @@ TEST_F(FormularioTest, DoubleClickOnTheTabsClearsTheShowingTabsLabel) {
 
 // ---- Closing and the state kept per user -------------------------------------
 
+// The pending list has check boxes: its column widths are never given back;
+// the sent list's are.
+TEST_F(FormularioTest, OnlyTheListWithoutCheckBoxesGetsItsColumnWidthsBack) {
+  testsupport::ScriptedPrompts prompts;
+  form_->show();
+  QApplication::processEvents();
+  const int tropas = form_->lstTropas->columnWidth(0);
+  form_->lstTropas->setColumnWidth(0, tropas + 77);
+  form_->lstTropasEnviadas->setColumnWidth(0, 233);
+  Cerrar();
+
+  form_ = std::make_unique<FrmUTBovrix>();
+  form_->show();
+  QApplication::processEvents();
+  EXPECT_EQ(form_->lstTropas->columnWidth(0), tropas);
+  EXPECT_EQ(form_->lstTropasEnviadas->columnWidth(0), 233);
+  Cerrar();
+}
+
 TEST_F(FormularioTest, WhatTheOperatorLeftComesBackForTheSameUserOnly) {
   testsupport::ScriptedPrompts prompts;
   form_->show();

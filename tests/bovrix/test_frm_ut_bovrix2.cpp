@@ -516,6 +516,30 @@ TEST_F(FrmUTBovrix2Test, TheFieldsTheUserLeftComeBackAtTheNextLoad) {
   data::gUsuarioActual.clear();
 }
 
+// The list of notes has check boxes: its column widths are never given back.
+TEST_F(FrmUTBovrix2Test, TheListOfNotesKeepsItsOwnColumnWidths) {
+  data::gUsuarioActual = "ana";
+  testsupport::RecordingProcess proceso;
+  basic::SetProcess(&proceso);
+  int ancho = 0;
+  {
+    FrmUTBovrix2 form;
+    form.show();
+    QApplication::processEvents();
+    ancho = form.lstRemitos->columnWidth(0);
+    form.lstRemitos->setColumnWidth(0, ancho + 77);
+    form.close();
+  }
+  basic::SetProcess(nullptr);
+  EXPECT_EQ(proceso.ends, std::vector<int>{0});
+
+  FrmUTBovrix2 otra;
+  otra.show();
+  QApplication::processEvents();
+  EXPECT_EQ(otra.lstRemitos->columnWidth(0), ancho);
+  data::gUsuarioActual.clear();
+}
+
 TEST_F(FrmUTBovrix2Test, ToolbarKeysFolderChooserAndLookUp) {
   // "grabar" in lower case saves.
   prompts_.ExpectMsgBox("Debe indicar la carpeta destino del archivo.", ui::kAnswerOk);
