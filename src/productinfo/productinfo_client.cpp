@@ -1,0 +1,264 @@
+#include "productinfo/productinfo_client.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <cctype>
+
+#include "platform/basic/file_writer.h"
+#include "platform/basic/runtime_error.h"
+#include "platform/basic/text.h"
+#include "platform/http/cliente.h"
+#include "productinfo/json/json.h"
+
+namespace productinfo {
+
+namespace {
+
+const char kHex[] = "0123456789ABCDEF";
+
+void Percent(std::string& out, unsigned char c) {
+  out += '%';
+  out += kHex[c >> 4];
+  out += kHex[c & 15];
+}
+
+bool Unreserved(unsigned char c) {
+  return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+// One path segment: everything escaped but the unreserved characters; a
+// segment of dots only has its dots escaped too, so it stays a name.
+std::string Segmento(const std::string& text) {
+  std::string out = ProductInfoClient::URLEncode(text, false);
+  if (!text.empty() && text.find_first_not_of('.') == std::string::npos) {
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) out += "%2E";
+  }
+  return out;
+}
+
+// The key as given, but what would end or break the query escaped.
+std::string ClaveEnQuery(const std::string& key) {
+  std::string out;
+  for (unsigned char c : key) {
+    if (c <= 0x20 || c >= 0x7F || c == '&' || c == '#')
+      Percent(out, c);
+    else
+      out += static_cast<char>(c);
+  }
+  return out;
+}
+
+bool Contiene(const std::string& text, const char* marker) {
+  return basic::ToLower(text).find(marker) != std::string::npos;
+}
+
+[[noreturn]] void TypeMismatch() {
+  throw basic::RuntimeError(basic::err::kTypeMismatch, "Type mismatch");
+}
+
+// A member of an object, as the dictionary's look-up: no object, no member.
+const json::ValorJSON& Miembro(const json::ValorJSON& v, const char* key) {
+  if (!v.EsObjeto()) throw basic::RuntimeError(424, "Object required");
+  return v[key];
+}
+
+std::string TextoONada(const json::ValorJSON& v) { return v.EsNulo() ? std::string() : v.Utf8(); }
+
+// The day of a "yyyy-mm-dd..." text, from its fixed positions.
+basic::Date Dia(const json::ValorJSON& v) {
+  const std::string t = v.Utf8();
+  auto num = [&](std::size_t from, std::size_t len) {
+    if (t.size() < from + len) TypeMismatch();
+    int n = 0;
+    for (std::size_t i = from; i < from + len; ++i) {
+      if (!std::isdigit(static_cast<unsigned char>(t[i]))) TypeMismatch();
+      n = n * 10 + (t[i] - '0');
+    }
+    return n;
+  };
+  const auto day = basic::Date::FromParts(num(0, 4), num(5, 2), num(8, 2));
+  if (!day) TypeMismatch();
+  return *day;
+}
+
+}  // namespace
+
+std::string ProductInfoClient::URLEncode(const std::string& text, bool form_encoding) {
+  if (basic::CharLength(text) > 2048)
+    throw basic::RuntimeError(kErrUrlTooLong, "URL parameter too long", "URLUtility.URLEncode");
+  std::string out;
+  out.reserve(text.size() * 3 / 2);
+  for (unsigned char c : text) {
+    if (Unreserved(c))
+      out += static_cast<char>(c);
+    else if (c == ' ')
+      out += form_encoding ? "+" : "%20";
+    else
+      Percent(out, c);
+  }
+  return out;
+}
+
+std::string ProductInfoClient::URLDecode(const std::string& text, bool form_encoding) {
+  auto hex = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '+' && form_encoding) {
+      out += ' ';
+    } else if (c == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+      out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+      i += 2;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string ProductInfoClient::Query() const { return "?ApiKey=" + ClaveEnQuery(API_KEY); }
+
+std::string ProductInfoClient::Limpio(std::string text) const {
+  for (const std::string& secret : {ClaveEnQuery(API_KEY), API_KEY}) {
+    if (secret.empty()) continue;
+    for (std::size_t p = text.find(secret); p != std::string::npos; p = text.find(secret, p + 3))
+      text.replace(p, secret.size(), "***");
+  }
+  if (basic::CharLength(text) > kMaxErrMessage)
+    text = basic::LeftChars(text, kMaxErrMessage) + "...";
+  return text;
+}
+
+bool ProductInfoClient::GetProductInfo(std::string EAN) {
+  ErrMessage.clear();
+  try {
+    const http::Respuesta r =
+        http::GetCliente().Get(URL_SERVICE + "/ProductInfo/" + Segmento(EAN) + Query(),
+                               http::Limites{.max_cuerpo = http::kMaxDatos});
+    if (!r.Completa()) {
+      ErrMessage = Limpio(r.descripcion);
+      return false;
+    }
+    if (r.status != 200) {
+      ErrMessage = "HTTP Status = " + std::to_string(r.status);
+      return false;
+    }
+    const std::string reply = r.Texto();
+    if (Contiene(reply, "{\"data\":")) {
+      const json::ValorJSON root = json::ParsearJSON(std::string_view(reply));
+      if (!root.EsContenedor()) {
+        ErrMessage = "Error parsing JSON";
+        return false;
+      }
+      const json::ValorJSON& data = Miembro(root, "data");
+      Description = Miembro(data, "description").Utf8();
+      ImageLinkToDownload = TextoONada(data["imageLinkToDownload"]);
+      ImageName = TextoONada(data["imageName"]);
+      DescriptionBrand = TextoONada(data["descriptionBrand"]);
+      DescriptionUnitOfMeasurement = TextoONada(data["descriptionUnitOfMeasurement"]);
+      const json::ValorJSON& prices = data["prices"];
+      if (!prices.EsLista()) throw basic::RuntimeError(424, "Object required");
+      // The count is a 16-bit integer, as it always was.
+      if (prices.Lista().Count() > 32767) throw basic::RuntimeError(6, "Overflow");
+      ofertas_.clear();
+      for (const json::ValorJSON& price : prices.Lista().Miembros()) {
+        PrecioComercio& oferta = ofertas_.emplace_back();
+        oferta.commerce = Miembro(price, "commerce").Utf8();
+        oferta.priceDate = Dia(price["priceDate"]);
+        oferta.isAvailable = price["isAvailable"].ComoLogico();
+        oferta.availableQuantity = price["availableQuantity"].ComoLong();
+        oferta.currentPrice = price["currentPrice"].ComoMoneda();
+        oferta.url = price["url"].Utf8();
+      }
+      return true;
+    }
+    if (Contiene(reply, "{\"error\":")) {
+      const json::ValorJSON root = json::ParsearJSON(std::string_view(reply));
+      const std::string m = Miembro(Miembro(root, "error"), "message").Utf8();
+      if (basic::EqualsNoCase(m, "BARCODE NOT FOUND"))
+        ErrMessage = "No se ha encontrado el CODIGO de BARRAS en nuestro web service";
+      else
+        ErrMessage = Limpio(basic::Trim(m).empty() ? reply : m);
+      return false;
+    }
+    ErrMessage = Limpio(reply);
+    return false;
+  } catch (const basic::RuntimeError& e) {
+    ErrMessage = Limpio(e.Description());
+  } catch (const std::exception& e) {
+    ErrMessage = Limpio(e.what());
+  }
+  return false;
+}
+
+bool ProductInfoClient::Download(const std::string& address, std::size_t cap,
+                                 const std::string& Filename, std::string& ErrMessage,
+                                 const char* routine) {
+  ErrMessage.clear();
+  try {
+    const http::Respuesta r = http::GetCliente().Get(address, http::Limites{.max_cuerpo = cap});
+    if (!r.Completa()) {
+      ErrMessage = Limpio(r.descripcion);
+      return false;
+    }
+    if (r.status != 200) {
+      ErrMessage = "HTTP Status: " + std::to_string(r.status);
+      return false;
+    }
+    // Only a picture is kept: an error page must never become a cached picture.
+    if (QImage::fromData(
+            QByteArray::fromRawData(r.cuerpo.data(), static_cast<qsizetype>(r.cuerpo.size())))
+            .isNull()) {
+      ErrMessage = "La respuesta del servidor no es una imagen";
+      return false;
+    }
+    basic::EscribirArchivo(Filename, r.cuerpo, basic::ArchivoExistente::Reemplazar, routine);
+    return true;
+  } catch (const basic::RuntimeError& e) {
+    ErrMessage = Limpio(e.Description());
+  } catch (const std::exception& e) {
+    ErrMessage = Limpio(e.what());
+  }
+  return false;
+}
+
+bool ProductInfoClient::DownloadProductImage(const std::string& EAN, const std::string& Filename,
+                                             std::string& ErrMessage,
+                                             const std::optional<std::string>& Format) {
+  std::string address;
+  try {
+    address =
+        URL_SERVICE + "/ProductImage/" + Segmento(EAN) + Query() + (Format ? "&format=JPG" : "");
+  } catch (const basic::RuntimeError& e) {
+    ErrMessage = e.Description();
+    return false;
+  }
+  return Download(address, http::kMaxImagen, Filename, ErrMessage, "DownloadProductImage");
+}
+
+bool ProductInfoClient::DownloadCommerceFavIcon(const std::string& commerce,
+                                                const std::string& Filename,
+                                                std::string& ErrMessage,
+                                                const std::optional<std::string>& Format) {
+  std::string address;
+  try {
+    address = URL_SERVICE + "/CommerceFavIcon/" + Segmento(commerce) + Query() +
+              (Format ? "&format=ICO" : "");
+    // The limit of the escaping applies to the whole address, as it always did.
+    if (basic::CharLength(address) > 2048)
+      throw basic::RuntimeError(kErrUrlTooLong, "URL parameter too long", "URLUtility.URLEncode");
+  } catch (const basic::RuntimeError& e) {
+    ErrMessage = e.Description();
+    return false;
+  }
+  return Download(address, http::kMaxIcono, Filename, ErrMessage, "DownloadCommerceFavIcon");
+}
+
+}  // namespace productinfo

@@ -1,0 +1,88 @@
+#pragma once
+// The client of the product-information web service: what the article form
+// asks about a bar code (description, brand, unit, picture, the shops'
+// offers), the form-level variables that keep the last reply, and the
+// downloads of the product's picture and of a shop's icon. Every request is
+// blocking and bounded (platform/http); no member raises: each failure gives
+// False and its text, which never shows the service's key.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/basic/currency.h"
+#include "platform/basic/date.h"
+
+namespace productinfo {
+
+// The service address when the setting is empty: plain http on port 5712
+// under "/api/v1", on a host that the plant's settings replace.
+inline constexpr const char* kUrlProductInfoPorDefecto =
+    "http://productinfo.kalder.invalid:5712/api/v1";
+// The service key when the setting is empty.
+inline constexpr const char* kApiKeyPorDefecto =
+    "Zk3QpW9xLm2RtY7vBn8HsK4cJd6FgT1qXe5UaP0wMi3OzV9rCy2NhE8bQs7GkD4uWl1YjR6tAf9PmZ3oHx5KcS2eVn8BqL"
+    "7iU"
+    "g4TwF0yRd6JpM1aEo3XvC9kTs2HbN5gOw7LfQ8zIp4DyW6sMc1AuK3hGj9ZrE2nYb5SxV0l";
+
+// One shop's offer.
+struct PrecioComercio {
+  basic::Date priceDate;
+  std::string commerce;
+  basic::Currency currentPrice;
+  bool isAvailable = false;
+  int32_t availableQuantity = 0;
+  std::string url;
+};
+
+class ProductInfoClient {
+ public:
+  // Form-level variables.
+  std::string URL_SERVICE;
+  std::string API_KEY;
+  std::string Description;
+  std::string ImageLinkToDownload;
+  std::string ImageName;
+  std::string DescriptionBrand;
+  std::string DescriptionUnitOfMeasurement;
+  std::string ErrMessage;
+
+  // True when the reply carried product data (then the variables above and
+  // Ofertas hold it); False with the reason in ErrMessage.
+  bool GetProductInfo(std::string EAN);
+  // True when the product's picture was written to Filename. Only a body that
+  // decodes as a picture is written, through a temporary file beside it.
+  // Passing Format (any value) asks for "&format=JPG".
+  bool DownloadProductImage(const std::string& EAN, const std::string& Filename,
+                            std::string& ErrMessage,
+                            const std::optional<std::string>& Format = std::nullopt);
+  // The same for the icon of one shop ("&format=ICO").
+  bool DownloadCommerceFavIcon(const std::string& commerce, const std::string& Filename,
+                               std::string& ErrMessage,
+                               const std::optional<std::string>& Format = std::nullopt);
+
+  const std::vector<PrecioComercio>& Ofertas() const { return ofertas_; }
+
+  // Percent-encodes the UTF-8 bytes of everything but A-Z, a-z, 0-9, "-",
+  // ".", "_", "~"; the blank becomes "%20", or "+" with the flag (and "+"
+  // "%2B"). Over 2048 characters raises &H8004D700 "URL parameter too long".
+  static std::string URLEncode(const std::string& text, bool form_encoding);
+  // The inverse: with the flag, "+" is a blank first; a malformed "%"
+  // sequence stays as written.
+  static std::string URLDecode(const std::string& text, bool form_encoding);
+
+  static constexpr long kErrUrlTooLong = static_cast<long>(static_cast<int32_t>(0x8004D700u));
+  static constexpr std::size_t kMaxErrMessage = 1000;
+
+ private:
+  bool Download(const std::string& address, std::size_t cap, const std::string& Filename,
+                std::string& ErrMessage, const char* routine);
+  std::string Query() const;
+  // A failure text as the form may show it: without the key, and a whole
+  // reply cut short.
+  std::string Limpio(std::string text) const;
+
+  std::vector<PrecioComercio> ofertas_;
+};
+
+}  // namespace productinfo
