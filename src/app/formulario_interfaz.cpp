@@ -52,6 +52,18 @@ void FormularioInterfaz::MostrarEstado(const std::string& texto) {
   lblEstado->repaint();
 }
 
+QLineEdit* FormularioInterfaz::CrearCampo(QWidget* padre, int indice, const char* campo,
+                                          const char* tag, int largo, const char* ayuda) {
+  auto* linea = new QLineEdit(padre);
+  ui::SetArrayMember(linea, "txtfields", indice);
+  ui::SetDataField(linea, campo);
+  ui::SetTag(linea, tag);
+  if (largo > 0) linea->setMaxLength(largo);
+  linea->setToolTip(QString::fromUtf8(ayuda));
+  txtfields.push_back(linea);
+  return linea;
+}
+
 QLabel* FormularioInterfaz::EtiquetaEstado(QWidget* padre, const char* nombre) {
   auto* label = new QLabel("...", padre);
   label->setObjectName(nombre);

@@ -117,6 +117,11 @@ class FormularioInterfaz : public QWidget {
   // was cancelled, keeps its text.
   void ConsultarCampo(int indice);
   void MostrarEstado(const std::string& texto);
+  // Entry field `indice` of txtfields, appended to it: named
+  // "txtfields(indice)", bound to `campo`, with its tag, maximum length (0:
+  // none) and tool tip.
+  QLineEdit* CrearCampo(QWidget* padre, int indice, const char* campo, const char* tag, int largo,
+                        const char* ayuda);
   // A status label ("...") in a sunken panel.
   static QLabel* EtiquetaEstado(QWidget* padre, const char* nombre);
 

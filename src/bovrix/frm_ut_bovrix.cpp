@@ -108,16 +108,11 @@ void FrmUTBovrix::CrearControles() {
   std::vector<QLabel*> etiquetas;
   for (size_t i = 0; i < std::size(kCampos); ++i) {
     const DefinicionCampo& def = kCampos[i];
-    auto* campo = new QLineEdit(paginaDeCampo[i]);
-    ui::SetArrayMember(campo, "txtfields", static_cast<int>(i));
-    ui::SetDataField(campo, def.campo);
-    ui::SetTag(campo, def.tag);
-    if (def.largo > 0) campo->setMaxLength(def.largo);
+    auto* campo =
+        CrearCampo(paginaDeCampo[i], static_cast<int>(i), def.campo, def.tag, def.largo, def.ayuda);
     // Room for a whole date or chamber number on a narrow window too.
     if (def.largo <= 10)
       campo->setMinimumWidth(campo->fontMetrics().horizontalAdvance("00/00/00000"));
-    campo->setToolTip(QString::fromUtf8(def.ayuda));
-    txtfields.push_back(campo);
     auto* etiqueta = new QLabel(QString::fromUtf8(def.etiqueta), paginaDeCampo[i]);
     ui::SetArrayMember(etiqueta, "lblCampos", static_cast<int>(i));
     etiqueta->setBuddy(campo);

@@ -1,0 +1,61 @@
+#pragma once
+// frmArciba: the window that produces the city tax agency's ARCIBA file for
+// one month. Its load brings the program up (start-up, log-in), its unload
+// saves what the operator left and ends the program: it is a program of its
+// own.
+#include <QString>
+
+#include "app/formulario_interfaz.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace taxfiles {
+
+class frmArciba : public app::FormularioInterfaz {
+  Q_OBJECT
+
+ public:
+  explicit frmArciba(QWidget* parent = nullptr);
+  ~frmArciba() override;
+
+  // Entry fields (txtfields): 0 "FECHA_DESDE", 1 "FECHA_HASTA", 2 "AÑO",
+  // 3 "Carpeta".
+  QGroupBox* Frame2 = nullptr;
+  QGroupBox* FrmSIAPCITIVentas = nullptr;
+  QComboBox* cmbCuatrimestre = nullptr;
+  QComboBox* cboUnegocio = nullptr;
+  QPushButton* CmdDestino = nullptr;
+
+  // Start-up, the form's set-up and what this user last left in it.
+  void Form_Load();
+  void Form_Unload(int& Cancel) override;
+  // The chosen month's first and last day from the year's number.
+  void cmbCuatrimestre_Click();
+  void CmdDestino_Click();
+  void Trelmo1_Event9(QString& Clave);
+  void txtfields_GotFocus(int Index);
+  void txtfields_KeyDown(int Index, int& KeyCode, int Shift);
+  void txtfields_KeyPress(int Index, int& KeyAscii);
+  // Writes the month's file (the toolbar's "GRABAR").
+  void ActualizarArciba();
+
+ protected:
+  void showEvent(QShowEvent* evento) override;
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
+  void HabilitarComandos(bool habilitar) override;
+
+ private:
+  void CrearControles();
+  // The blank entry, the user's own unit, then (with `todas`) every other
+  // unit in code order.
+  void CargarUnidadesNegocio(bool& todas);
+
+  bool cargando_ = false;
+  bool cargado_ = false;
+  bool descargado_ = false;
+};
+
+}  // namespace taxfiles
