@@ -531,6 +531,12 @@ ui::AccessFormResult ResultadoFormularioAcceso(const frmAcceso& form) {
   r.TxtServidor = Texto(form.TxtServidor);
   r.TxtUserId = Texto(form.TxtUserId);
   r.TxtUserPassword = Texto(form.TxtUserPassword);
+  if (form.Aceptar) {
+    // What was typed when "Conectar" was pressed, as the form stored it: the
+    // registration of a first connection empties the boxes afterwards.
+    r.TxtUserId = data::gUsuarioActual;
+    r.TxtUserPassword = data::gClaveUsuario;
+  }
   r.CboPlataformaDB = form.CboPlataformaDB->currentIndex();
   return r;
 }

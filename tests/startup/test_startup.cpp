@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frm_acceso.h"
 #include "app/globals.h"
 #include "app/ini_file.h"
 #include "data/context.h"
@@ -292,6 +295,31 @@ TEST_F(Inicio, AnotherUserLoggingInGetsTheirOwnAdministratorFlag) {
   // So are the user's settings: the business unit is the one of admin's row.
   EXPECT_EQ(app::gUNegocio, "   2");
   EXPECT_THAT(FilasAcceso(), ::testing::ElementsAre("ADMIN|UTBOVRIX"));
+}
+
+// The real access form on a workstation without registered connections: the
+// first "Conectar" registers the connection (which empties the user and
+// password boxes) and the user typed is the one validated.
+TEST_F(Inicio, TheFirstLogInThroughTheAccessFormValidatesWhatWasTyped) {
+  avisos_.ExpectMsgBox(kPrimerAviso, ui::kAnswerOk);
+  avisos_.ExpectAccessForm([](const ui::AccessFormRequest& pedido) {
+    app::frmAcceso form;
+    app::LlenarFormularioAcceso(form, pedido);
+    QTimer::singleShot(0, &form, [&form] {
+      form.TxtUserId->setText("admin");
+      form.TxtUserPassword->setText("admin");
+      form.bcAceptar_Click();
+    });
+    form.exec();
+    // The registration emptied the boxes.
+    EXPECT_EQ(form.TxtUserId->text(), "");
+    return app::ResultadoFormularioAcceso(form);
+  });
+  ASSERT_NE(Arrancar("@Server=SQLITE;@DbName=demo;@Usuario=operador;@Password=mala;"), nullptr);
+  EXPECT_EQ(data::gUsuarioActual, "admin");
+  EXPECT_TRUE(FilasAuditoria().empty());
+  EXPECT_THAT(FilasAcceso(), ::testing::ElementsAre("ADMIN|UTBOVRIX"));
+  EXPECT_TRUE(proceso_.codes.empty());
 }
 
 TEST_F(Inicio, QuotesInUserNamesAreHarmless) {
