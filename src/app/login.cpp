@@ -65,10 +65,12 @@ bool ValidarUsuario(const std::string& usuario, const std::string& clave) {
   const std::string sql = "SELECT * FROM TA_USUARIOS WHERE NOMBRE = " +
                           data::SqlValue(basic::Trim(usuario), data::kTipoTexto) +
                           " AND (SISTEMA = 'dorvial' OR SISTEMA = 'VEXO')";
+  // A users table that cannot be read is no wrong password: the error goes
+  // to the caller (start-up ends with it), not to the data layer's box.
   adodb::Recordset rs;
-  db.AbrirRecordset(sql, rs, &db.gCnn());
+  rs.Open(db.SS_TSinonimos(sql), db.gCnn());
   bool valido = false;
-  if (rs.State() != 0 && !rs.Bof()) {
+  if (!rs.Bof()) {
     data::gUsuarioActual = usuario;
     const vexo2::Funciones& f = vexo2::gFunciones();
     const std::string guardada =
@@ -96,6 +98,7 @@ void ControlarAccesoTarea(const std::string& tarea) {
 
   adodb::Recordset rs;
   bool hayFila = false;
+  bool fallida = false;
   std::vector<std::string> sentencias;
   basic::RunSteps(
       {
@@ -115,8 +118,13 @@ void ControlarAccesoTarea(const std::string& tarea) {
                     data::SqlValue("%" + proceso + "%", data::kTipoTexto) + ")",
                 rs);
           },
-          [&] { hayFila = buscar && !rs.Bof(); },
           [&] {
+            // A look-up that failed leaves the task empty.
+            fallida = buscar && rs.State() == adodb::adStateClosed;
+            hayFila = buscar && !fallida && !rs.Bof();
+          },
+          [&] {
+            if (fallida) return;
             if (hayFila) {
               nombreTarea = vexo2::gFunciones().ConvertirATexto(rs.Fields()["nombre"].Value());
             } else if (buscar) {

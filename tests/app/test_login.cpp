@@ -16,6 +16,7 @@
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
 #include "platform/basic/fakes.h"
+#include "platform/basic/runtime_error.h"
 #include "platform/basic/seams.h"
 #include "platform/basic/text.h"
 #include "platform/vexo2/funciones.h"
@@ -180,8 +181,9 @@ TEST_F(LoginTest, TheTaskCheckNeverStopsStartUp) {
   // still written.
   prompts_.ExpectMsgBox(::testing::_, 5);
   ControlarAccesoTarea("");
+  // The task is not known: it stays empty, not the program's name.
   EXPECT_THAT(AccessRows(),
-              ::testing::ElementsAre("PLANTA-01|ANA|UTBOVRIX|UTBOVRIX|16/03/2026 09:05:00|ana"));
+              ::testing::ElementsAre("PLANTA-01|ANA|UTBOVRIX||16/03/2026 09:05:00|ana"));
 }
 
 TEST_F(LoginTest, ATypedPasswordIsNeverWrittenToALogARowOrAMessage) {
@@ -192,8 +194,16 @@ TEST_F(LoginTest, ATypedPasswordIsNeverWrittenToALogARowOrAMessage) {
   data::gClaveUsuario = clave;
   EXPECT_FALSE(ValidarUsuario("ana", clave));  // wrong: refused without a word
   Run("DROP TABLE TA_USUARIOS");
+  Run("DROP TABLE TA_TAREAS");
+  // The unreadable users table goes to the caller; the task look-up's
+  // failure is the data layer's to show and log.
+  try {
+    ValidarUsuario("ana", clave);
+    ADD_FAILURE() << "no error";
+  } catch (const basic::RuntimeError& e) {
+    EXPECT_THAT(e.Description(), ::testing::Not(::testing::HasSubstr(clave)));
+  }
   prompts_.ExpectMsgBox(::testing::_, ui::kAnswerAbort);
-  EXPECT_FALSE(ValidarUsuario("ana", clave));
   ControlarAccesoTarea("");
   data::gClaveUsuario.clear();
   data::gDB_Dll().gLogErr.clear();

@@ -392,6 +392,27 @@ TEST_F(Inicio, AFailureThatEndsTheProgramIsShownAndLoggedFirst) {
   EXPECT_EQ(ui::gDisplay().Ventana(), nullptr);
 }
 
+// A users table that cannot be read is no wrong password: the failure is
+// shown and logged once and the program ends, with no refused log-in rows.
+TEST_F(Inicio, AnUnreadableUsersTableEndsTheProgramWithoutRefusedLogIns) {
+  {
+    adodb::Connection cn;
+    cn.Open(db_.ConnectionString(), "", "", -1);
+    cn.Execute("ALTER TABLE TA_USUARIOS RENAME TO TA_USUARIOS_OTRA");
+  }
+  // The company settings read the user's row first and say so themselves.
+  avisos_.ExpectMsgBox(HasSubstr("ta_usuarios"), ui::kAnswerIgnore);
+  avisos_.ExpectMsgBox(HasSubstr("TA_USUARIOS"), ui::kAnswerOk, ui::kOkOnly + ui::kCritical);
+  EXPECT_EQ(Arrancar("@Server=SQLITE;@DbName=demo;@Usuario=admin;@Password=admin;"), nullptr);
+  EXPECT_THAT(proceso_.codes, ::testing::ElementsAre(1));
+  EXPECT_TRUE(FilasAuditoria().empty());
+  const std::string log = Leer(scratch_.path() / "KDERR.LOG");
+  const std::string rutina = "IniciarAplicacion";
+  const auto primera = log.find(rutina);
+  ASSERT_NE(primera, std::string::npos) << log;
+  EXPECT_EQ(log.find(rutina, primera + 1), std::string::npos) << log;
+}
+
 TEST_F(Inicio, AConnectionRefusedAtTheQuestionIsLoggedBeforeTheEnd) {
   // A database that does not exist: the data layer asks whether to try again,
   // the operator says No, and the program ends with the failure in the log.
