@@ -1,4 +1,14 @@
 // The T-SQL functions and the collation the embedded engine offers.
+//
+// This file is built twice: into the embedded engine, and into the loadable
+// extension (sqlite_extension.cpp) that lets the sqlite3 shell read the
+// program's databases. In the extension every SQLite call goes through the
+// routine table the loading program hands over.
+#ifdef UTB_SQLITE_EXTENSION
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT3
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
