@@ -2,6 +2,7 @@
 // @DbName=...; @Usuario=...; @Password=...;") and shows the main form; the
 // program ends when that form closes.
 #include <QApplication>
+#include <QLocale>
 #include <exception>
 #include <string>
 
@@ -25,6 +26,10 @@ int Fallo(const basic::RuntimeError& error) {
 
 int main(int argc, char** argv) {
   QApplication aplicacion(argc, argv);
+  // The program speaks the plant's language: the date and folder pickers and
+  // the numbers Qt formats read in Spanish (Argentina). The C library's locale
+  // stays "C": the system's own conversions go through its regional profile.
+  QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
   // Major, minor and revision, shown in the status bar of the main forms.
   QApplication::setApplicationVersion(UTB_VERSION);
   startup::PrepararPrograma(aplicacion, argc, argv);

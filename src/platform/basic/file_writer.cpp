@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include "platform/basic/runtime_error.h"
+#include "platform/basic/system_error_text.h"
 
 namespace basic {
 
@@ -26,7 +26,7 @@ constexpr std::size_t kAzar = 6;
 [[noreturn]] void ErrorAcceso(const std::string& ruta, int numero, const std::string& rutina) {
   throw RuntimeError(
       kErrAccesoArchivo,
-      "Error de acceso a la ruta o el archivo: " + ruta + " (" + std::strerror(numero) + ")",
+      "Error de acceso a la ruta o el archivo: " + ruta + " (" + TextoErrorSistema(numero) + ")",
       rutina);
 }
 
