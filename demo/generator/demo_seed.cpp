@@ -400,7 +400,8 @@ std::string SqliteConnectionString(const std::string& name, const std::string& u
 
 std::string ReadTextFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw basic::RuntimeError(basic::err::kFileNotFound, "No se puede leer " + path);
+  if (!in)
+    throw basic::RuntimeError(basic::err::kFileNotFound, "No se puede leer el archivo " + path);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
@@ -413,7 +414,7 @@ void Generate(const GenerateOptions& options) {
                               "Falta el nombre de la base de datos");
   if (options.name == options.statistics_name)
     throw basic::RuntimeError(basic::err::kInvalidProcedureCall,
-                              "La base de estadisticas debe tener otro nombre");
+                              "La base de estad\xC3\xADsticas debe tener otro nombre");
   const std::string schema = ReadTextFile(options.demo_dir + "/schema.sql");
   const std::string stats_schema = ReadTextFile(options.demo_dir + "/stats_schema.sql");
 

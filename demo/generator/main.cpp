@@ -2,6 +2,9 @@
 //
 //   utb_demogen --folder DIR [--name demo] [--stats-name NAME] [--seed N]
 //               [--base-date YYYY-MM-DD] [--large] [--force]
+//
+// Its messages are plain Spanish sentences for the person who runs it; the
+// error numbers the program uses inside are left out.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +19,15 @@ namespace {
 
 void Usage() {
   std::cerr << "uso: utb_demogen --folder CARPETA [--name demo] [--stats-name NOMBRE]\n"
-               "                 [--seed N] [--base-date AAAA-MM-DD] [--large] [--force]\n";
+               "                 [--seed N] [--base-date AAAA-MM-DD] [--large] [--force]\n"
+               "  --folder      carpeta donde se crean las bases (se crea si falta)\n"
+               "  --name        nombre de la base de demostraci\xC3\xB3n (demo)\n"
+               "  --stats-name  nombre de la base de estad\xC3\xADsticas (KDEstadisticas)\n"
+               "  --seed        semilla de los datos (la misma semilla da la misma base)\n"
+               "  --base-date   d\xC3\xAD"
+               "a al que se refieren las fechas (hoy si se omite)\n"
+               "  --large       datos de una planta grande (tarda hasta un minuto)\n"
+               "  --force       reemplaza las bases que ya existan\n";
 }
 
 basic::Date Today() {
@@ -36,7 +47,7 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     auto value = [&]() -> std::string {
       if (i + 1 >= argc) {
-        std::cerr << "utb_demogen: falta el valor de " << arg << "\n";
+        std::cerr << "utb_demogen: Falta el valor de " << arg << ".\n";
         Usage();
         std::exit(2);
       }
@@ -53,14 +64,15 @@ int main(int argc, char** argv) {
       char* end = nullptr;
       options.seed.seed = std::strtoull(text.c_str(), &end, 10);
       if (text.empty() || *end != '\0') {
-        std::cerr << "utb_demogen: semilla invalida: " << text << "\n";
+        std::cerr << "utb_demogen: La semilla debe ser un n\xC3\xBAmero entero: " << text << ".\n";
         return 2;
       }
     } else if (arg == "--base-date") {
       const std::string text = value();
       const auto date = basic::Date::ParseIso(text);
       if (!date || text.size() != 10) {
-        std::cerr << "utb_demogen: fecha invalida (AAAA-MM-DD): " << text << "\n";
+        std::cerr << "utb_demogen: La fecha no es v\xC3\xA1lida (debe ser AAAA-MM-DD): " << text
+                  << ".\n";
         return 2;
       }
       options.seed.base_date = *date;
@@ -74,7 +86,7 @@ int main(int argc, char** argv) {
       Usage();
       return 0;
     } else {
-      std::cerr << "utb_demogen: opcion desconocida: " << arg << "\n";
+      std::cerr << "utb_demogen: La opci\xC3\xB3n " << arg << " no existe.\n";
       Usage();
       return 2;
     }
@@ -83,18 +95,22 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
+  // The progress line is rewritten in place; a message that follows it
+  // starts on a line of its own.
+  static bool progress_open = false;
   options.seed.progress = [](long done, long total) {
     std::cerr << "\rTropas: " << done << " / " << total << std::flush;
-    if (done == total) std::cerr << "\n";
+    progress_open = done != total;
+    if (!progress_open) std::cerr << "\n";
   };
   const auto start = std::chrono::steady_clock::now();
   try {
     demo::Generate(options);
   } catch (const basic::RuntimeError& e) {
-    std::cerr << "\nutb_demogen: " << e.Description() << " (" << e.Number() << ")\n";
+    std::cerr << (progress_open ? "\n" : "") << "utb_demogen: " << e.Description() << ".\n";
     return 1;
   } catch (const std::exception& e) {
-    std::cerr << "\nutb_demogen: " << e.what() << "\n";
+    std::cerr << (progress_open ? "\n" : "") << "utb_demogen: " << e.what() << ".\n";
     return 1;
   }
   const auto seconds =
