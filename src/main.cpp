@@ -3,6 +3,8 @@
 // program ends when that form closes.
 #include <QApplication>
 #include <QLocale>
+#include <clocale>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -25,10 +27,16 @@ int Fallo(const basic::RuntimeError& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The program speaks the plant's language whatever the session's: Qt takes
+  // the system locale from the environment when the application is created,
+  // so the date and folder pickers and the numbers Qt formats read in Spanish
+  // (Argentina), and the programs it starts inherit the same.
+  setenv("LC_ALL", "es_AR.UTF-8", 1);
   QApplication aplicacion(argc, argv);
-  // The program speaks the plant's language: the date and folder pickers and
-  // the numbers Qt formats read in Spanish (Argentina). The C library's locale
-  // stays "C": the system's own conversions go through its regional profile.
+  // Qt also hands that locale to the C library (where it is installed); the
+  // system's own conversions of numbers go through its regional profile, and
+  // every number the C library formats or reads stays in the "C" notation.
+  std::setlocale(LC_NUMERIC, "C");
   QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
   // Major, minor and revision, shown in the status bar of the main forms.
   QApplication::setApplicationVersion(UTB_VERSION);
