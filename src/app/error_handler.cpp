@@ -1,11 +1,10 @@
 #include "app/error_handler.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
+#include "data/kderr_log.h"
 #include "platform/basic/seams.h"
 #include "platform/basic/text.h"
 #include "platform/ui/prompts.h"
@@ -21,57 +20,6 @@ const char kNombreLog[] = "KDERR.LOG";
 std::string EnvNoVacio(const char* nombre) {
   auto valor = basic::GetHost().Env(nombre);
   return valor ? *valor : std::string();
-}
-
-// The word written to the log for a message-box answer.
-const char* PalabraRespuesta(int respuesta) {
-  switch (respuesta) {
-    case ui::kAnswerRetry:
-      return "Reintentar";
-    case ui::kAnswerIgnore:
-      return "Ignorar";
-    case ui::kAnswerAbort:
-      return "Abortar";
-    case ui::kAnswerCancel:
-      return "Cancelar";
-    case ui::kAnswerYes:
-      return "S\xC3\xAD";
-    case ui::kAnswerNo:
-      return "No";
-    default:
-      return "";
-  }
-}
-
-std::string DosDigitos(int n) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d", n);
-  return buf;
-}
-
-// "mm-dd-yyyy hh:mm:ss" of the machine's clock.
-std::string FechaHoraLog() {
-  basic::Date ahora = basic::GetClock().Now();
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%s-%s-%04d %s:%s:%s", DosDigitos(ahora.month()).c_str(),
-                DosDigitos(ahora.day()).c_str(), ahora.year(), DosDigitos(ahora.hour()).c_str(),
-                DosDigitos(ahora.minute()).c_str(), DosDigitos(ahora.second()).c_str());
-  return buf;
-}
-
-// Opens the log for appending, creating it when missing. A symbolic link in
-// its place is refused, so the log can never be turned against another file.
-int AbrirLog(const std::string& ruta) {
-  return ::open(ruta.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-}
-
-void EscribirTodo(int fd, const std::string& texto) {
-  size_t hecho = 0;
-  while (hecho < texto.size()) {
-    ssize_t n = ::write(fd, texto.data() + hecho, texto.size() - hecho);
-    if (n <= 0) return;  // the line is lost, the answer is not
-    hecho += static_cast<size_t>(n);
-  }
 }
 
 }  // namespace
@@ -112,22 +60,13 @@ std::string ParteRutina(const std::optional<std::string>& rutina) {
 // Appends the error's line to the open log and closes it.
 void EscribirLinea(int fd, const basic::RuntimeError& errObj,
                    const std::optional<std::string>& rutina, int respuesta) {
-  if (fd < 0) return;
-  try {
-    std::string linea = FechaHoraLog() + " Rutina: " + basic::Trim(ParteRutina(rutina)) +
-                        " Mensaje " + basic::Trim(MensajeError(errObj)) +
-                        " Respondi\xC3\xB3 : " + PalabraRespuesta(respuesta);
-    // The suite's programs share this log and write it in the ANSI code page.
-    EscribirTodo(fd, basic::ToWindows1252(linea) + "\r\n");
-  } catch (const std::exception&) {
-  }
-  ::close(fd);
+  data::AnexarKderrLog(fd, ParteRutina(rutina), MensajeError(errObj), respuesta);
 }
 
 int AbrirLogErrores() {
   try {
     const std::string ruta = RutaLogErrores();
-    if (!ruta.empty()) return AbrirLog(ruta);
+    return data::AbrirKderrLog(ruta);
   } catch (const std::exception&) {
   }
   return -1;

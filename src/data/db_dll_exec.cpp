@@ -1,9 +1,9 @@
 // DB_Dll: running statements, opening and closing recordsets, the
 // lost-connection routine and the error dialog with its log.
-#include <fstream>
 
 #include "data/context.h"
 #include "data/db_dll.h"
+#include "data/kderr_log.h"
 #include "data/sinonimos.h"
 #include "data/sql_text.h"
 #include "platform/adodb/connection.h"
@@ -21,8 +21,6 @@ namespace {
 using basic::RuntimeError;
 
 const char* const kCRLF = "\r\n";
-
-std::string DosDigitos(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 // The marker "@Admin_" is removed, or the restricted synonyms applied, as a
 // statement is run.
@@ -249,42 +247,11 @@ int DB_Dll::TratamientoErrores(const basic::RuntimeError& CodErr, const std::opt
 
   const int respuesta = ui::GetPrompts().MsgBox(mensaje, botones, titulo);
 
-  std::string palabra;
-  switch (respuesta) {
-    case ui::kAnswerRetry:
-      palabra = "Reintentar";
-      break;
-    case ui::kAnswerIgnore:
-      palabra = "Ignorar";
-      break;
-    case ui::kAnswerAbort:
-      palabra = "Abortar";
-      break;
-    case ui::kAnswerCancel:
-      palabra = "Cancelar";
-      break;
-    case ui::kAnswerYes:
-      palabra = "Sí";
-      break;
-    case ui::kAnswerNo:
-      palabra = "No";
-      break;
-    default:
-      break;
-  }
-
   // The log never stands in the way of the answer.
   try {
     const std::string archivo =
         gLogErr.empty() ? basic::JoinPath(basic::DataFolder(), "KDERR.LOG") : gLogErr;
-    const basic::Date ahora = basic::GetClock().Now();
-    const std::string linea = DosDigitos(ahora.month()) + "-" + DosDigitos(ahora.day()) + "-" +
-                              std::to_string(ahora.year()) + " " + DosDigitos(ahora.hour()) + ":" +
-                              DosDigitos(ahora.minute()) + ":" + DosDigitos(ahora.second()) +
-                              " Rutina: " + basic::Trim(rutina) + " Mensaje " +
-                              basic::Trim(mensaje) + " Respondió : " + palabra;
-    std::ofstream log(archivo, std::ios::binary | std::ios::app);
-    if (log) log << linea << kCRLF;
+    AnexarKderrLog(AbrirKderrLog(archivo), rutina, mensaje, respuesta);
   } catch (const std::exception&) {
   }
   return respuesta;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/error_handler.h"
+#include "data/db_dll.h"
 #include "platform/basic/fakes.h"
 #include "platform/basic/seams.h"
 #include "platform/basic/steps.h"
@@ -61,16 +62,16 @@ TEST_F(ErrorHandlerTest, ShowsTheErrorAndAppendsOneLineWithTheAnswer) {
   // The log is written in the ANSI code page with CR LF, after what was there.
   EXPECT_EQ(Read(Temp() / "KDERR.LOG"),
             "03-16-2026 09:05:07 Rutina: - Cfg Mensaje Ha ocurrido el Siguiente Error (3709) "
-            "Conexion cerrada Respondi\xF3 : Reintentar\r\n");
+            "Conexion cerrada Respondi\xC3\xB3 : Reintentar\r\n");
 
   clock_.Set(*basic::Date::FromParts(2026, 12, 1, 23, 59, 0));
   prompts_.ExpectMsgBox(::testing::_, 5);
   EXPECT_EQ(ReportarError(basic::RuntimeError(5, "otro")), 5);
   EXPECT_EQ(Read(Temp() / "KDERR.LOG"),
             "03-16-2026 09:05:07 Rutina: - Cfg Mensaje Ha ocurrido el Siguiente Error (3709) "
-            "Conexion cerrada Respondi\xF3 : Reintentar\r\n"
+            "Conexion cerrada Respondi\xC3\xB3 : Reintentar\r\n"
             "12-01-2026 23:59:00 Rutina:  Mensaje Ha ocurrido el Siguiente Error (5) otro "
-            "Respondi\xF3 : Ignorar\r\n");
+            "Respondi\xC3\xB3 : Ignorar\r\n");
 }
 
 TEST_F(ErrorHandlerTest, EveryAnswerHasItsWordAndTheTitleFollowsTheRoutine) {
@@ -84,17 +85,18 @@ TEST_F(ErrorHandlerTest, EveryAnswerHasItsWordAndTheTitleFollowsTheRoutine) {
   };
   const Case cases[] = {
       {3, 18, "Guardar", 13, "Src - Guardar Aviso al operador!!! - 2 ",
-       "Rutina: - Guardar Mensaje Ha ocurrido el Siguiente Error (13) d Respondi\xF3 : Abortar"},
+       "Rutina: - Guardar Mensaje Ha ocurrido el Siguiente Error (13) d Respondi\xC3\xB3 : "
+       "Abortar"},
       {2, 5, "Conexion Base Remota", -2147467259,
        "Src - Conexion Base Remota Aviso al operador!!! - 2 ",
        "Rutina: - Conexion Base Remota Mensaje Ha ocurrido el Siguiente Error (-2147467259) d "
-       "Respondi\xF3 : Cancelar"},
+       "Respondi\xC3\xB3 : Cancelar"},
       {6, 4, std::nullopt, 1, "Src Aviso al operador!!! - 2 ",
-       "Rutina:  Mensaje Ha ocurrido el Siguiente Error (1) d Respondi\xF3 : S\xED"},
+       "Rutina:  Mensaje Ha ocurrido el Siguiente Error (1) d Respondi\xC3\xB3 : S\xC3\xAD"},
       {7, 4, "X", 1, "Src - X Aviso al operador!!! - 2 ",
-       "Rutina: - X Mensaje Ha ocurrido el Siguiente Error (1) d Respondi\xF3 : No"},
+       "Rutina: - X Mensaje Ha ocurrido el Siguiente Error (1) d Respondi\xC3\xB3 : No"},
       {1, 0, "X", 1, "Src - X Aviso al operador!!! - 2 ",
-       "Rutina: - X Mensaje Ha ocurrido el Siguiente Error (1) d Respondi\xF3 : "},
+       "Rutina: - X Mensaje Ha ocurrido el Siguiente Error (1) d Respondi\xC3\xB3 : "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line_tail);
@@ -161,6 +163,40 @@ TEST_F(ErrorHandlerTest, AnUnwritableLogNeverChangesTheAnswer) {
   EXPECT_EQ(ReportarError(basic::RuntimeError(3021, "sin registro"), 18, "P"), 4);
 }
 
+// The frame's log and the data layer's are written alike: UTF-8, the same
+// line for the same error and answer, appended, and never through a link.
+TEST_F(ErrorHandlerTest, BothLogsAreUtf8AndAppendedTheSameWay) {
+  const fs::path datos = scratch_.path() / "datos" / "KDERR.LOG";
+  fs::create_directories(datos.parent_path());
+  std::ofstream(datos, std::ios::binary) << "anterior\r\n";
+  data::DB_Dll db;
+  db.gLogErr = datos.string();
+  const basic::RuntimeError error(-2147467259,
+                                  "No se encontr\xC3\xB3 el art\xC3\xAD"
+                                  "culo",
+                                  "DB");
+
+  prompts_.ExpectMsgBox(::testing::_, 6);
+  ReportarError(error, 4, "Grabar");
+  prompts_.ExpectMsgBox(::testing::_, 6);
+  db.TratamientoErrores(error, 4, std::string("Grabar"));
+
+  const std::string linea =
+      "03-16-2026 09:05:07 Rutina: - Grabar Mensaje Ha ocurrido el Siguiente Error (-2147467259) "
+      "No se encontr\xC3\xB3 el art\xC3\xAD"
+      "culo Respondi\xC3\xB3 : S\xC3\xAD\r\n";
+  EXPECT_EQ(Read(Temp() / "KDERR.LOG"), linea);
+  EXPECT_EQ(Read(datos), "anterior\r\n" + linea);
+
+  const fs::path target = scratch_.path() / "otro.txt";
+  std::ofstream(target) << "intacto";
+  fs::remove(datos);
+  fs::create_symlink(target, datos);
+  prompts_.ExpectMsgBox(::testing::_, 3);
+  EXPECT_EQ(db.TratamientoErrores(error, 2, std::string("Grabar")), 3);
+  EXPECT_EQ(Read(target), "intacto");
+}
+
 TEST_F(ErrorHandlerTest, AnswersDriveTheStepsOfTheFailingProcedure) {
   // First failure: Retry repeats the step; second: Ignore goes on; third:
   // Abort leaves.
@@ -187,9 +223,9 @@ TEST_F(ErrorHandlerTest, AnswersDriveTheStepsOfTheFailingProcedure) {
   EXPECT_FALSE(r.completed);
   EXPECT_EQ(r.left_at, 2u);
   const std::string log = Read(Temp() / "KDERR.LOG");
-  EXPECT_NE(log.find("Respondi\xF3 : Reintentar\r\n"), std::string::npos);
-  EXPECT_NE(log.find("Respondi\xF3 : Ignorar\r\n"), std::string::npos);
-  EXPECT_NE(log.find("Respondi\xF3 : Abortar\r\n"), std::string::npos);
+  EXPECT_NE(log.find("Respondi\xC3\xB3 : Reintentar\r\n"), std::string::npos);
+  EXPECT_NE(log.find("Respondi\xC3\xB3 : Ignorar\r\n"), std::string::npos);
+  EXPECT_NE(log.find("Respondi\xC3\xB3 : Abortar\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -421,7 +421,7 @@ TEST_F(Inicio, AConnectionRefusedAtTheQuestionIsLoggedBeforeTheEnd) {
   EXPECT_THAT(proceso_.codes, ::testing::ElementsAre(1));
   const std::string log = Leer(scratch_.path() / "KDERR.LOG");
   EXPECT_THAT(log, HasSubstr("Rutina: - IniciarAplicacion Mensaje Ha ocurrido el Siguiente Error"));
-  EXPECT_THAT(log, HasSubstr("Respondi\xF3 : No"));
+  EXPECT_THAT(log, HasSubstr("Respondi\xC3\xB3 : No"));
   EXPECT_EQ(ui::gDisplay().Ventana(), nullptr);
 }
 
