@@ -17,7 +17,7 @@ using seed::When;
 
 // An amount given in hundredths, written with its two decimals.
 std::string Cents(long cents) {
-  char buf[32];
+  char buf[64];
   std::snprintf(buf, sizeof buf, "%s%ld.%02ld", cents < 0 ? "-" : "", std::labs(cents) / 100,
                 std::labs(cents) % 100);
   return buf;
@@ -45,13 +45,13 @@ std::vector<Customer> Customers(Random& r, long count) {
   std::vector<Customer> out;
   for (long k = 0; k < count; ++k) {
     Customer c;
-    char code[16];
+    char code[32];
     std::snprintf(code, sizeof code, "C%05ld", 100 + k);
     c.code = code;
     c.name = std::string(kNames[static_cast<size_t>(k) % kNames.size()]) +
              (k >= static_cast<long>(kNames.size()) ? " " + Num(k) : "");
     c.document_type = r.Pick(kDocumentTypes);
-    char cuit[20];
+    char cuit[64];
     std::snprintf(cuit, sizeof cuit, "30-%08ld-%ld", r.Between(10000000, 79999999),
                   r.Between(0, 9));
     c.cuit = cuit;
@@ -100,7 +100,7 @@ void SeedTaxTables(adodb::Connection& cn, const SeedOptions& options) {
         customers[static_cast<size_t>(r.Between(0, static_cast<long>(customers.size()) - 1))];
     const std::string tc = r.Pick(kKinds);
     const std::string letter = r.Pick(kLetters);
-    char number[20];
+    char number[32];
     std::snprintf(number, sizeof number, "%08ld", 1 + k);
     const std::string branch = k % 7 == 0 ? "0002" : "0001";
     const basic::Date day = *basic::Date::FromParts(year, month, 1 + static_cast<int>(k % days));

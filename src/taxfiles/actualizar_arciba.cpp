@@ -360,7 +360,7 @@ ResultadoArciba ActualizarArciba(const ParametrosArciba& p, data::DB_Dll& db) {
   // The problems log, in the temporary folder.
   if (!log.empty()) {
     const basic::Date hoy = basic::GetClock().Now();
-    char dia[16];
+    char dia[48];
     std::snprintf(dia, sizeof dia, "%02d%02d%04d", hoy.day(), hoy.month(), hoy.year());
     const std::string ruta =
         basic::JoinPath(CarpetaTemporal(), std::string(dia) + "ERROR_ARCIBA.LOG");

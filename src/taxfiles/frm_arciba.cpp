@@ -69,7 +69,7 @@ void Avisar(const std::string& texto) {
 }
 
 std::string DosDigitos(int n) {
-  char buf[8];
+  char buf[16];
   std::snprintf(buf, sizeof buf, "%02d", n);
   return buf;
 }
@@ -178,7 +178,7 @@ void frmArciba::CrearControles() {
   connect(CmdDestino, &QPushButton::clicked, this, [this] { CmdDestino_Click(); });
   connect(cmbCuatrimestre, &QComboBox::currentIndexChanged, this,
           [this](int) { cmbCuatrimestre_Click(); });
-  for (QLineEdit* campo : txtfields) campo->installEventFilter(this);
+  for (QWidget* control : findChildren<QWidget*>()) control->installEventFilter(this);
 }
 
 // ---- Load and unload ----------------------------------------------------------
@@ -329,10 +329,31 @@ void frmArciba::txtfields_KeyPress(int Index, int& KeyAscii) {
   vexo2::gCampos().FiltrarTecla(txtfields[Index], KeyAscii);
 }
 
+void frmArciba::keyPressEvent(QKeyEvent* evento) {
+  QWidget* foco = focusWidget();
+  if (foco == nullptr || foco == this) {
+    int codigo = ui::KeyCode(*evento);
+    Form_KeyDown(codigo, EstadoShift(*evento));
+    if (codigo == 0) {
+      evento->accept();
+      return;
+    }
+  }
+  QWidget::keyPressEvent(evento);
+}
+
 bool frmArciba::eventFilter(QObject* objeto, QEvent* evento) {
   int indice = -1;
   for (size_t i = 0; i < txtfields.size(); ++i) {
     if (txtfields[i] == objeto) indice = static_cast<int>(i);
+  }
+  // Every key of the window passes by the toolbar first.
+  if (evento->type() == QEvent::KeyPress) {
+    int codigo = ui::KeyCode(*static_cast<QKeyEvent*>(evento));
+    if (codigo != 0) {
+      Form_KeyDown(codigo, EstadoShift(*static_cast<QKeyEvent*>(evento)));
+      if (codigo == 0) return true;
+    }
   }
   if (indice >= 0) {
     switch (evento->type()) {

@@ -45,6 +45,7 @@ class frmArciba : public app::FormularioInterfaz {
  protected:
   void showEvent(QShowEvent* evento) override;
   bool eventFilter(QObject* objeto, QEvent* evento) override;
+  void keyPressEvent(QKeyEvent* evento) override;
   void HabilitarComandos(bool habilitar) override;
 
  private:

@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -201,6 +203,17 @@ TEST_F(FrmArcibaTest, ClosingSavesTheStateAndTheSaveKeyWritesTheFile) {
   // "CERRAR" unloads the window and ends the program.
   QString cerrar = "Cerrar";
   EXPECT_THROW(f->Trelmo1_Event9(cerrar), basic::ProgramEnded);
+}
+
+TEST_F(FrmArcibaTest, TheSaveKeyOfTheToolbarWorksFromAField) {
+  auto f = Abrir();
+  f->txtfields[3]->clear();
+  testsupport::ScriptedPrompts prompts;
+  prompts.ExpectMsgBox("Debe indicar la carpeta destino del archivo.", ui::kAnswerOk, ui::kCritical,
+                       "AVISO AL OPERADOR");
+  QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+  QApplication::sendEvent(Campo(*f, "AÑO"), &f5);
+  Cerrar(std::move(f));
 }
 
 }  // namespace
