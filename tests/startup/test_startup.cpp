@@ -413,6 +413,17 @@ TEST_F(Inicio, AnUnreadableUsersTableEndsTheProgramWithoutRefusedLogIns) {
   EXPECT_EQ(log.find(rutina, primera + 1), std::string::npos) << log;
 }
 
+// An empty file where the database should be is no database of the system:
+// one message says so, and the program ends as on any failed open.
+TEST_F(Inicio, AnEmptyDatabaseFileGivesOneMessageAndEnds) {
+  std::ofstream(fs::path(db_.Folder()) / "vacia.db", std::ios::binary);
+  avisos_.ExpectMsgBox(HasSubstr("no es una base de datos del sistema"), ui::kAnswerNo,
+                       ui::kYesNo + ui::kCritical, " Error de Conexion a Base de Datos");
+  EXPECT_EQ(Arrancar("@Server=SQLITE;@DbName=vacia;@Usuario=admin;@Password=admin;"), nullptr);
+  EXPECT_THAT(proceso_.codes, ::testing::ElementsAre(1));
+  EXPECT_EQ(fs::file_size(fs::path(db_.Folder()) / "vacia.db"), 0u);
+}
+
 TEST_F(Inicio, AConnectionRefusedAtTheQuestionIsLoggedBeforeTheEnd) {
   // A database that does not exist: the data layer asks whether to try again,
   // the operator says No, and the program ends with the failure in the log.

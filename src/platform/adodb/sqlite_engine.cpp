@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <unordered_map>
@@ -664,8 +665,19 @@ class SqliteEngine : public Engine {
       Fail(basic::err::kUnspecified, "08004", 4060,
            "Cannot open database file " + path + ": " + msg);
     }
-    rc = sqlite3_exec(db, "PRAGMA foreign_keys = ON; SELECT count(*) FROM sqlite_master;", nullptr,
-                      nullptr, nullptr);
+    // The wait for another program's lock applies from the first statement on.
+    sqlite3_busy_timeout(db, static_cast<int>(std::clamp<long>(command_timeout, 1, 600) * 1000));
+    rc = sqlite3_exec(db, "PRAGMA foreign_keys = ON;", nullptr, nullptr, nullptr);
+    long tablas = 0;
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_exec(
+          db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'",
+          [](void* cuenta, int, char** valores, char**) {
+            *static_cast<long*>(cuenta) = valores[0] ? std::atol(valores[0]) : 0;
+            return 0;
+          },
+          &tablas, nullptr);
+    }
     if (rc == SQLITE_OK) rc = RegisterSqliteFunctions(db);
     if (rc != SQLITE_OK) {
       std::string msg = sqlite3_errmsg(db);
@@ -673,7 +685,16 @@ class SqliteEngine : public Engine {
       Fail(basic::err::kUnspecified, "08004", 4060,
            "Cannot open database file " + path + ": " + msg);
     }
-    sqlite3_busy_timeout(db, static_cast<int>(std::clamp<long>(command_timeout, 1, 600) * 1000));
+    // An empty file (or one without a single table) opens as an empty
+    // database: every statement would then fail on its own. It is no
+    // database of the system, and is said so once, as a failed open.
+    if (tablas == 0) {
+      sqlite3_close_v2(db);
+      Fail(basic::err::kUnspecified, "08004", 4060,
+           "El archivo " + path +
+               " no es una base de datos del sistema (está vacío o no tiene "
+               "tablas).");
+    }
     Close();
     db_ = db;
   }
@@ -718,14 +739,21 @@ class SqliteEngine : public Engine {
     std::map<std::string, ColumnKind> columns;
     Finalizer f;
     const std::string sql = "PRAGMA table_info(\"" + QuoteName(table) + "\")";
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &f.st, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(f.st) == SQLITE_ROW) {
-        const TypeInfo info =
-            TypeFromDecl(reinterpret_cast<const char*>(sqlite3_column_text(f.st, 2)));
-        const ColumnKind kind = KindOfType(info.type);
-        columns[basic::ToUpper(ColumnText(f.st, 1))] = kind;
-        columns["#" + std::to_string(sqlite3_column_int(f.st, 0) + 1)] = kind;
-      }
+    bool leida = sqlite3_prepare_v2(db_, sql.c_str(), -1, &f.st, nullptr) == SQLITE_OK;
+    int rc = SQLITE_DONE;
+    while (leida && (rc = sqlite3_step(f.st)) == SQLITE_ROW) {
+      const TypeInfo info =
+          TypeFromDecl(reinterpret_cast<const char*>(sqlite3_column_text(f.st, 2)));
+      const ColumnKind kind = KindOfType(info.type);
+      columns[basic::ToUpper(ColumnText(f.st, 1))] = kind;
+      columns["#" + std::to_string(sqlite3_column_int(f.st, 0) + 1)] = kind;
+    }
+    leida = leida && rc == SQLITE_DONE;
+    // A look-up that failed (the database locked by another program, say)
+    // is not remembered as a table without columns: the next one asks again.
+    if (!leida) {
+      static const std::map<std::string, ColumnKind> kNinguna;
+      return kNinguna;
     }
     return columns_.emplace(key, std::move(columns)).first->second;
   }
