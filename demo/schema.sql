@@ -102,7 +102,18 @@ CREATE TABLE V_TA_TPV (
   PEND_PROVEEDORES SMALLINT NULL DEFAULT 0,
   PEND_TABLAS      SMALLINT NULL DEFAULT 0,
   PEND_ARTICULOS   SMALLINT NULL DEFAULT 0,
-  PEND_PRECIOS     SMALLINT NULL DEFAULT 0
+  PEND_PRECIOS     SMALLINT NULL DEFAULT 0,
+  -- Where the point's own database is and whether replication reaches it.
+  SERVER              VARCHAR(100) COLLATE SQLSRV NULL,
+  DBNAME              VARCHAR(100) COLLATE SQLSRV NULL,
+  USUARIO             VARCHAR(50)  COLLATE SQLSRV NULL,
+  PASSWORD            VARCHAR(50)  COLLATE SQLSRV NULL,
+  INTERNET            BIT NOT NULL DEFAULT 0,
+  BAJA                BIT NOT NULL DEFAULT 0,
+  OL_ExceptoArticulos BIT NULL,
+  OL_ExceptoPrecios   BIT NULL,
+  OL_ExceptoCuentas   BIT NULL,
+  OL_ExceptoTablas    BIT NULL
 );
 
 -- Cash boxes (codes in their four-character stored form, "   1").
@@ -167,7 +178,12 @@ CREATE TABLE V_MA_ARTICULOS (
   UsaLote            BIT NULL DEFAULT 0,
   DesdeTrigger       BIT NULL DEFAULT 0,
   fhultimocosto      DATETIME NULL,
-  fhalta             DATETIME NULL
+  fhalta             DATETIME NULL,
+  -- Replication: the transfer stamps, the notes and the extra description.
+  TRANSMISION          DATETIME NULL,
+  RECEPCION            DATETIME NULL,
+  OBSERVACIONES        TEXT         COLLATE SQLSRV NULL,
+  DescripcionAdicional VARCHAR(255) COLLATE SQLSRV NULL
 );
 -- The look-ups compare trimmed codes (LTRIM(RTRIM(col)) = 'x') as well as
 -- stored ones: both forms are indexed.
@@ -411,6 +427,8 @@ CREATE INDEX IX_MA_CUENTAS_T ON MA_CUENTAS ((LTRIM(RTRIM(CODIGO)) COLLATE SQLSRV
 -- ==== Product information and pictures ====
 
 -- ==== Company-group replication ====
+-- Points of sale are V_TA_TPV (above); the group's settings are GRP_* rows of
+-- TA_CONFIGURACION.
 
 -- ==== Tax-agency files ====
 
