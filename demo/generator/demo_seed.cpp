@@ -422,7 +422,10 @@ void Generate(const GenerateOptions& options) {
   fs::create_directories(options.folder, ec);
   const fs::path main_path = fs::path(options.folder) / (options.name + ".db");
   const fs::path stats_path = fs::path(options.folder) / (options.statistics_name + ".db");
-  for (const auto& p : {main_path, stats_path}) {
+  std::vector<fs::path> paths = {main_path, stats_path};
+  for (const std::string& name : GroupDatabases())
+    paths.push_back(fs::path(options.folder) / (name + ".db"));
+  for (const auto& p : paths) {
     if (!fs::exists(p)) continue;
     if (!options.force)
       throw basic::RuntimeError(basic::err::kUnspecified,
@@ -433,8 +436,11 @@ void Generate(const GenerateOptions& options) {
   // a failure never leaves a half-filled database where the program looks.
   const fs::path main_tmp = fs::path(options.folder) / (options.name + ".tmp-demogen");
   const fs::path stats_tmp = fs::path(options.folder) / (options.statistics_name + ".tmp-demogen");
+  std::vector<fs::path> tmps = {main_tmp, stats_tmp};
+  for (const std::string& name : GroupDatabases())
+    tmps.push_back(fs::path(options.folder) / (name + ".tmp-demogen"));
   auto cleanup = [&] {
-    for (const auto& p : {main_tmp, stats_tmp}) {
+    for (const auto& p : tmps) {
       fs::remove(fs::path(p.string() + ".db"), ec);
       fs::remove(fs::path(p.string() + ".db-journal"), ec);
     }
@@ -453,8 +459,8 @@ void Generate(const GenerateOptions& options) {
     };
     build(main_tmp, schema, &SeedMain);
     build(stats_tmp, stats_schema, &SeedStatistics);
-    fs::rename(main_tmp.string() + ".db", main_path);
-    fs::rename(stats_tmp.string() + ".db", stats_path);
+    for (size_t i = 2; i < tmps.size(); ++i) build(tmps[i], schema, &SeedGroupDatabase);
+    for (size_t i = 0; i < tmps.size(); ++i) fs::rename(tmps[i].string() + ".db", paths[i]);
   } catch (...) {
     basic::SetDataFolder(previous_folder);
     cleanup();

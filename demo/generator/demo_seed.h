@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/basic/date.h"
 
@@ -55,6 +56,13 @@ struct GenerateOptions {
 // them. Raises basic::RuntimeError when a file exists and `force` is off, or
 // when anything fails (half-written files are then removed).
 void Generate(const GenerateOptions& options);
+
+// The points of sale's and the group's databases that the demo's V_TA_TPV
+// rows and GRP_* settings name; Generate builds them beside the main one from
+// the same schema and fills them with SeedGroupDatabase (the users only: the
+// rows arrive by replication).
+const std::vector<std::string>& GroupDatabases();
+void SeedGroupDatabase(adodb::Connection& cn, const SeedOptions& options);
 
 // The OLE DB string the system builds for an embedded database of that name.
 std::string SqliteConnectionString(const std::string& name, const std::string& user = "",

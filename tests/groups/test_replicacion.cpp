@@ -12,10 +12,13 @@
 #include "app/globals.h"
 #include "data/context.h"
 #include "data/db_dll.h"
+#include "data/sql_text.h"
+#include "demo_seed.h"
 #include "groups/conexion_grupo.h"
 #include "groups/mod_grupos_emp.h"
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
+#include "platform/basic/fakes.h"
 #include "platform/basic/paths.h"
 #include "platform/basic/regional.h"
 #include "platform/ui/prompts.h"
@@ -460,6 +463,50 @@ TEST_F(ReplicacionTest, RetryRepeatsTheFailingStepAndAbortEndsTheCall) {
   const auto errores = ErroresAux();
   ASSERT_EQ(errores.size(), 1u);
   EXPECT_THAT(errores[0], HasSubstr("utbovrix/SQLITE (PDV1)"));
+}
+
+}  // namespace
+}  // namespace groups
+
+namespace groups {
+namespace {
+
+// The demo as the generator leaves it: both points of sale and the group are
+// reachable and take a saved article without a word to the operator.
+TEST(ReplicacionDemo, ASavedArticleReachesBothPointsAndTheGroup) {
+  testsupport::FakeDbScope seams;
+  basic::testing::ScratchFolder carpeta;
+  demo::GenerateOptions opciones;
+  opciones.folder = carpeta.path().string();
+  opciones.demo_dir = UTB_DEMO_DIR;
+  opciones.seed.base_date = *basic::Date::FromParts(2026, 3, 16);
+  demo::Generate(opciones);
+  basic::SetDataFolder(opciones.folder);
+
+  testsupport::ScriptedPrompts prompts;  // nothing may be shown
+  data::DB_Dll& db = data::gDB_Dll();
+  db.gServidor = "SQLITE";
+  db.gDBName = "demo";
+  db.OpenServerADODB(false, adodb::adUseClient, demo::SqliteConnectionString("demo"), false, false);
+  auto primero = db.gCnn().Execute("SELECT IdArticulo FROM V_MA_ARTICULOS ORDER BY IdArticulo");
+  const std::string id = primero->Fields()[0].Value().ToString();
+  std::string tabla = "V_MA_ARTICULOS";
+  ActualizaGEmpresas(tabla, 2, data::SqlValue(id, data::kTipoTexto), "", "", "", "", "", "");
+
+  for (const std::string& base : demo::GroupDatabases()) {
+    adodb::Connection cn;
+    cn.Open(demo::SqliteConnectionString(base));
+    auto rs = cn.Execute("SELECT IdArticulo FROM V_MA_ARTICULOS");
+    ASSERT_FALSE(rs->Eof()) << base;
+    EXPECT_EQ(rs->Fields()[0].Value().ToString(), id) << base;
+  }
+  auto errores = db.gCnn().Execute("SELECT COUNT(*) FROM AUX_ERR");
+  EXPECT_EQ(errores->Fields()[0].Value().ToInt64(), 0);
+
+  testing::Reiniciar(gDB_Grupo());
+  testing::Reiniciar(data::gDB_Remota());
+  testing::Reiniciar(db);
+  basic::SetDataFolder("");
 }
 
 }  // namespace
