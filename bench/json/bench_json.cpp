@@ -15,34 +15,15 @@
 #include <rapidjson/document.h>
 #endif
 
+#include "bench_common.h"
 #include "productinfo/json/json.h"
 #include "productinfo/json/string_builder.h"
 
 namespace {
 
-// A reply of the product service with `offers` shop offers.
-std::string Reply(int offers) {
-  std::string s =
-      "{\"data\":{\"description\":\"Queso cremoso horma x 4 kg\",\"imageLinkToDownload\":"
-      "\"http://img.example.invalid/7790001.jpg\",\"imageName\":\"7790001.jpg\","
-      "\"descriptionBrand\":\"La Serenísima\",\"descriptionUnitOfMeasurement\":\"KG\","
-      "\"prices\":[";
-  char buf[256];
-  for (int i = 0; i < offers; ++i) {
-    std::snprintf(buf, sizeof buf,
-                  "%s{\"commerce\":\"Comercio %d\",\"priceDate\":\"2026-%02d-%02dT10:15:00\","
-                  "\"currentPrice\":%d.%02d,\"isAvailable\":%s,\"availableQuantity\":%d,"
-                  "\"url\":\"https://shop%d.example.invalid/p/7790001?ref=%d\"}",
-                  i ? "," : "", i, i % 12 + 1, i % 28 + 1, 1000 + i % 9000, i % 100,
-                  i % 3 ? "true" : "false", i % 500, i % 50, i);
-    s += buf;
-  }
-  return s + "]}}";
-}
-
 std::string ReplyOfSize(std::size_t bytes) {
   const int per = 165;
-  return Reply(static_cast<int>(bytes / per));
+  return benchjson::Reply(static_cast<int>(bytes / per));
 }
 
 // A list of strings heavy with escapes and accents.
@@ -181,11 +162,4 @@ BENCHMARK(BM_QStringAppend)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillis
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "C.UTF-8");
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return benchjson::Main(argc, argv); }

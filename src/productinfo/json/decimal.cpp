@@ -89,14 +89,14 @@ Digits Scan(std::basic_string_view<Char> text) {
 Decimal Decimal::FromInt(int64_t value) {
   Decimal d;
   d.negative_ = value < 0;
-  d.magnitude_ = value < 0 ? U128(uint64_t(0) - uint64_t(value)) : U128(uint64_t(value));
+  d.SetMagnitude(value < 0 ? U128(uint64_t(0) - uint64_t(value)) : U128(uint64_t(value)));
   return d;
 }
 
 Decimal Decimal::Make(bool negative, unsigned __int128 magnitude, int scale) {
   Decimal d;
   d.negative_ = negative && magnitude != 0;
-  d.magnitude_ = magnitude;
+  d.SetMagnitude(magnitude);
   d.scale_ = static_cast<uint8_t>(scale);
   return d;
 }
@@ -131,7 +131,7 @@ Decimal Decimal::Parse(std::u16string_view text) { return ParseText(text); }
 Decimal Decimal::Parse(std::string_view text) { return ParseText(text); }
 
 basic::Currency Decimal::ToCurrency() const {
-  U128 mag = scale_ > 4 ? DivRound(magnitude_, scale_ - 4) : magnitude_ * Pow10(4 - scale_);
+  U128 mag = scale_ > 4 ? DivRound(Magnitude(), scale_ - 4) : Magnitude() * Pow10(4 - scale_);
   if (mag > U128(INT64_MAX) + (negative_ ? 1 : 0)) Overflow();
   const int64_t raw =
       negative_ ? static_cast<int64_t>(uint64_t(0) - uint64_t(mag)) : static_cast<int64_t>(mag);
@@ -139,7 +139,7 @@ basic::Currency Decimal::ToCurrency() const {
 }
 
 int32_t Decimal::ToLong() const {
-  const U128 mag = DivRound(magnitude_, scale_);
+  const U128 mag = DivRound(Magnitude(), scale_);
   if (mag > U128(INT32_MAX) + (negative_ ? 1 : 0)) Overflow();
   return negative_ ? static_cast<int32_t>(int64_t(0) - static_cast<int64_t>(mag))
                    : static_cast<int32_t>(mag);
@@ -147,7 +147,7 @@ int32_t Decimal::ToLong() const {
 
 std::string Decimal::ToString() const {
   std::string digits;
-  U128 m = magnitude_;
+  U128 m = Magnitude();
   do {
     digits += static_cast<char>('0' + static_cast<int>(m % 10));
     m /= 10;
@@ -164,12 +164,13 @@ std::string Decimal::ToString() const {
 }
 
 double Decimal::ToDouble() const {
-  const double v = static_cast<double>(magnitude_) / static_cast<double>(Pow10(scale_));
+  const double v = static_cast<double>(Magnitude()) / static_cast<double>(Pow10(scale_));
   return negative_ ? -v : v;
 }
 
 bool operator==(const Decimal& a, const Decimal& b) {
-  return a.magnitude_ == b.magnitude_ && a.negative_ == b.negative_ && a.scale_ == b.scale_;
+  return a.low_ == b.low_ && a.high_ == b.high_ && a.negative_ == b.negative_ &&
+         a.scale_ == b.scale_;
 }
 
 }  // namespace json

@@ -26,7 +26,7 @@ class Decimal {
 
   bool Negative() const { return negative_; }
   int Scale() const { return scale_; }
-  bool IsZero() const { return magnitude_ == 0; }
+  bool IsZero() const { return low_ == 0 && high_ == 0; }
 
   // Half to even at four decimals; 6 "Overflow" beyond an amount's range.
   basic::Currency ToCurrency() const;
@@ -45,7 +45,17 @@ class Decimal {
   template <typename Char>
   static Decimal ParseText(std::basic_string_view<Char> text);
 
-  unsigned __int128 magnitude_ = 0;
+  unsigned __int128 Magnitude() const {
+    return (static_cast<unsigned __int128>(high_) << 64) | low_;
+  }
+  void SetMagnitude(unsigned __int128 m) {
+    low_ = static_cast<uint64_t>(m);
+    high_ = static_cast<uint32_t>(m >> 64);
+  }
+
+  // The 96-bit magnitude in two parts, so that a value stays small.
+  uint64_t low_ = 0;
+  uint32_t high_ = 0;
   bool negative_ = false;
   uint8_t scale_ = 0;
 };

@@ -1,12 +1,14 @@
 #include "productinfo/json/valor_json.h"
 
+#include <algorithm>
+
 #include "platform/basic/runtime_error.h"
 
 namespace json {
 
 namespace {
 
-constexpr int kScanLimit = 8;
+constexpr std::size_t kScanLimit = 8;
 
 [[noreturn]] void TypeMismatch() {
   throw basic::RuntimeError(basic::err::kTypeMismatch, "Type mismatch");
@@ -124,32 +126,62 @@ const ValorJSON& ValorJSON::operator[](const QString& key) const {
   return Vacio();
 }
 
-int ObjetoJSON::Buscar(const QString& key) const {
-  if (miembros_.size() <= kScanLimit) {
+namespace {
+uint32_t Hash(const QString& key) { return static_cast<uint32_t>(qHash(key)); }
+}  // namespace
+
+int ObjetoJSON::Buscar(const QString& key, uint32_t hash) const {
+  if (indice_.empty()) {
     for (std::size_t i = 0; i < miembros_.size(); ++i)
       if (miembros_[i].first == key) return static_cast<int>(i);
     return -1;
   }
-  return indice_.value(key, -1);
+  const std::size_t mask = indice_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint64_t slot = indice_[i];
+    if (slot == 0) return -1;
+    const auto posicion = static_cast<uint32_t>(slot) - 1;
+    if (static_cast<uint32_t>(slot >> 32) == hash && miembros_[posicion].first == key)
+      return static_cast<int>(posicion);
+  }
+}
+
+void ObjetoJSON::Indexar(uint32_t hash, std::size_t posicion) {
+  const std::size_t mask = indice_.size() - 1;
+  std::size_t i = hash & mask;
+  while (indice_[i] != 0) i = (i + 1) & mask;
+  indice_[i] = (uint64_t{hash} << 32) | (posicion + 1);
 }
 
 const ValorJSON& ObjetoJSON::Item(const QString& key) const {
-  const int i = Buscar(key);
+  const int i = Buscar(key, indice_.empty() ? 0 : Hash(key));
   return i < 0 ? Vacio() : miembros_[static_cast<std::size_t>(i)].second;
 }
 
+bool ObjetoJSON::Exists(const QString& key) const {
+  return Buscar(key, indice_.empty() ? 0 : Hash(key)) >= 0;
+}
+
 void ObjetoJSON::Add(QString key, ValorJSON valor) {
-  if (Buscar(key) >= 0)
+  const bool indexed = !indice_.empty() || miembros_.size() >= kScanLimit;
+  const uint32_t hash = indexed ? Hash(key) : 0;
+  if (Buscar(key, hash) >= 0)
     throw basic::RuntimeError(457,
                               "This key is already associated with an element of this collection");
   miembros_.emplace_back(std::move(key), std::move(valor));
-  if (miembros_.size() == kScanLimit + 1) {
-    indice_.reserve(32);
-    for (std::size_t i = 0; i < miembros_.size(); ++i)
-      indice_.insert(miembros_[i].first, static_cast<int>(i));
-  } else if (miembros_.size() > kScanLimit + 1) {
-    indice_.insert(miembros_.back().first, static_cast<int>(miembros_.size() - 1));
+  if (!indexed) return;
+  if (miembros_.size() * 2 > indice_.size()) {
+    // Grow (or build) the index from the members' keys.
+    std::vector<uint64_t> old = std::move(indice_);
+    indice_.assign(std::max<std::size_t>(32, old.size() * 2), 0);
+    if (old.empty()) {
+      for (std::size_t i = 0; i + 1 < miembros_.size(); ++i) Indexar(Hash(miembros_[i].first), i);
+    } else {
+      for (uint64_t slot : old)
+        if (slot) Indexar(static_cast<uint32_t>(slot >> 32), static_cast<uint32_t>(slot) - 1);
+    }
   }
+  Indexar(hash, miembros_.size() - 1);
 }
 
 std::vector<QString> ObjetoJSON::Keys() const {

@@ -8,6 +8,7 @@
 // 16-bit units; callers take UTF-8 through Utf8().
 #include <QHash>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -77,7 +78,7 @@ class ObjetoJSON {
   using Miembro = std::pair<QString, ValorJSON>;
 
   int Count() const { return static_cast<int>(miembros_.size()); }
-  bool Exists(const QString& key) const { return Buscar(key) >= 0; }
+  bool Exists(const QString& key) const;
   // The member of that key; the empty value when absent.
   const ValorJSON& Item(const QString& key) const;
   // Adds a member at the end; a key already present raises 457 "This key is
@@ -87,10 +88,14 @@ class ObjetoJSON {
   const std::vector<Miembro>& Miembros() const { return miembros_; }
 
  private:
-  int Buscar(const QString& key) const;
+  int Buscar(const QString& key, uint32_t hash) const;
+  void Indexar(uint32_t hash, std::size_t posicion);
 
   std::vector<Miembro> miembros_;
-  QHash<QString, int> indice_;  // built once the object outgrows a scan
+  // Built once the object outgrows a scan: open addressing over the members,
+  // each slot the key's hash (high half) and the member's position + 1 (low
+  // half); 0 is a free slot. At most half full.
+  std::vector<uint64_t> indice_;
 };
 
 class ListaJSON {
@@ -98,7 +103,8 @@ class ListaJSON {
   int Count() const { return static_cast<int>(miembros_.size()); }
   // Position from 1; outside raises 9 "Subscript out of range".
   const ValorJSON& Item(int posicion) const;
-  void Add(ValorJSON valor) { miembros_.push_back(std::move(valor)); }
+  void Add(ValorJSON&& valor) { miembros_.push_back(std::move(valor)); }
+  void Add(const ValorJSON& valor) { miembros_.push_back(valor); }
   const std::vector<ValorJSON>& Miembros() const { return miembros_; }
 
  private:
