@@ -107,15 +107,18 @@ void SeedTaxTables(adodb::Connection& cn, const SeedOptions& options) {
     const long net = r.Between(10000, 5000000);  // hundredths
     const long vat = net * 21 / 100;
     const long untaxed = r.Percent(15) ? r.Between(100, 50000) : 0;
-    long perception = 0;
-    long retention = 0;
+    // A retention row carries a negative Liva_Ret_IBtos and its amount in
+    // Liva_Ret_Perc; a perception row its amount in Liva_Ret_IBtos.
+    long ibtos = 0;
+    long perc = 0;
     if (tc == "OPG" || tc == "CB" || r.Percent(15)) {
-      retention = -(net * r.Between(1, 5) / 100);
-      perception = net * r.Between(1, 3) / 100;
+      ibtos = -(net * r.Between(1, 5) / 100);
+      perc = net * r.Between(1, 3) / 100;
     } else {
-      perception = net * r.Between(1, 5) / 100;
+      ibtos = net * r.Between(1, 5) / 100;
+      if (r.Percent(10)) perc = net / 100;
     }
-    long total = net + vat + untaxed + perception + retention;
+    long total = net + vat + untaxed + ibtos + perc;
     if (k == 3) total = 1;  // 0.01: left out of the file
     const std::string afip = tc == "FC" && r.Percent(10) ? "201" : tc == "ND" ? "002" : "001";
     // One voucher a month has no journal entry, one more no customer tax number.
@@ -123,7 +126,7 @@ void SeedTaxTables(adodb::Connection& cn, const SeedOptions& options) {
     const bool blank_header = k % 11 == 4;
     book.Row({When(day), Text(tc), Text(branch), Text(number), Text(letter), Text(c.code),
               Text(c.name), Text(k % 3 == 0 ? "0002" : "0001"), When(day), Cents(total), Cents(net),
-              Cents(untaxed), Cents(vat), "0", "0", "0", Cents(retention), Cents(perception)});
+              Cents(untaxed), Cents(vat), "0", "0", "0", Cents(ibtos), Cents(perc)});
     const std::string id = branch + number + letter;
     cpte.Row({Text(tc), Text(id), When(day), Text(c.name), "0", Text(c.code), Text(afip)});
     if (k % 13 == 0) {
