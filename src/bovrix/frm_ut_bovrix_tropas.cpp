@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -29,6 +30,8 @@ namespace {
 
 // How often, in milliseconds, a long load lets the window breathe.
 constexpr int64_t kCadaCuantoMs = 50;
+// The fewest rows that join the list at once while it loads (see Respirar).
+constexpr qsizetype kLoteMinimo = 500;
 
 void Aviso(const std::string& texto) { ui::GetPrompts().MsgBox(texto, ui::kInformation, "Aviso"); }
 
@@ -183,12 +186,16 @@ class CargaLista {
     return item;
   }
 
-  // True when it is time to let the window breathe; the rows built so far
-  // are then in the list.
+  // True when it is time to let the window breathe (every 50 ms). The rows
+  // built so far join the list then only when they are at least as many as
+  // the list already holds, and never fewer than kLoteMinimo: every batch
+  // makes the list lay itself out again, so a long list, or a slow machine
+  // that builds few rows in 50 ms, lays it out a few times instead of once
+  // for every breath. Volcar puts the rest in at the end.
   bool Respirar() {
     const int64_t ahora = basic::GetClock().MonotonicMs();
     if (ahora - ultima_ < kCadaCuantoMs) return false;
-    Volcar();
+    if (lote_.size() >= std::max(kLoteMinimo, qsizetype{lista_->topLevelItemCount()})) Volcar();
     ultima_ = ahora;
     return true;
   }

@@ -523,6 +523,32 @@ TEST_F(FormularioTest, NoSecondCommandWhileAListLoads) {
   EXPECT_FALSE(form_->Ocupado());
 }
 
+// Every batch that joins the list makes it lay itself out again: a long
+// list grows in a few batches, each at least as large as the list already
+// is, even when the window breathes at every row (as the clock here makes it).
+TEST_F(FormularioTest, ALongListJoinsTheListInAFewGrowingBatches) {
+  testsupport::ScriptedPrompts prompts;
+  std::string valores;
+  for (int i = 0; i < 3000; ++i) {
+    valores += std::string(i ? "," : "") + "(" + std::to_string(100 + i) + ", " +
+               std::to_string(5000 + i) +
+               ", 600, 2026, '2026-03-06 00:00:00', '106', '2026-03-06 08:00:00', NULL)";
+  }
+  cn_->Execute(
+      "INSERT INTO V_MV_TROPA (Id, IdTropa, IdPlanillaMatanza, Anio, FechaDte, codigodestino,"
+      " FECHAHORAFINROMANEO, idEnvio) VALUES " +
+      valores);
+  std::vector<int> tamanos;
+  basic::SetEventYield([&] {
+    const int n = form_->lstTropas->topLevelItemCount();
+    if (tamanos.empty() || tamanos.back() != n) tamanos.push_back(n);
+  });
+  Rango("06/03/2026", "06/03/2026");
+  form_->cmdCargarTropas_Click();
+  EXPECT_THAT(tamanos, ElementsAre(0, 500, 1000, 2000));
+  EXPECT_EQ(form_->lstTropas->topLevelItemCount(), 3001);  // and the fixture's lot of that day
+}
+
 TEST_F(FormularioTest, NoSecondCommandWhileASaveRuns) {
   testsupport::ScriptedPrompts prompts;
   // The save waits for the next second of the server clock (which stays put
