@@ -178,8 +178,7 @@ TEST_F(ReplicacionTest, InsertReachesEachServedTargetOnceAndTheUnreachablePointI
     EXPECT_TRUE(fila["idrubro"].IsNull());            // Null stays Null
     EXPECT_EQ(fila["Costo"], Variant(*basic::Currency::ParseInvariant("12.5")));
     EXPECT_EQ(fila["Pesable"], Variant(true));
-    EXPECT_EQ(fila["fhalta"],
-              Variant(*basic::Date::FromParts(2026, 3, 16, 10, 20, 30)));
+    EXPECT_EQ(fila["fhalta"], Variant(*basic::Date::FromParts(2026, 3, 16, 10, 20, 30)));
     // Never inserted: the identity, the picture, the transfer stamps, the notes.
     EXPECT_EQ(fila["ID"], Variant(int32_t{1}));
     EXPECT_TRUE(fila["Imagen"].IsNull());
@@ -450,6 +449,27 @@ TEST_F(ReplicacionTest, ATargetWithoutTheTableIsReportedAndGivenUp) {
   const auto errores = ErroresAux();
   ASSERT_EQ(errores.size(), 2u);
   EXPECT_THAT(errores[1], HasSubstr("(GRUPO)"));
+}
+
+TEST_F(ReplicacionTest, ATargetWithOtherColumnsIsReportedRecordedAndLeft) {
+  EnDestino("PDV1", "ALTER TABLE V_MA_ARTICULOS ADD EXTRA VARCHAR(5) NULL");
+  // Missing there: the copy asks the main database for a column it lacks.
+  prompts_.ExpectMsgBox(::testing::_, ui::kAnswerIgnore, ui::kAbortRetryIgnore + ui::kCritical);
+  EsperaPuntoNorte();
+  Articulo(2);
+  EXPECT_EQ(Escrituras("PDV1"), "UPDATE=0 INSERT=0 DELETE=0");
+  EXPECT_EQ(Escrituras("GRUPO"), "UPDATE=0 INSERT=1 DELETE=0");
+  // Present there: the update finds no such column in the main row.
+  EnDestino("PDV1", "INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion) VALUES ('   A1', 'x')");
+  prompts_.ExpectMsgBox(::testing::_, ui::kAnswerIgnore, ui::kAbortRetryIgnore + ui::kCritical);
+  EsperaPuntoNorte();
+  Articulo(2);
+  EXPECT_EQ(Escrituras("PDV1"), "UPDATE=0 INSERT=1 DELETE=0");
+  EXPECT_EQ(Escrituras("GRUPO"), "UPDATE=1 INSERT=1 DELETE=0");  // the picture and stamps
+  const auto errores = ErroresAux();
+  ASSERT_EQ(errores.size(), 4u);
+  EXPECT_THAT(errores[0], HasSubstr("(PDV1)"));
+  EXPECT_THAT(errores[2], HasSubstr("(PDV1)"));
 }
 
 TEST_F(ReplicacionTest, RetryRepeatsTheFailingStepAndAbortEndsTheCall) {
