@@ -132,6 +132,16 @@ std::optional<Currency> Currency::Parse(std::string_view text, const RegionalPro
   return ParseSigned(text, profile.decimal, profile.grouping);
 }
 
+Currency Currency::Multiply(Currency a, Currency b) {
+  const __int128 product = static_cast<__int128>(a.raw_) * b.raw_;
+  __int128 quotient = product / kScale;
+  const __int128 remainder = product % kScale;
+  const __int128 twice = (remainder < 0 ? -remainder : remainder) * 2;
+  if (twice > kScale || (twice == kScale && quotient % 2 != 0)) quotient += product < 0 ? -1 : 1;
+  if (quotient > INT64_MAX || quotient < INT64_MIN) throw RuntimeError(6, "Overflow");
+  return FromRaw(static_cast<int64_t>(quotient));
+}
+
 Currency Currency::Round(int decimals) const {
   if (decimals >= 4) return *this;
   if (decimals < 0) decimals = 0;

@@ -72,6 +72,10 @@ class Currency {
   friend constexpr Currency operator*(Currency a, int64_t n) {
     return FromRaw(Checked(a.raw_, n, '*'));
   }
+  // The product of two amounts, exact, rounded half to even to four
+  // decimals; beyond the range of an amount raises RuntimeError 6.
+  friend Currency operator*(Currency a, Currency b) { return Multiply(a, b); }
+  static Currency Multiply(Currency a, Currency b);
   Currency& operator+=(Currency b) { return *this = *this + b; }
   Currency& operator-=(Currency b) { return *this = *this - b; }
 

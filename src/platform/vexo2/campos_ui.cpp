@@ -1,12 +1,18 @@
 #include "platform/vexo2/campos_ui.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QWidget>
 
+#include "platform/adodb/constants.h"
+#include "platform/adodb/field.h"
+#include "platform/adodb/recordset.h"
 #include "platform/basic/regional.h"
 #include "platform/basic/text.h"
 #include "platform/ui/control_array.h"
 #include "platform/ui/keys.h"
+#include "platform/vexo2/funciones.h"
 
 namespace vexo2 {
 
@@ -79,6 +85,38 @@ void Campos::FiltrarTecla(const QWidget* campo, int& KeyAscii) const {
 Campos& gCampos() {
   static Campos campos;
   return campos;
+}
+
+void Campos::CargarControles(const std::vector<QWidget*>& controles,
+                             adodb::Recordset& registro) const {
+  if (registro.State() == adodb::adStateClosed || registro.Eof() || registro.Bof()) return;
+  adodb::Fields& campos = registro.Fields();
+  for (QWidget* control : controles) {
+    if (control == nullptr) continue;
+    const std::string nombre = basic::Trim(ui::DataField(control));
+    if (nombre.empty()) continue;
+    for (adodb::Field& campo : campos) {
+      if (!basic::EqualsNoCase(campo.Name(), nombre)) continue;
+      const basic::Variant& valor = campo.Value();
+      if (auto* texto = qobject_cast<QLineEdit*>(control)) {
+        texto->setText(QString::fromStdString(gFunciones().ConvertirATexto(valor)));
+      } else if (auto* casilla = qobject_cast<QCheckBox*>(control)) {
+        casilla->setChecked(!valor.IsNull() && !valor.IsEmpty() && valor.ToBool());
+      }
+      break;
+    }
+  }
+}
+
+void Campos::LimpiarControles(QWidget* formulario) const {
+  if (formulario == nullptr) return;
+  for (QLineEdit* texto : formulario->findChildren<QLineEdit*>()) texto->clear();
+}
+
+std::string Campos::LeerControl(const QWidget* control) const {
+  if (const auto* texto = qobject_cast<const QLineEdit*>(control))
+    return texto->text().toStdString();
+  return "";
 }
 
 }  // namespace vexo2

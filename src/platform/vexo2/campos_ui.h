@@ -16,6 +16,10 @@
 
 class QWidget;
 
+namespace adodb {
+class Recordset;
+}
+
 namespace vexo2 {
 
 class Campos {
@@ -40,6 +44,18 @@ class Campos {
   void AvanzarCampo(int KeyCode);
   // Filters a typed character (a character code; 0 drops the key).
   void FiltrarTecla(const QWidget* campo, int& KeyAscii) const;
+
+  // Writes each column of the current row of `registro` into the control
+  // bound to it (DataField, compared trimmed and without regard to case): a
+  // text box gets the value as text (Null gives ""), a check box is ticked
+  // when the value is true. Controls bound to no column of the row keep what
+  // they hold; a closed recordset or one without a current row changes
+  // nothing.
+  void CargarControles(const std::vector<QWidget*>& controles, adodb::Recordset& registro) const;
+  // Empties every text box of the form.
+  void LimpiarControles(QWidget* formulario) const;
+  // Called with a field before it gets the focus; gives its text.
+  std::string LeerControl(const QWidget* control) const;
 };
 
 // The program-wide instance, created on first use.

@@ -37,6 +37,14 @@ basic::Currency Funciones::ConvertirAMoneda(std::string_view texto) const {
   return basic::Currency();
 }
 
+double Funciones::ConvertirADoble(std::string_view texto) const {
+  basic::Variant valor(texto);
+  if (basic::Trim(texto).empty() || !valor.IsNumeric()) return 0;
+  return valor.ToDouble();
+}
+
+void Funciones::RestablecerEstado(int& valor) const { valor = 0; }
+
 int Funciones::ContarPalabras(std::string_view texto) const {
   int words = 0;
   bool in_word = false;

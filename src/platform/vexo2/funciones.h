@@ -22,6 +22,11 @@ class Funciones {
   // "" and text that is not a number give 0; an amount beyond the range
   // raises 6 (overflow).
   basic::Currency ConvertirAMoneda(std::string_view texto) const;
+  // Text in the regional profile as a number; "" and text that is not a
+  // number give 0.
+  double ConvertirADoble(std::string_view texto) const;
+  // Called at the start of an error treatment; leaves `valor` at 0.
+  void RestablecerEstado(int& valor) const;
   // Number of words (runs of characters between blanks, tabs or line
   // breaks); 0 for blank text.
   int ContarPalabras(std::string_view texto) const;

@@ -166,5 +166,38 @@ TEST(CurrencyTest, FromDoubleTakesTheNearestAmount) {
   }
 }
 
+// The product of two amounts is exact and rounded half to even on the fourth
+// decimal, whatever the signs.
+TEST(CurrencyTest, ProductOfTwoAmountsRoundsHalfToEven) {
+  struct Caso {
+    const char* a;
+    const char* b;
+    const char* producto;
+  };
+  const Caso casos[] = {
+      {"100", "30", "3000"},
+      {"157.3", "100", "15730"},
+      {"0.0001", "0.5", "0"},       // 0.00005: half, even neighbour 0
+      {"0.0003", "0.5", "0.0002"},  // 0.00015: half, even neighbour 0.0002
+      {"0.0001", "0.5001", "0.0001"},
+      {"-0.0003", "0.5", "-0.0002"},
+      {"-2.5", "-2.5", "6.25"},
+      {"1.2345", "-1", "-1.2345"},
+      {"922337203685477.5807", "1", "922337203685477.5807"},
+  };
+  for (const Caso& c : casos) {
+    const Currency a = *Currency::ParseInvariant(c.a);
+    const Currency b = *Currency::ParseInvariant(c.b);
+    EXPECT_EQ((a * b).ToInvariantString(), c.producto) << c.a << " x " << c.b;
+  }
+  const Currency grande = *Currency::ParseInvariant("100000000000");
+  try {
+    (void)(grande * grande);
+    ADD_FAILURE() << "no overflow";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Number(), 6);
+  }
+}
+
 }  // namespace
 }  // namespace basic

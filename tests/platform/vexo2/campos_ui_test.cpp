@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <array>
 
+#include "platform/adodb/connection.h"
+#include "platform/adodb/recordset.h"
 #include "platform/basic/regional.h"
 #include "platform/ui/control_array.h"
 #include "platform/ui/keys.h"
+#include "support/test_db.h"
 
 namespace {
 
@@ -92,5 +96,48 @@ TEST_F(FieldsFixture, FiltrarTecla) {
 }
 
 TEST(CamposTest, TheProgramHasOneInstance) { EXPECT_EQ(&vexo2::gCampos(), &vexo2::gCampos()); }
+
+}  // namespace
+
+namespace {
+
+// Columns of a row go into the controls bound to them, whatever the letter
+// case; Null gives an empty text; unbound controls keep what they hold.
+TEST(CamposRegistro, CargarControlesFillsTheBoundControlsAndLimpiarEmptiesTextBoxes) {
+  testsupport::TestDb db;
+  adodb::Connection cn;
+  cn.Open(db.ConnectionString(), "", "", -1);
+  auto rs = cn.Execute(
+      "SELECT 'Asado' AS Descripcion, NULL AS Costo, 1 AS Pesable, 0 AS Exento, 'x' AS Otra");
+
+  QWidget form;
+  const char* columnas[] = {" descripcion ", "COSTO", "Sin columna"};
+  std::vector<QWidget*> campos;
+  for (int i = 0; i < 3; ++i) {
+    auto* campo = new QLineEdit("previo", &form);
+    ui::SetArrayMember(campo, "txtfields", i);
+    ui::SetDataField(campo, columnas[i]);
+    campos.push_back(campo);
+  }
+  auto* pesable = new QCheckBox(&form);
+  ui::SetDataField(pesable, "Pesable");
+  auto* exento = new QCheckBox(&form);
+  exento->setChecked(true);
+  ui::SetDataField(exento, "Exento");
+  campos.push_back(pesable);
+  campos.push_back(exento);
+
+  vexo2::gCampos().CargarControles(campos, *rs);
+  EXPECT_EQ(static_cast<QLineEdit*>(campos[0])->text(), "Asado");
+  EXPECT_EQ(static_cast<QLineEdit*>(campos[1])->text(), "");
+  EXPECT_EQ(static_cast<QLineEdit*>(campos[2])->text(), "previo");
+  EXPECT_TRUE(pesable->isChecked());
+  EXPECT_FALSE(exento->isChecked());
+  EXPECT_EQ(vexo2::gCampos().LeerControl(campos[0]), "Asado");
+
+  vexo2::gCampos().LimpiarControles(&form);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(static_cast<QLineEdit*>(campos[i])->text(), "");
+  EXPECT_TRUE(pesable->isChecked());  // text boxes only
+}
 
 }  // namespace

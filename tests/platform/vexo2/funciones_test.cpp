@@ -66,6 +66,15 @@ TEST_F(FuncionesTest, ConvertirAMoneda) {
   }
 }
 
+TEST_F(FuncionesTest, ConvertirADoble) {
+  const std::vector<std::pair<const char*, double>> cases = {
+      {"", 0}, {"abc", 0}, {"123,5", 123.5}, {"-1.234,5", -1234.5}, {" 7 ", 7}, {"1,5E2", 150}};
+  for (const auto& [text, value] : cases) EXPECT_DOUBLE_EQ(f_.ConvertirADoble(text), value) << text;
+  int estado = 3;
+  f_.RestablecerEstado(estado);
+  EXPECT_EQ(estado, 0);
+}
+
 TEST_F(FuncionesTest, PrepararTexto) {
   struct Case {
     const char* code;
