@@ -1,0 +1,202 @@
+#pragma once
+// FrmArtAlta: the article registration form. The operator creates a new
+// article or completes a stored one from its bar code: description, sale
+// price, cost, utility, VAT rate, rubro, brand, unit, family, supplier and
+// picture. Another screen of the suite opens it (after a scan that found
+// nothing, or from a query, DesdeConsulta), sets some public members first and
+// reads pAceptar and CodArtNuevo once the form hides.
+//
+// Controls carry their names as objectName; arrays are "name(index)" with
+// their column as DataField and their table as Tag (platform/ui/control_array.h):
+//   txtfields(0..13)  the entry fields (IdArticulo, Descripcion, Precio,
+//                     IdUnidad, IdRubro, IdTipo, IdFamilia, Costo, Codigo,
+//                     TasaIVA, Utl_P1, CodigoArtProveedor, CuentaProveedor,
+//                     RutaImagen)
+//   TxtDesc(0..3), lblDesc(0..4), ChkFields(0..1), lbRubro(0..4)
+//   ChkLimpiar, ChkControlPrecios, ChkOrdenDP, ChkBuscarImagen, ChkBaseMaestra
+//   CmdAlta, CmdCancelar, CmdConsultar, CmdMaestro, Command1, CmdBuscar1,
+//   CmdPegar, CmdQuitar1, CmdGoogle; FramAlta; PicLogo, imglogo (pictures);
+//   ListView1 (the offers); labels Label1..Label5, Label9, LblLista,
+//   lblPreciosIva, LblProceso, lblMensaje.
+//
+// The form is loaded (Form_Load) when it is first shown, or by its caller
+// through Form_Load once the public members are set. The key map (F2 save,
+// Esc cancel, F7 master base, F5 query) sees every key before the controls
+// and consumes none.
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "platform/adodb/recordset.h"
+#include "platform/basic/currency.h"
+#include "platform/basic/variant.h"
+#include "productinfo/formulario_articulo.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+namespace data {
+class DB_Dll;
+}
+namespace ui {
+class PictureBox;
+}
+
+namespace articles {
+
+class FrmArtAlta : public QWidget, public productinfo::FormularioArticulo {
+  Q_OBJECT
+
+ public:
+  explicit FrmArtAlta(QWidget* parent = nullptr);
+  ~FrmArtAlta() override;
+
+  // The form's interface to its caller, in this order.
+  bool pAceptar = false;
+  std::string CodArtNuevo;
+  std::string pIdLista;
+  bool DesdeConsulta = false;
+  bool AutoSearch = false;
+  std::string EANToSearh;
+  bool pOnlySearch = false;
+  bool pAccept = false;
+  std::string pEAN;
+  std::string pDescription;
+  std::string pDescriptionBrand;
+  std::string pDescriptionUnitOfMeasurement;
+  std::string pImageLinkToDownload;
+  std::string pImageName;
+  std::string URL_SERVICE;
+  std::string API_KEY;
+  std::string Description;
+  std::string ImageLinkToDownload;
+  std::string ImageName;
+  std::string DescriptionBrand;
+  std::string DescriptionUnitOfMeasurement;
+  std::string ErrMessage;
+
+  // Shows the stored article whose row the caller loaded into RsArticulo (and
+  // whose bar code it wrote into txtfields(8)).
+  void AsignarDatos();
+  // Shows the picture file `Imagen` in imglogo and, scaled, in PicLogo.
+  void AsignarFoto(const std::string& Imagen) override;
+  // Prepares the form for a fresh entry.
+  void Inicializa();
+  // Moves CodArtNuevo (trimmed) into the bar-code field and empties it.
+  basic::Variant PonerCodigo();
+
+  // Commands, public so that the key map and the caller can run them.
+  void CmdAlta_Click();
+  void cmdCancelar_Click();
+  void CmdMaestro_Click();
+
+  // Loading, activation and unloading. Form_Load runs once.
+  void Form_Load();
+  void Form_Activate();
+  void Form_Unload();
+
+  // The article row AsignarDatos shows (created on first use).
+  adodb::Recordset& RsArticulo();
+
+  // The data-access object of the form's statements: gDB_Dll() unless set.
+  data::DB_Dll& BaseDatos();
+  void SetBaseDatos(data::DB_Dll* db) { db_ = db; }
+
+  // productinfo::FormularioArticulo
+  QWidget* Ventana() override { return this; }
+  std::string CarpetaImagenes() const override { return CarpetaImagenes_; }
+
+  // Controls.
+  QGroupBox* FramAlta = nullptr;
+  std::array<QLineEdit*, 14> txtfields{};
+  std::array<QLineEdit*, 4> TxtDesc{};
+  std::array<QLabel*, 5> lblDesc{};
+  std::array<QCheckBox*, 2> ChkFields{};
+  std::array<QLabel*, 5> lbRubro{};
+  QCheckBox* ChkLimpiar = nullptr;
+  QCheckBox* ChkControlPrecios = nullptr;
+  QCheckBox* ChkOrdenDP = nullptr;
+  QCheckBox* ChkBuscarImagen = nullptr;
+  QCheckBox* ChkBaseMaestra = nullptr;
+  QPushButton* CmdAlta = nullptr;
+  QPushButton* CmdCancelar = nullptr;
+  QPushButton* CmdConsultar = nullptr;
+  QPushButton* CmdMaestro = nullptr;
+  QPushButton* Command1 = nullptr;
+  QPushButton* CmdBuscar1 = nullptr;
+  QPushButton* CmdPegar = nullptr;
+  QPushButton* CmdQuitar1 = nullptr;
+  QPushButton* CmdGoogle = nullptr;
+  ui::PictureBox* PicLogo = nullptr;
+  ui::PictureBox* imglogo = nullptr;
+  QLabel* Image1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;  // Label4(2)
+  QLabel* Label5 = nullptr;
+  QLabel* Label9 = nullptr;
+  QLabel* LblLista = nullptr;
+  QLabel* lblPreciosIva = nullptr;
+  QLabel* LblProceso = nullptr;
+  QLabel* lblMensaje = nullptr;
+  QTreeWidget* ListView1 = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  friend struct FrmArtAltaPrueba;
+
+  void CrearControles();
+  void Form_KeyDown(int KeyCode, int Shift);
+  void ChkBaseMaestra_Click();
+  void ChkBuscarImagen_Click();
+  void ChkControlPrecios_Click();
+  void ChkOrdenDP_Click();
+  void ChkLimpiar_Click();
+  void CmdConsultar_Click();
+  void Command1_Click();
+  // The field query of the focused field (comes with the field validation).
+  void ConsultarCampo();
+  void RecalcularPrecios(std::string& Campo, std::string& Texto, bool& DesdeCosto);
+
+  QLineEdit* Campo(const std::string& columna) const;
+  QCheckBox* Casilla(const std::string& columna) const;
+  void GrabarChkLimpiar();
+  void BuscarFoto(const std::string& id, const std::string& base, bool rutaGuardada);
+
+  // Private state shared by the form's routines.
+  bool FalloValidacion = false;
+  bool FalloGrabacion = false;
+  bool Grabando = false;
+  std::string CarpetaImagenes_;
+  int16_t DigitosCodigoBalanza = 5;
+  bool FlagRetail = false;
+  bool FlagClase2ConIva = false;
+  bool FlagMaestroConIva = false;
+  basic::Currency TasaIvaActual;
+  int16_t IndiceCampoActual = 0;
+  std::unique_ptr<adodb::Recordset> RsArticulo_;
+  std::unique_ptr<adodb::Recordset> RsRelacion;
+  basic::Variant ArticuloNuevo;
+  bool ArticuloExistente = false;
+  basic::Currency PrecioActual;
+  basic::Currency CostoActual;
+  basic::Currency UtilidadActual;
+  std::string ClaseVenta;
+
+  data::DB_Dll* db_ = nullptr;
+  bool cargado_ = false;
+  bool descargado_ = false;
+};
+
+}  // namespace articles
