@@ -1,6 +1,10 @@
-// Reading through our ADO against raw sqlite3_step on the same query, and
-// the T-SQL adapter's rewrite of a long statement against its execution.
+// Reading through our ADO against raw sqlite3_step on the same query, the
+// same read through the odbc engine against raw ODBC calls through the same
+// driver (Debian's SQLite ODBC driver), and the T-SQL adapter's rewrite of a
+// long statement against its execution.
 #include <benchmark/benchmark.h>
+#include <sql.h>
+#include <sqlext.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -92,10 +96,9 @@ BenchDatabase& Db() {
 }
 
 // Every value of every row through Connection::Execute and the Fields.
-void BM_LayerRead100kRows(benchmark::State& state) {
-  Db();
+void ReadThroughLayer(benchmark::State& state, const std::string& connection_string) {
   adodb::Connection cn;
-  cn.Open("PROVIDER=SQLOLEDB;Server=SQLITE;Database =bench;UId=sa;Pwd=;");
+  cn.Open(connection_string);
   for (auto _ : state) {
     auto rs = cn.Execute(kQuery);
     adodb::Fields& fields = rs->Fields();
@@ -111,6 +114,11 @@ void BM_LayerRead100kRows(benchmark::State& state) {
     if (cells != 16L * kRows) state.SkipWithError("wrong row count");
   }
   state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_LayerRead100kRows(benchmark::State& state) {
+  Db();
+  ReadThroughLayer(state, "PROVIDER=SQLOLEDB;Server=SQLITE;Database =bench;UId=sa;Pwd=;");
 }
 BENCHMARK(BM_LayerRead100kRows)->Unit(benchmark::kMillisecond);
 
@@ -147,6 +155,67 @@ void BM_RawSqliteStep100kRows(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_RawSqliteStep100kRows)->Unit(benchmark::kMillisecond);
+
+// The bench database through the SQLite ODBC driver.
+std::string OdbcString() { return "DRIVER={SQLite3};Database=" + Db().Path() + ";"; }
+
+// The same through the odbc engine.
+void BM_OdbcLayerRead100kRows(benchmark::State& state) { ReadThroughLayer(state, OdbcString()); }
+BENCHMARK(BM_OdbcLayerRead100kRows)->Unit(benchmark::kMillisecond);
+
+// The same query through raw ODBC calls on the same driver: every column
+// bound once (whole numbers as 64-bit integers, the float as a double, the
+// rest as text), one SQLFetch a row.
+void BM_RawOdbc100kRows(benchmark::State& state) {
+  SQLHENV env = SQL_NULL_HENV;
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+  const std::string cs = OdbcString();
+  if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr,
+                                      reinterpret_cast<SQLCHAR*>(const_cast<char*>(cs.c_str())),
+                                      SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
+    state.SkipWithError("no ODBC connection");
+    return;
+  }
+  const bool whole[16] = {true,  true,  true,  true,  false, false, false, false,
+                          false, false, false, false, true,  false, false, true};
+  for (auto _ : state) {
+    SQLHSTMT st = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
+    SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>(kQuery)), SQL_NTS);
+    int64_t numbers[16];
+    double factor = 0;
+    char texts[16][128];
+    SQLLEN indicators[16];
+    for (SQLUSMALLINT c = 0; c < 16; ++c) {
+      if (c == 13) {
+        SQLBindCol(st, c + 1, SQL_C_DOUBLE, &factor, sizeof factor, &indicators[c]);
+      } else if (whole[c]) {
+        SQLBindCol(st, c + 1, SQL_C_SBIGINT, &numbers[c], sizeof numbers[c], &indicators[c]);
+      } else {
+        SQLBindCol(st, c + 1, SQL_C_CHAR, texts[c], sizeof texts[c], &indicators[c]);
+      }
+    }
+    long cells = 0;
+    while (SQL_SUCCEEDED(SQLFetch(st))) {
+      for (int c = 0; c < 16; ++c) {
+        benchmark::DoNotOptimize(indicators[c]);
+        ++cells;
+      }
+      benchmark::DoNotOptimize(numbers);
+      benchmark::DoNotOptimize(texts);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    if (cells != 16L * kRows) state.SkipWithError("wrong row count");
+  }
+  SQLDisconnect(dbc);
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_RawOdbc100kRows)->Unit(benchmark::kMillisecond);
 
 // A statement of about 2 KB as the system writes them: hints, TOP, isnull,
 // dates, string +, several joins.

@@ -4,6 +4,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,8 @@ namespace {
 
 constexpr long kLinkFailureNative = 11;
 constexpr SQLLEN kChunk = 8192;
+// Texts of at most this many characters are bound to a buffer of their own.
+constexpr SQLULEN kLongestBound = 2000;
 
 bool Ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
@@ -706,6 +709,7 @@ class OdbcEngine final : public Engine {
     SQLSMALLINT count = 0;
     if (!Ok(SQLNumResultCols(stmt, &count))) Fail(SQL_HANDLE_STMT, stmt, false);
     std::vector<SQLSMALLINT> sql_types(static_cast<size_t>(count));
+    std::vector<SQLULEN> sizes(static_cast<size_t>(count));
     for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) {
       SQLCHAR name[256] = {0};
       SQLSMALLINT name_length = 0, sql_type = 0, digits = 0, nullable = 0;
@@ -726,20 +730,89 @@ class OdbcEngine final : public Engine {
       if (Ok(SQLColAttribute(stmt, i, SQL_DESC_AUTO_UNIQUE_VALUE, nullptr, 0, nullptr, &flag)))
         c.auto_increment = flag == SQL_TRUE;
       sql_types[i - 1] = sql_type;
+      sizes[i - 1] = size;
       result.columns.push_back(std::move(c));
     }
+    std::vector<Binding> bindings = Bind(stmt, result.columns, sizes);
     for (;;) {
       SQLRETURN rc = SQLFetch(stmt);
       if (rc == SQL_NO_DATA) break;
       if (!Ok(rc)) Fail(SQL_HANDLE_STMT, stmt, false);
       std::vector<basic::Variant> row;
       row.reserve(result.columns.size());
-      for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i)
-        row.push_back(ReadValue(stmt, i, result.columns[i - 1].type));
+      for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) {
+        const Binding& b = bindings[i - 1];
+        row.push_back(b.bound ? BoundValue(stmt, i, b, result.columns[i - 1].type)
+                              : ReadValue(stmt, i, result.columns[i - 1].type));
+      }
       result.rows.push_back(std::move(row));
     }
+    SQLFreeStmt(stmt, SQL_UNBIND);
     MarkKeys(result);
     return result;
+  }
+
+  // A column bound to a buffer of its own for the whole result.
+  struct Binding {
+    bool bound = false;
+    SQLSMALLINT c_type = SQL_C_CHAR;
+    std::vector<char> buffer;
+    SQLLEN indicator = 0;
+  };
+
+  // Whether the driver lets SQLGetData read any unbound column, and a bound
+  // one, after a fetch (asked once per connection).
+  bool GetDataAnyColumn() {
+    if (!getdata_any_) {
+      SQLUINTEGER ext = 0;
+      getdata_any_ = Ok(SQLGetInfo(dbc_, SQL_GETDATA_EXTENSIONS, &ext, sizeof ext, nullptr)) &&
+                     (ext & SQL_GD_ANY_COLUMN) != 0 && (ext & SQL_GD_ANY_ORDER) != 0 &&
+                     (ext & SQL_GD_BOUND) != 0;
+    }
+    return *getdata_any_;
+  }
+
+  // Binds every column whose values have a known, modest size to a buffer
+  // sized from its description: numbers and dates, and texts of at most
+  // kLongestBound characters (4 bytes a character in UTF-8, and the
+  // terminator). Longer and binary columns stay unbound and are read in
+  // pieces, as is a bound value that turns out longer than its buffer (a
+  // loosely typed driver). Without a driver that reads any column after the
+  // fetch, nothing is bound.
+  std::vector<Binding> Bind(SQLHSTMT stmt, const std::vector<Column>& columns,
+                            const std::vector<SQLULEN>& sizes) {
+    std::vector<Binding> bindings(columns.size());
+    if (!GetDataAnyColumn()) return bindings;
+    for (size_t i = 0; i < columns.size(); ++i) {
+      Binding& b = bindings[i];
+      const int ado = columns[i].type;
+      if (ado == adBinary) continue;
+      if (ado == adSingle || ado == adDouble) {
+        b.c_type = SQL_C_DOUBLE;
+        b.buffer.resize(sizeof(double));
+      } else {
+        const SQLULEN chars = std::max<SQLULEN>(sizes[i], 40);  // numbers, dates: their text
+        if (sizes[i] == 0 || chars > kLongestBound) continue;
+        b.buffer.resize(chars * 4 + 1);
+      }
+      b.bound = Ok(SQLBindCol(stmt, static_cast<SQLUSMALLINT>(i + 1), b.c_type, b.buffer.data(),
+                              static_cast<SQLLEN>(b.buffer.size()), &b.indicator));
+    }
+    return bindings;
+  }
+
+  // The value of a bound column after the fetch.
+  basic::Variant BoundValue(SQLHSTMT stmt, SQLUSMALLINT column, const Binding& b, int ado) {
+    if (b.indicator == SQL_NULL_DATA) return basic::Null;
+    if (b.c_type == SQL_C_DOUBLE) {
+      double d = 0;
+      std::memcpy(&d, b.buffer.data(), sizeof d);
+      return d;
+    }
+    // Longer than its buffer: read again whole, in pieces.
+    if (b.indicator == SQL_NO_TOTAL || b.indicator >= static_cast<SQLLEN>(b.buffer.size()))
+      return ReadValue(stmt, column, ado);
+    return ValueFromText(std::string(b.buffer.data(), static_cast<size_t>(b.indicator)), ado);
   }
 
   std::string Attribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field) {
@@ -780,18 +853,21 @@ class OdbcEngine final : public Engine {
   // Text of one value, read in pieces however long it is; nullopt for Null.
   std::optional<std::string> ReadText(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT c_type) {
     std::string value;
-    std::vector<char> buffer(static_cast<size_t>(kChunk));
+    // One buffer for every piece of every value, never cleared: only what
+    // the driver wrote is taken.
+    if (chunk_.empty()) chunk_.resize(static_cast<size_t>(kChunk));
+    char* buffer = chunk_.data();
     const SQLLEN terminator = c_type == SQL_C_CHAR ? 1 : 0;
     for (;;) {
       SQLLEN indicator = 0;
-      SQLRETURN rc = SQLGetData(stmt, column, c_type, buffer.data(), kChunk, &indicator);
+      SQLRETURN rc = SQLGetData(stmt, column, c_type, buffer, kChunk, &indicator);
       if (rc == SQL_NO_DATA) break;
       if (!Ok(rc)) Fail(SQL_HANDLE_STMT, stmt, false);
       if (indicator == SQL_NULL_DATA) return std::nullopt;
       const bool more =
           rc == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator >= kChunk);
       const SQLLEN got = more ? kChunk - terminator : indicator;
-      value.append(buffer.data(), static_cast<size_t>(got));
+      value.append(buffer, static_cast<size_t>(got));
       if (!more) break;
     }
     return value;
@@ -799,26 +875,6 @@ class OdbcEngine final : public Engine {
 
   basic::Variant ReadValue(SQLHSTMT stmt, SQLUSMALLINT column, int ado) {
     switch (ado) {
-      case adSmallInt:
-      case adInteger:
-      case adBigInt:
-      case adUnsignedTinyInt:
-      case adBoolean: {
-        auto text = ReadText(stmt, column, SQL_C_CHAR);
-        if (!text) return basic::Null;
-        const std::string t = basic::Trim(*text);
-        char* end = nullptr;
-        const long long n = std::strtoll(t.c_str(), &end, 10);
-        if (t.empty() || *end != '\0') {
-          // A value of another kind in a loosely typed column (SQLite).
-          if (auto c = DecimalValue(t); !c.IsString()) return c;
-          return *text;
-        }
-        if (ado == adBoolean) return n != 0;
-        if (ado == adSmallInt || ado == adUnsignedTinyInt) return static_cast<int16_t>(n);
-        if (ado == adInteger && n >= INT32_MIN && n <= INT32_MAX) return static_cast<int32_t>(n);
-        return static_cast<int64_t>(n);
-      }
       case adSingle:
       case adDouble: {
         double d = 0;
@@ -828,19 +884,6 @@ class OdbcEngine final : public Engine {
         if (indicator == SQL_NULL_DATA) return basic::Null;
         return d;
       }
-      case adCurrency:
-      case 131: {
-        auto text = ReadText(stmt, column, SQL_C_CHAR);
-        if (!text) return basic::Null;
-        return DecimalValue(*text);
-      }
-      case 133:
-      case 134:
-      case 135: {
-        auto text = ReadText(stmt, column, SQL_C_CHAR);
-        if (!text) return basic::Null;
-        return DateValue(*text, ado);
-      }
       case adBinary: {
         auto bytes = ReadText(stmt, column, SQL_C_BINARY);
         if (!bytes) return basic::Null;
@@ -849,8 +892,44 @@ class OdbcEngine final : public Engine {
       default: {
         auto text = ReadText(stmt, column, SQL_C_CHAR);
         if (!text) return basic::Null;
-        return *text;
+        return ValueFromText(std::move(*text), ado);
       }
+    }
+  }
+
+  // A value that the driver gave as text, in the kind of its column.
+  static basic::Variant ValueFromText(std::string text, int ado) {
+    switch (ado) {
+      case adSmallInt:
+      case adInteger:
+      case adBigInt:
+      case adUnsignedTinyInt:
+      case adBoolean: {
+        const std::string t = basic::Trim(text);
+        char* end = nullptr;
+        const long long n = std::strtoll(t.c_str(), &end, 10);
+        if (t.empty() || *end != '\0') {
+          // A value of another kind in a loosely typed column (SQLite).
+          if (auto c = DecimalValue(t); !c.IsString()) return c;
+          return text;
+        }
+        if (ado == adBoolean) return n != 0;
+        if (ado == adSmallInt || ado == adUnsignedTinyInt) return static_cast<int16_t>(n);
+        if (ado == adInteger && n >= INT32_MIN && n <= INT32_MAX) return static_cast<int32_t>(n);
+        return static_cast<int64_t>(n);
+      }
+      case adSingle:
+      case adDouble:
+        return std::strtod(text.c_str(), nullptr);
+      case adCurrency:
+      case 131:
+        return DecimalValue(text);
+      case 133:
+      case 134:
+      case 135:
+        return DateValue(text, ado);
+      default:
+        return text;
     }
   }
 
@@ -865,6 +944,8 @@ class OdbcEngine final : public Engine {
   std::string source_;
   std::string database_;
   std::map<std::string, std::vector<std::string>> keys_;
+  std::optional<bool> getdata_any_;  // see GetDataAnyColumn
+  std::vector<char> chunk_;          // see ReadText
 };
 
 }  // namespace

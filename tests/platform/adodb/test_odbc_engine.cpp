@@ -159,6 +159,31 @@ TEST_F(OdbcEngineTest, LongTextIsReadWhole) {
   EXPECT_EQ(rs->Fields()[0].Value(), Variant(text));
 }
 
+// Short columns are bound to buffers sized from their description; a value
+// longer than its column says (the SQLite driver does not enforce sizes) is
+// still read whole, next to long unbound columns, Nulls and numbers.
+TEST_F(OdbcEngineTest, AValueLongerThanItsColumnIsReadWhole) {
+  const std::string largo(3000, 'x');
+  cn.Execute("INSERT INTO T (ID, NOMBRE, IMPORTE, NOTA) VALUES (1, '" + largo +
+             "', NULL, 'nota'), (2, 'corto', 1.5, NULL), (3, 'tres', 'no es numero', '" + largo +
+             largo + "')");
+  auto rs = cn.Execute("SELECT ID, NOMBRE, NOTA, IMPORTE FROM T ORDER BY ID");
+  const std::vector<std::vector<Variant>> esperado = {
+      {Variant(int32_t{1}), Variant(largo), Variant("nota"), Variant(basic::Null)},
+      {Variant(int32_t{2}), Variant("corto"), Variant(basic::Null),
+       Variant(Currency::FromRaw(15000))},
+      {Variant(int32_t{3}), Variant("tres"), Variant(largo + largo), Variant("no es numero")},
+  };
+  for (const auto& fila : esperado) {
+    ASSERT_FALSE(rs->Eof());
+    for (size_t c = 0; c < fila.size(); ++c) {
+      EXPECT_EQ(rs->Fields()[static_cast<long>(c)].Value(), fila[c]) << "column " << c;
+    }
+    rs->MoveNext();
+  }
+  EXPECT_TRUE(rs->Eof());
+}
+
 TEST_F(OdbcEngineTest, ABatchWithQuotedSemicolonsRunsStatementByStatement) {
   cn.Execute(
       "INSERT INTO T (ID, NOMBRE) VALUES (1, 'a;b'); -- a comment; with a semicolon\n"
