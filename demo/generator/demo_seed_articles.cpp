@@ -218,7 +218,7 @@ void SeedArticleRows(adodb::Connection& cn, Random& r, long first, long count) {
   Inserter articulos(cn, "V_MA_ARTICULOS",
                      "IdArticulo,Descripcion,DescripAbrev,idrubro,IdUnidad,IdTipo,IdFamilia,Costo,"
                      "Precio1,Precio2,TasaIVA,CodigoBarra,CodigoArtProveedor,CuentaProveedor,"
-                     "Exento,Pesable,SUSPENDIDO,fhalta");
+                     "Exento,Pesable,SUSPENDIDO,fhalta,RutaImagen");
   Inserter precios(cn, "V_MA_PRECIOS",
                    "IDLISTA,TipoLista,IDARTICULO,NOMBRE,COSTO,PRECIO,PRECIO1,UTILIDAD,IDMONEDA,"
                    "DESCRIPCIONARTICULO,RUBRO,Idunidad");
@@ -238,15 +238,18 @@ void SeedArticleRows(adodb::Connection& cn, Random& r, long first, long count) {
     const long precio = costo + costo * r.Between(5, 60) / 100;
     const bool exento = r.Percent(5);
     const bool proveedor = r.Percent(60);
-    articulos.Row({Text(codigo), Text(descripcion), Text(descripcion.substr(0, 20)),
-                   Text(Stored4(rubro.code)), Text(Stored4(unidad)), Text(Stored4(marca.code)),
-                   Text(r.Pick(kFamiliasHoja)), Amount(costo), Amount(precio),
-                   Amount(precio - precio / 10), exento ? "0" : (r.Percent(80) ? "21" : "10.5"),
-                   Text(Stored25(BarCode(r, id, pesable, ++balanza))),
-                   proveedor ? Text(Stored25("PRV-" + Digits(r, 5))) : seed::kNull,
-                   proveedor ? Text("2.1.1." + std::to_string(r.Between(1, 4))) : seed::kNull,
-                   exento ? "1" : "0", pesable ? "1" : "0", r.Percent(3) ? "1" : "0",
-                   Text("2026-01-05 08:00:00")});
+    articulos.Row(
+        {Text(codigo), Text(descripcion), Text(descripcion.substr(0, 20)),
+         Text(Stored4(rubro.code)), Text(Stored4(unidad)), Text(Stored4(marca.code)),
+         Text(r.Pick(kFamiliasHoja)), Amount(costo), Amount(precio), Amount(precio - precio / 10),
+         exento ? "0" : (r.Percent(80) ? "21" : "10.5"),
+         Text(Stored25(BarCode(r, id, pesable, ++balanza))),
+         proveedor ? Text(Stored25("PRV-" + Digits(r, 5))) : seed::kNull,
+         proveedor ? Text("2.1.1." + std::to_string(r.Between(1, 4))) : seed::kNull,
+         exento ? "1" : "0", pesable ? "1" : "0", r.Percent(3) ? "1" : "0",
+         Text("2026-01-05 08:00:00"),
+         // The demo's first article has a stored picture.
+         first == 0 && n == 0 ? Text("imagenes/" + std::to_string(id) + ".jpg") : seed::kNull});
     // Most articles have a row in the sale list, at another price than the
     // article row's; the others show the row's own price.
     if (r.Percent(85)) {

@@ -1,0 +1,182 @@
+// utb_articulos: runs the program's start-up on its command line ("@Server=...;
+// @DbName=...; @Usuario=...; @Password=...;") and shows the article form as
+// another screen of the suite would:
+//
+//   utb_articulos "<parameters>"                   as from a query (DesdeConsulta)
+//   utb_articulos "<parameters>" --codigo <code>   as after a scan that found
+//                                                  nothing: the code in the
+//                                                  bar-code field, Label1 shown
+//
+// When the form hides or closes it prints what its caller reads (pAceptar and
+// CodArtNuevo) and ends. The demo's first two articles get a picture, one with
+// its thumbnails, so the display of a stored article shows both roads.
+#include <QApplication>
+#include <QColor>
+#include <QEvent>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/error_handler.h"
+#include "app/settings.h"
+#include "articles/frm_art_alta.h"
+#include "data/db_dll.h"
+#include "platform/adodb/connection.h"
+#include "platform/adodb/constants.h"
+#include "platform/adodb/field.h"
+#include "platform/adodb/recordset.h"
+#include "platform/basic/paths.h"
+#include "platform/basic/runtime_error.h"
+#include "platform/basic/seams.h"
+#include "platform/basic/text.h"
+#include "platform/ui/prompts.h"
+#include "productinfo/rt_img_thumbs.h"
+#include "startup/program_setup.h"
+#include "startup/startup.h"
+
+namespace {
+
+int Fallo(const basic::RuntimeError& error) {
+  app::ReportarError(error, ui::kOkOnly + ui::kCritical, std::string("Main"));
+  return 1;
+}
+
+// A database made before the article tables had their present shape.
+bool EsBaseAnterior() {
+  data::DB_Dll& db = data::gDB_Dll();
+  if (!db.ExisteTablaDB("V_MA_PRECIOS") || !db.ExisteTablaDB("V_TA_RUBROS")) return true;
+  try {
+    db.gCnn().Execute("SELECT ID, RutaImagen FROM V_MA_ARTICULOS WHERE 1 = 0");
+  } catch (const basic::RuntimeError&) {
+    return true;
+  }
+  return false;
+}
+
+// A picture of the demo: a coloured card with the article's code.
+QImage Tarjeta(const std::string& codigo, const QColor& color) {
+  QImage imagen(480, 360, QImage::Format_RGB32);
+  imagen.fill(color);
+  QPainter p(&imagen);
+  p.setPen(Qt::white);
+  QFont fuente = p.font();
+  fuente.setPointSize(48);
+  fuente.setBold(true);
+  p.setFont(fuente);
+  p.drawText(imagen.rect(), Qt::AlignCenter, QString::fromStdString(codigo));
+  return imagen;
+}
+
+// The first article has a stored picture (RutaImagen) with its thumbnails;
+// the second a picture named after its code in the pictures folder, found by
+// the folder search. Made once; what is there is kept.
+void PrepararImagenes() {
+  data::DB_Dll& db = data::gDB_Dll();
+  const std::string carpeta =
+      productinfo::CarpetaImagenesResuelta(basic::Trim(app::Cfg("RutaImagenes")));
+  adodb::Recordset rs;
+  db.AbrirRecordset("SELECT IdArticulo, RutaImagen FROM V_MA_ARTICULOS ORDER BY ID", rs);
+  std::vector<std::string> ids;
+  for (; rs.State() != adodb::adStateClosed && !rs.Eof() && ids.size() < 2; rs.MoveNext()) {
+    const basic::Variant id = rs.Fields()["IdArticulo"].Value();
+    if (id.IsString() && !basic::Trim(id.AsString()).empty() &&
+        basic::Trim(id.AsString()).find_first_not_of("0123456789") == std::string::npos) {
+      ids.push_back(basic::Trim(id.AsString()));
+    }
+  }
+  db.CierraRecordset(rs);
+  if (ids.size() < 2 || !productinfo::CrearCarpeta(carpeta)) return;
+
+  if (!basic::FindFileNoCase(carpeta + "thumbs4", ids[0] + ".bmp")) {
+    const std::string origen = carpeta + "origen_" + ids[0] + ".png";
+    if (Tarjeta(ids[0], QColor(150, 40, 40)).save(QString::fromStdString(origen))) {
+      std::string destino;
+      std::string carpetaDestino = carpeta;
+      productinfo::GenerarMiniaturas(carpetaDestino, origen, ids[0], 0, destino, true);
+      std::remove(origen.c_str());
+    }
+  }
+  const std::string suelta = carpeta + ids[1] + ".bmp";
+  if (!basic::FindFileNoCase(carpeta, ids[1] + ".bmp")) {
+    Tarjeta(ids[1], QColor(40, 90, 150)).save(QString::fromStdString(suelta), "BMP");
+  }
+}
+
+// Prints what the caller reads once the form hides or closes, then ends.
+class Salida : public QObject {
+ public:
+  explicit Salida(articles::FrmArtAlta* form) : form_(form) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == form_ && (event->type() == QEvent::Hide || event->type() == QEvent::Close) &&
+        !hecho_) {
+      hecho_ = true;
+      std::printf("pAceptar=%s\nCodArtNuevo=%s\n", form_->pAceptar ? "True" : "False",
+                  form_->CodArtNuevo.c_str());
+      std::fflush(stdout);
+      QApplication::quit();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  articles::FrmArtAlta* form_;
+  bool hecho_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication aplicacion(argc, argv);
+  QApplication::setApplicationVersion(UTB_VERSION);
+  // "--codigo <code>" is the launcher's own; the rest is the parameter string.
+  std::string codigo;
+  bool conCodigo = false;
+  std::vector<char*> argumentos;
+  for (int i = 0; i < argc; ++i) {
+    if (std::string(argv[i]) == "--codigo" && i + 1 < argc) {
+      codigo = argv[++i];
+      conCodigo = true;
+    } else {
+      argumentos.push_back(argv[i]);
+    }
+  }
+  startup::PrepararPrograma(aplicacion, static_cast<int>(argumentos.size()), argumentos.data());
+
+  try {
+    std::string cadenaConexion;
+    startup::IniciarAplicacion(false, "", cadenaConexion, adodb::adUseClient);
+    if (EsBaseAnterior()) {
+      std::fprintf(stderr,
+                   "utb_articulos: the demo database was made before the article tables had "
+                   "their present shape.\nRemove demo.db and KDEstadisticas.db from the data "
+                   "folder (%s) and run scripts/demo articulos again: it builds them anew.\n",
+                   basic::DataFolder().c_str());
+      return 3;
+    }
+    PrepararImagenes();
+
+    auto* form = new articles::FrmArtAlta;
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->DesdeConsulta = !conCodigo;
+    if (conCodigo) form->CodArtNuevo = codigo;
+    form->Form_Load();
+    if (conCodigo) form->PonerCodigo();
+    Salida* salida = new Salida(form);
+    salida->setParent(&aplicacion);
+    form->installEventFilter(salida);
+    form->show();
+  } catch (const basic::ProgramEnded&) {
+    return 1;
+  } catch (const basic::RuntimeError& error) {
+    return Fallo(error);
+  } catch (const std::exception& error) {
+    return Fallo(basic::RuntimeError(basic::err::kUnspecified, error.what()));
+  }
+  return aplicacion.exec();
+}
