@@ -473,3 +473,58 @@ CREATE TABLE MA_CUENTASOBS (
   NroConstancia VARCHAR(20) COLLATE SQLSRV NULL,
   Convenio      VARCHAR(5)  COLLATE SQLSRV NULL
 );
+
+-- Transport code (COT): the trip of a voucher (one or more header rows and
+-- their product lines), the provinces, and the codes the agency issued.
+CREATE TABLE MV_COT_CAB (
+  TC                            VARCHAR(5)   COLLATE SQLSRV NOT NULL,
+  IdComprobante                 VARCHAR(20)  COLLATE SQLSRV NOT NULL,
+  IDCOMPLEMENTO                 INTEGER NOT NULL DEFAULT 0,
+  Secuencia                     INTEGER NOT NULL DEFAULT 1,
+  Fecha_Emision                 DATETIME NULL,
+  Destinatario_RazonSocial      VARCHAR(100) COLLATE SQLSRV NULL,
+  Destinatario_RazonSocial_1    VARCHAR(100) COLLATE SQLSRV NULL,
+  IVA                           VARCHAR(2)   COLLATE SQLSRV NULL,
+  Importe                       DECIMAL(18,4) NULL,
+  CUIT_CPTE                     VARCHAR(20)  COLLATE SQLSRV NULL,
+  CUIT_Empresa                  VARCHAR(20)  COLLATE SQLSRV NULL,
+  Destinatario_Calle            VARCHAR(100) COLLATE SQLSRV NULL,
+  Destinatario_Calle_1          VARCHAR(100) COLLATE SQLSRV NULL,
+  Destinatario_Domicilio_Numero VARCHAR(10)  COLLATE SQLSRV NULL,
+  Destinatario_CP               VARCHAR(10)  COLLATE SQLSRV NULL,
+  Destinatario_CP_1             VARCHAR(10)  COLLATE SQLSRV NULL,
+  Destinatario_Localidad        VARCHAR(100) COLLATE SQLSRV NULL,
+  Destinatario_Localidad_1      VARCHAR(100) COLLATE SQLSRV NULL,
+  Destinatario_Provincia        VARCHAR(10)  COLLATE SQLSRV NULL,
+  Destinatario_Provincia_1      VARCHAR(10)  COLLATE SQLSRV NULL,
+  Patente_Vehiculo              VARCHAR(20)  COLLATE SQLSRV NULL,
+  PRIMARY KEY (TC, IdComprobante, IDCOMPLEMENTO, Secuencia)
+);
+
+CREATE TABLE MV_COT_DET (
+  TC                  VARCHAR(5)   COLLATE SQLSRV NOT NULL,
+  IdComprobante       VARCHAR(20)  COLLATE SQLSRV NOT NULL,
+  IDCOMPLEMENTO       INTEGER NOT NULL DEFAULT 0,
+  Secuencia           INTEGER NOT NULL,
+  CodArt_ARBA         VARCHAR(20)  COLLATE SQLSRV NULL,
+  Codigo_Interno      VARCHAR(20)  COLLATE SQLSRV NULL,
+  UDMEDIDA            VARCHAR(20)  COLLATE SQLSRV NULL,
+  Propio_UnidadMedida VARCHAR(20)  COLLATE SQLSRV NULL,
+  CANTIDAD            DECIMAL(18,4) NULL,
+  Descripcion         VARCHAR(100) COLLATE SQLSRV NULL,
+  PRIMARY KEY (TC, IdComprobante, IDCOMPLEMENTO, Secuencia)
+);
+
+CREATE TABLE TA_ESTADOS (
+  Codigo      VARCHAR(10) COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  DESCRIPCION VARCHAR(50) COLLATE SQLSRV NULL
+);
+
+CREATE TABLE V_MV_CPTE_COT (
+  TC            VARCHAR(5)  COLLATE SQLSRV NOT NULL,
+  IDCOMPROBANTE VARCHAR(20) COLLATE SQLSRV NOT NULL,
+  IDCOMPLEMENTO INTEGER NOT NULL DEFAULT 0,
+  FECHA         DATETIME NULL,
+  NROCOT        VARCHAR(30) COLLATE SQLSRV NOT NULL,
+  PRIMARY KEY (TC, IDCOMPROBANTE, IDCOMPLEMENTO, NROCOT)
+);

@@ -20,19 +20,13 @@
 #include "platform/ui/prompts.h"
 #include "support/scripted_prompts.h"
 #include "support/test_db.h"
+#include "taxfiles_support.h"
 
 namespace taxfiles {
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-
-std::string Leer(const fs::path& ruta) {
-  std::ifstream in(ruta, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string Libro(const char* fecha, const char* tc, const char* suc, const char* num,
                   const char* letra, const char* cuenta, const char* nombre, const char* total,
@@ -83,38 +77,21 @@ const std::vector<std::string> kDatos = {
     "CUENTA) VALUES ('nd','0001','00000002','b',1,' ',NULL,NULL,' c2 ')",
 };
 
-class ActualizarArcibaTest : public ::testing::Test {
+class ActualizarArcibaTest : public PruebaConBase {
  protected:
   void SetUp() override {
-    db_ = std::make_unique<testsupport::TestDb>();
-    cn_ = std::make_shared<adodb::Connection>();
-    cn_->Open(db_->ConnectionString());
-    data::gDB_Dll().SetCnn(cn_);
-    data::gDB_Dll().gOpenFlag = true;
-    data::gDB_Dll().gEsAdmin = true;
-    for (const auto& sql : kDatos) cn_->Execute(sql);
-    std::string plantilla = (fs::temp_directory_path() / "arciba-XXXXXX").string();
-    ASSERT_NE(mkdtemp(plantilla.data()), nullptr);
-    carpeta_ = plantilla;
+    Preparar(kDatos);
     SetAbrirLogArciba([this](const std::string& ruta) { abiertos_.push_back(ruta); });
   }
   void TearDown() override {
     SetAbrirLogArciba(nullptr);
-    data::gDB_Dll().gOpenFlag = false;
-    data::gDB_Dll().SetCnn(std::make_shared<adodb::Connection>());
-    cn_.reset();
-    db_.reset();
-    fs::remove_all(carpeta_);
+    Desmontar();
   }
 
   ParametrosArciba Febrero() const {
     return {2, "2024", "01/02/2024", "29/02/2024", carpeta_.string()};
   }
 
-  basic::ScopedRegional plant_{basic::RegionalProfile::Plant()};
-  std::unique_ptr<testsupport::TestDb> db_;
-  std::shared_ptr<adodb::Connection> cn_;
-  fs::path carpeta_;
   std::vector<std::string> abiertos_;
 };
 
@@ -138,14 +115,14 @@ TEST_F(ActualizarArcibaTest, ThreeVouchersReplaceTheOlderFile) {
   std::vector<std::string> nombres;
   for (const auto& e : fs::directory_iterator(carpeta_)) nombres.push_back(e.path().filename());
   EXPECT_THAT(nombres, ::testing::ElementsAre("ARCIBA_FEB024.TXT"));
-  const std::string archivo = Leer(carpeta_ / "ARCIBA_FEB024.TXT");
+  const std::string archivo = LeerBytes(carpeta_ / "ARCIBA_FEB024.TXT");
   EXPECT_EQ(archivo.size(), 684u);
-  EXPECT_EQ(archivo, Leer(fs::path(UTB_FIXTURES_DIR) / "taxfiles" / "ARCIBA_FEB024.TXT"));
+  EXPECT_EQ(archivo, LeerBytes(fs::path(UTB_FIXTURES_DIR) / "taxfiles" / "ARCIBA_FEB024.TXT"));
 
   // The voucher without a journal entry is named in the log, which is opened.
   ASSERT_EQ(abiertos_.size(), 1u);
   EXPECT_EQ(abiertos_[0], r.log);
-  const std::string log = Leer(r.log);
+  const std::string log = LeerBytes(r.log);
   EXPECT_THAT(log, HasSubstr("29/02/2024  FC  0002 00000003 B  Sin asiento contable\r\n"));
   EXPECT_THAT(log, HasSubstr("29/02/2024  FC  0002 00000003 B  Sin CUIT del cliente\r\n"));
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
@@ -154,7 +131,7 @@ TEST_F(ActualizarArcibaTest, ThreeVouchersReplaceTheOlderFile) {
   testsupport::ScriptedPrompts otra;
   otra.ExpectTimedMessage(HasSubstr("pero se detectaron errores")).ExpectTimedMessage("Finalizado");
   ActualizarArciba(Febrero(), data::gDB_Dll());
-  EXPECT_EQ(Leer(carpeta_ / "ARCIBA_FEB024.TXT"), archivo);
+  EXPECT_EQ(LeerBytes(carpeta_ / "ARCIBA_FEB024.TXT"), archivo);
 }
 
 TEST_F(ActualizarArcibaTest, ACleanMonthGetsTheSuccessNotice) {
@@ -169,7 +146,7 @@ TEST_F(ActualizarArcibaTest, ACleanMonthGetsTheSuccessNotice) {
   EXPECT_EQ(r.registros, 2);
   EXPECT_TRUE(r.log.empty());
   EXPECT_TRUE(abiertos_.empty());
-  EXPECT_EQ(Leer(carpeta_ / "ARCIBA_FEB024.TXT").size(), 456u);
+  EXPECT_EQ(LeerBytes(carpeta_ / "ARCIBA_FEB024.TXT").size(), 456u);
 }
 
 TEST_F(ActualizarArcibaTest, RowsThatCannotBeWrittenAreNamedAndNoRowsNoFile) {
@@ -180,10 +157,10 @@ TEST_F(ActualizarArcibaTest, RowsThatCannotBeWrittenAreNamedAndNoRowsNoFile) {
   const ResultadoArciba r = ActualizarArciba(Febrero(), data::gDB_Dll());
   EXPECT_EQ(r.registros, 2);
   EXPECT_EQ(r.omitidos, 1);
-  EXPECT_THAT(basic::FromWindows1252(Leer(r.log)),
+  EXPECT_THAT(basic::FromWindows1252(LeerBytes(r.log)),
               HasSubstr("05/02/2024  FC  0001 00000001 A  Neto gravado en cero: no se puede "
                         "calcular la alícuota (no se informó)"));
-  EXPECT_EQ(Leer(carpeta_ / "ARCIBA_FEB024.TXT").size(), 456u);
+  EXPECT_EQ(LeerBytes(carpeta_ / "ARCIBA_FEB024.TXT").size(), 456u);
 
   // No row that can be written: no file, and no claim of one.
   fs::remove(carpeta_ / "ARCIBA_FEB024.TXT");
