@@ -76,6 +76,10 @@ std::string Funciones::QuitarCaracteres(std::string_view texto, std::string_view
   return result;
 }
 
+std::string Funciones::LimpiarListaCampos(std::string_view campos) const {
+  return basic::RTrim(campos);
+}
+
 std::string Funciones::ReemplazarTexto(std::string_view texto, std::string_view anterior,
                                        std::string_view nuevo) const {
   std::string result(texto);

@@ -38,6 +38,9 @@ class Funciones {
   // The text with every occurrence of each given text removed ("" is none).
   std::string QuitarCaracteres(std::string_view texto, std::string_view c1,
                                std::string_view c2 = "", std::string_view c3 = "") const;
+  // A query mask's column list ("|A|B|   ") without its trailing blanks, so
+  // that its closing "|" is its last character.
+  std::string LimpiarListaCampos(std::string_view campos) const;
   // The text with every occurrence of `anterior` replaced by `nuevo`.
   std::string ReemplazarTexto(std::string_view texto, std::string_view anterior,
                               std::string_view nuevo) const;

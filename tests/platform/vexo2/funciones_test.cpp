@@ -183,6 +183,9 @@ TEST_F(FuncionesTest, TextHelpers) {
   EXPECT_EQ(f_.QuitarCaracteres("a|b=c|", "|"), "ab=c");
   EXPECT_EQ(f_.QuitarCaracteres("a|b=c;d", "|", "=", ";"), "abcd");
   EXPECT_EQ(f_.QuitarCaracteres("abc", ""), "abc");
+  EXPECT_EQ(f_.LimpiarListaCampos("|A|B|   "), "|A|B|");
+  EXPECT_EQ(f_.LimpiarListaCampos("  |A| B|"), "  |A| B|");
+  EXPECT_EQ(f_.LimpiarListaCampos("   "), "");
   EXPECT_EQ(f_.ReemplazarTexto("1,5,7", ",", "."), "1.5.7");
   EXPECT_EQ(f_.ReemplazarTexto("aaa", "a", "aa"), "aaaaaa");
   EXPECT_EQ(f_.ReemplazarTexto("abc", "", "x"), "abc");
