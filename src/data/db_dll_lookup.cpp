@@ -2,6 +2,7 @@
 // matching row, highest and lowest values) and their handling of a lost
 // connection.
 #include "data/db_dll.h"
+#include "data/sql_text.h"
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
 #include "platform/basic/steps.h"
@@ -16,14 +17,14 @@ namespace {
 using basic::RuntimeError;
 using basic::Variant;
 
-constexpr int kTipoFecha = 7;
-constexpr int kTipoTexto = 8;
+constexpr int kCodigoFecha = 7;
+constexpr int kCodigoTexto = 8;
 
 // The type code of a look-up: 8 text, 7 date, 3, 4, 5 number. DatosTabla
 // also takes "'" for text.
 int CodigoTipo(const Variant& tipo, bool acepta_comilla) {
   if (tipo.IsString()) {
-    if (acepta_comilla && tipo.AsString() == "'") return kTipoTexto;
+    if (acepta_comilla && tipo.AsString() == "'") return kCodigoTexto;
     const std::string texto = basic::Trim(tipo.AsString());
     return texto.empty() ? 0 : static_cast<int>(basic::LeadingNumber(texto));
   }
@@ -52,17 +53,14 @@ std::string LiteralNumero(const std::string& valor) {
   return basic::Trim(texto);
 }
 
-// A date the server reads one way only, whatever its date format:
-// 'YYYYMMDD', with " HH:MM:SS" when there is a time. A text that is not a
+// A date the server reads one way only, whatever its date format, and the
+// embedded engine reads alike: 'YYYY-MM-DDTHH:MM:SS'. A text that is not a
 // date is passed as a quoted text.
 std::string LiteralFecha(const std::string& valor) {
   const std::string texto = basic::Trim(valor);
   const std::optional<basic::Date> fecha = basic::ParseDate(texto);
   if (!fecha) return LiteralTexto(texto);
-  const std::string iso = fecha->ToIso();  // YYYY-MM-DD HH:MM:SS
-  std::string literal = iso.substr(0, 4) + iso.substr(5, 2) + iso.substr(8, 2);
-  if (fecha->seconds_of_day() != 0) literal += iso.substr(10);
-  return "'" + literal + "'";
+  return SqlDate(*fecha);
 }
 
 std::string Texto(const Variant& valor) { return vexo2::gFunciones().ConvertirATexto(valor); }
@@ -129,11 +127,11 @@ bool DB_Dll::Existe(bool solo_st, const std::string& Tabla, const std::string& V
     const int tipo = CodigoTipo(Tipodato, false);
     const std::string inicio = solo_st ? "SELECT * FROM " + Tabla + " with(nolock)   WHERE "
                                        : "SELECT TOP 1 * FROM " + Tabla + " with(nolock)  WHERE ";
-    if (tipo == kTipoTexto) {
+    if (tipo == kCodigoTexto) {
       sql = solo_st ? inicio + Campo + " =" + LiteralTexto(ValorBuscado)
                     : "SELECT TOP 1  * FROM " + Tabla + " with(nolock)  WHERE LTRIM(RTRIM(" +
                           Campo + ")) =" + LiteralTexto(basic::Trim(ValorBuscado));
-    } else if (tipo == kTipoFecha) {
+    } else if (tipo == kCodigoFecha) {
       sql = inicio + Campo + " = " + LiteralFecha(ValorBuscado) + " ";
     } else if (EsNumerico(tipo)) {
       sql = inicio + Campo + " = " + LiteralNumero(ValorBuscado);
@@ -203,12 +201,12 @@ Variant DB_Dll::DatosTabla(const std::string& Tabla, const std::string& ValorBus
   Variant resultado;
   const int tipo = CodigoTipo(Tipodato, true);
   std::string sql = "SELECT TOP 1 * FROM " + Tabla;
-  if (tipo == kTipoTexto && UsaTrim) {
+  if (tipo == kCodigoTexto && UsaTrim) {
     sql += " with(nolock)  WHERE LTRIM(RTRIM(" + Campo +
            ")) =" + LiteralTexto(basic::Trim(ValorBuscado)) + " ";
-  } else if (tipo == kTipoTexto) {
+  } else if (tipo == kCodigoTexto) {
     sql += " with(nolock)  WHERE " + Campo + " =" + LiteralTexto(ValorBuscado) + " ";
-  } else if (tipo == kTipoFecha) {
+  } else if (tipo == kCodigoFecha) {
     sql += " with(nolock)  WHERE " + Campo + " = " + LiteralFecha(ValorBuscado) + " ";
   } else if (EsNumerico(tipo)) {
     sql += " with(nolock)  WHERE " + Campo + " = " + LiteralNumero(ValorBuscado);
@@ -275,7 +273,7 @@ Variant DB_Dll::BuscaExtremo(const std::string& funcion, const std::string& QueT
 Variant DB_Dll::BuscaMaximo(const std::string& QueTabla, const std::string& QueCampo,
                             const Variant& Tipo, std::string* Condicion) {
   const Variant valor = BuscaExtremo("MAX", QueTabla, QueCampo, Condicion);
-  if (CodigoTipo(Tipo, false) == kTipoFecha) return Variant(Texto(valor));
+  if (CodigoTipo(Tipo, false) == kCodigoFecha) return Variant(Texto(valor));
   return Variant(Numero(valor));
 }
 

@@ -161,7 +161,15 @@ TEST_F(DbDllLookupTest, TheExistenceChecksFindTheRow) {
   EXPECT_TRUE(
       gDB_Dll().ExisteEnTabla("V_MV_TROPA", "27/12/2026", "FechaDte", nullptr, 7, "", true));
   EXPECT_FALSE(
-      gDB_Dll().ExisteEnTabla("V_MV_TROPA", "28/12/2026", "FechaDte", nullptr, 7, "", true));
+      gDB_Dll().ExisteEnTabla("V_MV_TROPA", "29/12/2026", "FechaDte", nullptr, 7, "", true));
+  // A date with a time of day matches the stored moment on the embedded engine.
+  gDB_Dll().EjecutaConsultaSQL(
+      "INSERT INTO V_MV_TROPA (IdTropa, IdPlanillaMatanza, Anio, FechaDte) VALUES "
+      "(160, 4, 2026, '28/12/2026 14:30:05')");
+  EXPECT_TRUE(gDB_Dll().ExisteEnTabla("V_MV_TROPA", "28/12/2026 14:30:05", "FechaDte", nullptr, 7,
+                                      "", true));
+  EXPECT_FALSE(gDB_Dll().ExisteEnTabla("V_MV_TROPA", "28/12/2026 14:30:06", "FechaDte", nullptr, 7,
+                                       "", true));
   EXPECT_TRUE(prompts_.Records().empty());
 }
 
@@ -280,11 +288,12 @@ TEST_F(DbDllLookupFakeTest, TheLookUpStatementsAreWrittenAsTheServerExpects) {
   db.ExisteEnTabla("T", "12,5", "PESO", nullptr, 5, "", true);
   EXPECT_THAT(
       fake_.Server().Statements(),
-      ElementsAre("SELECT TOP 1 * FROM TA_CONFIGURACION with(nolock)  WHERE LTRIM(RTRIM(CLAVE)) "
-                  "='EMPRESA'  AND GRUPO = 'DATOS'",
-                  "SELECT TOP 1 * FROM V_MV_TROPA with(nolock)  WHERE FechaDte = '20261225' ",
-                  "SELECT * FROM T with(nolock)   WHERE NOMBRE ='O''Brien'",
-                  "SELECT TOP 1 * FROM T with(nolock)  WHERE PESO = 12"));
+      ElementsAre(
+          "SELECT TOP 1 * FROM TA_CONFIGURACION with(nolock)  WHERE LTRIM(RTRIM(CLAVE)) "
+          "='EMPRESA'  AND GRUPO = 'DATOS'",
+          "SELECT TOP 1 * FROM V_MV_TROPA with(nolock)  WHERE FechaDte = '2026-12-25T00:00:00' ",
+          "SELECT * FROM T with(nolock)   WHERE NOMBRE ='O''Brien'",
+          "SELECT TOP 1 * FROM T with(nolock)  WHERE PESO = 12"));
 }
 
 // A highest value that still begins with a zero after the article filter
