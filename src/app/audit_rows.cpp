@@ -93,7 +93,11 @@ void RegistrarAccionComprobante(const std::string& TC, const std::string& IdComp
 
 void GrabarErrorAuxErr(const std::string& Sentencia, std::string& Proceso, long NumeroError,
                        const std::string& Descripcion) {
-  data::DB_Dll& db = data::gDB_Dll();
+  GrabarErrorAuxErr(data::gDB_Dll(), Sentencia, Proceso, NumeroError, Descripcion);
+}
+
+void GrabarErrorAuxErr(data::DB_Dll& db, const std::string& Sentencia, std::string& Proceso,
+                       long NumeroError, const std::string& Descripcion) {
   adodb::Recordset filas;
   const std::string nombre = NombreEjecutable();
   std::string pc;

@@ -5,6 +5,10 @@
 // stops the caller.
 #include <string>
 
+namespace data {
+class DB_Dll;
+}
+
 namespace app {
 
 // The running program's executable name, without extension.
@@ -24,5 +28,8 @@ void RegistrarAccionComprobante(const std::string& TC, const std::string& IdComp
 // to their columns so the row is never refused for its size.
 void GrabarErrorAuxErr(const std::string& Sentencia, std::string& Proceso, long NumeroError,
                        const std::string& Descripcion);
+// The same row written through `db` (the connection whose statement failed).
+void GrabarErrorAuxErr(data::DB_Dll& db, const std::string& Sentencia, std::string& Proceso,
+                       long NumeroError, const std::string& Descripcion);
 
 }  // namespace app

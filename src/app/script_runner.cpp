@@ -50,7 +50,47 @@ std::string DescripcionError(const adodb::Error& error) {
          error.Description();
 }
 
+// The message of a failure: one line per provider error; with several the
+// last one (the provider's closing notice) is left out.
+std::string MensajeDeErrores(const adodb::Errors& errores) {
+  std::string mensaje;
+  const long lineas = errores.Count() == 1 ? 1 : errores.Count() - 1;
+  for (long i = 0; i < lineas; ++i) {
+    mensaje += LineaError(errores[i].NativeError(), errores[i].Description());
+  }
+  return mensaje;
+}
+
+void MostrarFallo(const std::string& mensaje) {
+  ui::GetPrompts().MsgBox(mensaje, ui::kOkOnly + ui::kCritical, "Aviso al Operador!");
+}
+
 }  // namespace
+
+long FalloEnTransaccion(data::DB_Dll& db, const std::string& Sentencia,
+                        const basic::RuntimeError& Error, bool MostrarMensaje,
+                        std::string& MensajeError) {
+  adodb::Errors& errores = db.gCnn().Errors();
+  long primero = 0;
+  if (errores.Count() > 0) {
+    primero = errores[0].NativeError();
+    MensajeError = MensajeDeErrores(errores);
+  } else {
+    primero = Error.Number();
+    MensajeError = LineaError(primero, Error.Description());
+  }
+  errores.Clear();
+  try {
+    db.gCnn().RollbackTrans();
+  } catch (const basic::RuntimeError&) {
+    // A lost link has already undone the transaction on the server.
+  }
+  db.gCnn().Errors().Clear();
+  std::string proceso = NombreEjecutable();
+  GrabarErrorAuxErr(db, Sentencia, proceso, primero, MensajeError);
+  if (MostrarMensaje && !basic::Trim(MensajeError).empty()) MostrarFallo(MensajeError);
+  return primero;
+}
 
 void GActualizarDatoScript(const std::vector<std::string>& Sentencias, bool& HuboError,
                            long& NumeroError, bool ControlaClaveDuplicada, bool ControlaReferencia,
@@ -92,14 +132,8 @@ void GActualizarDatoScript(const std::vector<std::string>& Sentencias, bool& Hub
         if (HuboError || errores.Count() == 0) return;
         primero = errores[0].NativeError();
         HuboError = true;
-        mensaje.clear();
-        // With several entries the last one (the provider's closing notice)
-        // is left out.
-        const long lineas = errores.Count() == 1 ? 1 : errores.Count() - 1;
-        for (long i = 0; i < lineas; ++i) {
-          mensaje += LineaError(errores[i].NativeError(), errores[i].Description());
-          MensajeError = mensaje;
-        }
+        mensaje = MensajeDeErrores(errores);
+        MensajeError = mensaje;
         if ((ControlaClaveDuplicada && primero == kNativeClaveDuplicada) ||
             (ControlaReferencia && primero == kNativeReferencia)) {
           MensajeError = errores[0].Description();
@@ -116,9 +150,7 @@ void GActualizarDatoScript(const std::vector<std::string>& Sentencias, bool& Hub
         std::string proceso = NombreEjecutable();
         // The row keeps the provider's text also when the caller words it.
         GrabarErrorAuxErr(lote, proceso, primero, mensaje.empty() ? MensajeError : mensaje);
-        if (!basic::Trim(mensaje).empty() && MostrarMensaje) {
-          ui::GetPrompts().MsgBox(mensaje, ui::kOkOnly + ui::kCritical, "Aviso al Operador!");
-        }
+        if (!basic::Trim(mensaje).empty() && MostrarMensaje) MostrarFallo(mensaje);
       },
       [&] { NumeroError = primero; },
   };

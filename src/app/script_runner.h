@@ -10,6 +10,9 @@
 namespace adodb {
 class Recordset;
 }
+namespace data {
+class DB_Dll;
+}
 
 namespace app {
 
@@ -26,6 +29,18 @@ void GActualizarDatoScript(const std::vector<std::string>& Sentencias, bool& Hub
                            long& NumeroError, bool ControlaClaveDuplicada, bool ControlaReferencia,
                            std::string& ScriptEjecutado, std::string& MensajeError,
                            bool MostrarMensaje);
+
+// The failure treatment of GActualizarDatoScript for a statement that failed
+// inside a transaction the caller opened on `db` (BeginTrans): the provider's
+// errors are read (without any, Error stands for them), the transaction is
+// rolled back before anything is shown, so no box waits while it holds its
+// locks, the AUX_ERR row is written through `db` and, with MostrarMensaje,
+// the message is shown as GActualizarDatoScript shows it. Returns the first
+// native error number (0 when none); MensajeError receives the message and
+// the error collection is left empty.
+long FalloEnTransaccion(data::DB_Dll& db, const std::string& Sentencia,
+                        const basic::RuntimeError& Error, bool MostrarMensaje,
+                        std::string& MensajeError);
 
 // Adds the pair for column Campo (brackets removed, in the caller's variable
 // too) with the typed Valor as the literal the column's type in Registros

@@ -215,6 +215,68 @@ TEST_F(ScriptRunnerTest, ABatchThatCannotRunIsAFailureAndNothingIsCommitted) {
   }
 }
 
+// ---- A transaction the caller opened ------------------------------------------
+
+// The failure of a statement inside a caller's transaction on its own data
+// object: everything of the transaction undone, the error row written through
+// that object, the message shown, the collection left empty.
+TEST_F(ScriptRunnerTest, AFailureInsideTheCallersTransactionIsUndoneRecordedAndShown) {
+  testsupport::TestDb base;
+  data::DB_Dll db;
+  db.OpenServerADODB(false, adodb::adUseClient, base.ConnectionString(), false, false);
+  ASSERT_TRUE(db.gOpenFlag);
+  db.gCnn().BeginTrans();
+  db.gCnn().Execute(kTpv1);
+  std::optional<basic::RuntimeError> error;
+  try {
+    db.gCnn().Execute(kTpv1);
+  } catch (const basic::RuntimeError& e) {
+    error = e;
+  }
+  ASSERT_TRUE(error.has_value());
+  prompts_.ExpectMsgBox(::testing::StartsWith("2627 : "), ui::kOkOnly, 16,
+                        std::string("Aviso al Operador!"));
+  std::string mensaje;
+  EXPECT_EQ(FalloEnTransaccion(db, kTpv1, *error, true, mensaje), 2627);
+  EXPECT_THAT(mensaje, ::testing::StartsWith("2627 : "));
+  EXPECT_EQ(db.gCnn().Errors().Count(), 0);
+  auto cuenta = db.gCnn().Execute("SELECT COUNT(*) FROM V_TA_TPV WHERE CODIGO = '0001'");
+  EXPECT_EQ(cuenta->Fields()[0].Value().ToInt64(), 0);
+  auto fila = db.gCnn().Execute("SELECT Error, sql FROM AUX_ERR");
+  ASSERT_FALSE(fila->Eof());
+  EXPECT_EQ(fila->Fields()["Error"].Value().ToInt64(), 2627);
+  EXPECT_EQ(fila->Fields()["sql"].Value().ToString(), kTpv1);
+}
+
+// The box comes only after the rollback, so it never waits holding the locks;
+// an error raised without provider entries is reported with its own number.
+TEST_F(ScriptRunnerTest, TheTransactionIsRolledBackBeforeTheMessage) {
+  class Observador : public ScriptedPrompts {
+   public:
+    explicit Observador(adodb::FakeServer& server) : server_(server) {}
+    int MsgBox(const std::string& text, int style, const std::string& title) override {
+      llamadas = server_.Calls();
+      return ScriptedPrompts::MsgBox(text, style, title);
+    }
+    std::vector<std::string> llamadas;
+
+   private:
+    adodb::FakeServer& server_;
+  };
+  AbrirFake();
+  Observador observador(fake_.Server());
+  observador.ExpectMsgBox("3709 : sin enlace\r\n", ui::kOkOnly, 16);
+  data::gDB_Dll().gCnn().BeginTrans();
+  std::string mensaje;
+  const long numero = FalloEnTransaccion(
+      data::gDB_Dll(), "UPDATE X SET A = 1",
+      basic::RuntimeError(basic::err::kNoConnection, "sin enlace"), true, mensaje);
+  EXPECT_EQ(numero, basic::err::kNoConnection);
+  ASSERT_FALSE(observador.llamadas.empty());
+  EXPECT_EQ(observador.llamadas.back(), "RollbackTrans");
+  observador.VerifyAndClear();
+}
+
 // ---- Values by column type ----------------------------------------------------
 
 TEST_F(ScriptRunnerTest, FormatsTypedValuesByColumnType) {
