@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "platform/basic/file_writer.h"
 #include "platform/basic/runtime_error.h"
@@ -49,8 +51,11 @@ std::string ClaveEnQuery(const std::string& key) {
   return out;
 }
 
-bool Contiene(const std::string& text, const char* marker) {
-  return basic::ToLower(text).find(marker) != std::string::npos;
+// The marker (ASCII, lower case) anywhere in the text, in any letter case.
+bool Contiene(const std::string& text, std::string_view marker) {
+  return std::search(text.begin(), text.end(), marker.begin(), marker.end(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         }) != text.end();
 }
 
 [[noreturn]] void TypeMismatch() {

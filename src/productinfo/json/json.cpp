@@ -1,5 +1,6 @@
 #include "productinfo/json/json.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -108,6 +109,7 @@ class Lector {
 
   ValorJSON LeerObjeto() {
     auto objeto = std::make_shared<ObjetoJSON>();
+    objeto->Reservar(8);
     SaltarEspacios();
     if (i_ >= n_ || p_[i_] != u'{') {
       Linea(QStringLiteral("Invalid Object at position ") + Posicion() + QStringLiteral(" : ") +
@@ -192,10 +194,21 @@ class Lector {
     }
   }
 
+  // A long string gets its room at once instead of growing by doubling: a
+  // buffer grown past the allocator's reuse limit would be fresh memory on
+  // every reading.
+  static constexpr qsizetype kLargo = 4096;
+  void Reservar(QString& s, char16_t comilla) const {
+    qsizetype j = i_;
+    while (j < n_ && p_[j] != comilla) j += p_[j] == u'\\' ? 2 : 1;
+    s.reserve(s.size() + std::min(j, n_) - i_);
+  }
+
   QString LeerCadena() {
     SaltarEspacios();
     const char16_t comilla = p_[i_++];
     QString s;
+    bool reservada = false;
     while (i_ < n_) {
       // A run of plain characters is copied in one piece.
       qsizetype j = i_;
@@ -203,6 +216,10 @@ class Lector {
       if (j > i_) s.append(reinterpret_cast<const QChar*>(p_ + i_), j - i_);
       i_ = j;
       if (i_ >= n_) break;
+      if (!reservada && s.size() >= kLargo) {
+        Reservar(s, comilla);
+        reservada = true;
+      }
       if (p_[i_] == comilla) {
         ++i_;
         return s;
@@ -317,12 +334,43 @@ class Lector {
     return {};
   }
 
+  // A key as it is read: while it is one run of the text it is only a view;
+  // a key met before is then shared instead of allocated again.
+  class Clave {
+   public:
+    void Agregar(const char16_t* p, qsizetype n) {
+      if (texto_.isEmpty() && vista_.isNull()) {
+        vista_ = QStringView(p, n);
+        return;
+      }
+      Materializar();
+      texto_.append(reinterpret_cast<const QChar*>(p), n);
+    }
+    void Materializar() {
+      if (vista_.isNull()) return;
+      texto_ = vista_.toString();
+      vista_ = QStringView();
+    }
+    QString Final(std::array<QString, 128>& vistas) {
+      if (vista_.isNull()) return std::move(texto_);
+      QString& cached = vistas[qHash(vista_) & (vistas.size() - 1)];
+      if (cached != vista_) cached = vista_.toString();
+      return cached;
+    }
+
+   private:
+    QString texto_;
+    QStringView vista_;
+  };
+
+  static bool EsBlanco(char16_t c) { return c == u' ' || c == u'\t' || c == kCr || c == kLf; }
+
   QString LeerClave() {
     SaltarEspacios();
     literal_fallido_ = false;
     bool dobles = false;
     bool simples = false;
-    QString clave;
+    Clave clave;
     while (i_ < n_) {
       const char16_t c = p_[i_];
       if (c == u'"' || c == u'\'') {
@@ -332,21 +380,26 @@ class Lector {
         if (!flag) {
           SaltarEspacios();
           if (i_ >= n_ || p_[i_] != u':') {
+            QString leida = clave.Final(claves_);
             Linea(QStringLiteral("Invalid Key at position ") + Posicion() + QStringLiteral(" : ") +
-                  clave);
-            return clave;
+                  leida);
+            return leida;
           }
         }
       } else if (c == u':') {
         ++i_;
-        if (!dobles && !simples) return clave;
-        clave.append(QChar(c));
+        if (!dobles && !simples) return clave.Final(claves_);
+        clave.Agregar(p_ + i_ - 1, 1);
+      } else if (EsBlanco(c)) {
+        ++i_;  // blanks are dropped from keys, inside quotes too
       } else {
-        ++i_;
-        if (c != u' ' && c != u'\t' && c != kCr && c != kLf) clave.append(QChar(c));
+        qsizetype j = i_ + 1;
+        while (j < n_ && p_[j] != u'"' && p_[j] != u'\'' && p_[j] != u':' && !EsBlanco(p_[j])) ++j;
+        clave.Agregar(p_ + i_, j - i_);
+        i_ = j;
       }
     }
-    return clave;
+    return clave.Final(claves_);
   }
 
   const QString& texto_;
@@ -357,6 +410,7 @@ class Lector {
   std::optional<Fallo> fallo_;
   bool literal_fallido_ = false;
   QString errores_;
+  std::array<QString, 128> claves_;  // keys met, shared by later objects
 };
 
 thread_local QString g_errores;

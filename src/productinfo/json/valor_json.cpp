@@ -1,6 +1,7 @@
 #include "productinfo/json/valor_json.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/basic/runtime_error.h"
 
@@ -121,16 +122,26 @@ int32_t ValorJSON::ComoLong() const { return ComoDecimal(*this).ToLong(); }
 
 basic::Currency ValorJSON::ComoMoneda() const { return ComoDecimal(*this).ToCurrency(); }
 
-const ValorJSON& ValorJSON::operator[](const QString& key) const {
+const ValorJSON& ValorJSON::operator[](const char* key) const {
+  char16_t wide[64];
+  std::size_t n = 0;
+  for (; key[n] != '\0'; ++n) {
+    if (n == std::size(wide)) return (*this)[QString::fromUtf8(key)];
+    wide[n] = static_cast<unsigned char>(key[n]);
+  }
+  return (*this)[QStringView(wide, static_cast<qsizetype>(n))];
+}
+
+const ValorJSON& ValorJSON::operator[](QStringView key) const {
   if (auto* o = std::get_if<std::shared_ptr<ObjetoJSON>>(&v_)) return (*o)->Item(key);
   return Vacio();
 }
 
 namespace {
-uint32_t Hash(const QString& key) { return static_cast<uint32_t>(qHash(key)); }
+uint32_t Hash(QStringView key) { return static_cast<uint32_t>(qHash(key)); }
 }  // namespace
 
-int ObjetoJSON::Buscar(const QString& key, uint32_t hash) const {
+int ObjetoJSON::Buscar(QStringView key, uint32_t hash) const {
   if (indice_.empty()) {
     for (std::size_t i = 0; i < miembros_.size(); ++i)
       if (miembros_[i].first == key) return static_cast<int>(i);
@@ -153,12 +164,12 @@ void ObjetoJSON::Indexar(uint32_t hash, std::size_t posicion) {
   indice_[i] = (uint64_t{hash} << 32) | (posicion + 1);
 }
 
-const ValorJSON& ObjetoJSON::Item(const QString& key) const {
+const ValorJSON& ObjetoJSON::Item(QStringView key) const {
   const int i = Buscar(key, indice_.empty() ? 0 : Hash(key));
   return i < 0 ? Vacio() : miembros_[static_cast<std::size_t>(i)].second;
 }
 
-bool ObjetoJSON::Exists(const QString& key) const {
+bool ObjetoJSON::Exists(QStringView key) const {
   return Buscar(key, indice_.empty() ? 0 : Hash(key)) >= 0;
 }
 

@@ -63,8 +63,10 @@ class ValorJSON {
 
   // Member of an object by key: an absent key, or a value that is no object,
   // gives the empty value (as the dictionary's look-up of an absent key).
-  const ValorJSON& operator[](const QString& key) const;
-  const ValorJSON& operator[](const char* key) const { return (*this)[QString::fromUtf8(key)]; }
+  const ValorJSON& operator[](QStringView key) const;
+  const ValorJSON& operator[](const QString& key) const { return (*this)[QStringView(key)]; }
+  // An ASCII key, looked up without building a QString.
+  const ValorJSON& operator[](const char* key) const;
 
  private:
   struct NuloT {};
@@ -78,17 +80,18 @@ class ObjetoJSON {
   using Miembro = std::pair<QString, ValorJSON>;
 
   int Count() const { return static_cast<int>(miembros_.size()); }
-  bool Exists(const QString& key) const;
+  bool Exists(QStringView key) const;
   // The member of that key; the empty value when absent.
-  const ValorJSON& Item(const QString& key) const;
+  const ValorJSON& Item(QStringView key) const;
   // Adds a member at the end; a key already present raises 457 "This key is
   // already associated with an element of this collection".
   void Add(QString key, ValorJSON valor);
   std::vector<QString> Keys() const;
+  void Reservar(std::size_t miembros) { miembros_.reserve(miembros); }
   const std::vector<Miembro>& Miembros() const { return miembros_; }
 
  private:
-  int Buscar(const QString& key, uint32_t hash) const;
+  int Buscar(QStringView key, uint32_t hash) const;
   void Indexar(uint32_t hash, std::size_t posicion);
 
   std::vector<Miembro> miembros_;
