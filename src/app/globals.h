@@ -23,6 +23,10 @@ inline double gFlatToolbars = 0;         // key "FlatToolbars" of the workstatio
 
 // Command time-out in seconds that start-up applies to the main connection.
 inline int16_t gTimeOut = 90;
+// Seconds a statement waits for a lock another program holds on the embedded
+// database before it gives the lock message: the statistics key
+// "TimeOutBloqueo" when it holds a number above 0, else 5.
+inline int16_t gTimeOutBloqueo = 5;
 
 // Name of the settings table on the main connection.
 inline std::string gTablaConfiguracion;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/audit_rows.h"
+#include "app/error_handler.h"
 #include "app/routines.h"
 #include "app/script_runner.h"
 #include "data/campo_valor.h"
@@ -161,9 +162,17 @@ void ControlarAccesoTarea(const std::string& tarea) {
             std::string script, mensaje;
             GActualizarDatoScript(sentencias, huboError, numeroError, false, false, script, mensaje,
                                   true);
+            if (huboError) {
+              throw basic::RuntimeError(numeroError != 0 ? numeroError : basic::err::kUnspecified,
+                                        "No se registró el acceso en Control_Acceso. " + mensaje);
+            }
           },
       },
-      basic::IgnoreAll);
+      // Nothing stops start-up here; what failed is kept in the error log.
+      [](const basic::RuntimeError& error, size_t) {
+        RegistrarErrorEnLog(error, std::string("ControlarAccesoTarea"), 0);
+        return basic::kAnswerIgnore;
+      });
 }
 
 std::string ObtenerNombreServidor(const std::string& servidor) {

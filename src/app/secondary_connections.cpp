@@ -90,11 +90,15 @@ int ManejarErrorRemota(const basic::RuntimeError& error, size_t) {
   return respuesta == basic::kAnswerRetry ? basic::kAnswerRetry : 0;
 }
 
+// The lock wait when the statistics settings name none.
+constexpr int16_t kTimeOutBloqueo = static_cast<int16_t>(adodb::kLockTimeoutDefault);
+
 }  // namespace
 
 void AbrirBaseEstadisticas() {
   data::DB_Dll& est = data::gDB_Estadisticas();
   gTimeOut = 90;
+  gTimeOutBloqueo = kTimeOutBloqueo;
   basic::RunSteps({
                       [&] {
                         if (est.gOpenFlag) est.gCnn().Close();
@@ -112,6 +116,11 @@ void AbrirBaseEstadisticas() {
                       },
                       [&] {
                         if (est.gOpenFlag) gTimeOut = NumeroEntero16(CfgKD("TimeOut"));
+                      },
+                      [&] {
+                        if (!est.gOpenFlag) return;
+                        const int16_t bloqueo = NumeroEntero16(CfgKD("TimeOutBloqueo"));
+                        if (bloqueo > 0) gTimeOutBloqueo = bloqueo;
                       },
                       [&] {
                         // A row holding 0 stands for the default of 90 seconds.

@@ -127,7 +127,16 @@ void GrabarClave(data::DB_Dll& db, const std::string& sql, const std::string& cl
     if (escribir) rs.Update();
   });
   pasos.push_back([&] { db.CierraRecordset(rs); });
-  basic::RunSteps(pasos, basic::IgnoreAll);
+  // A setting that could not be written is not lost without a trace: the
+  // error log keeps what failed.
+  basic::RunSteps(pasos, [&clave](const basic::RuntimeError& error, size_t) {
+    RegistrarErrorEnLog(
+        basic::RuntimeError(error.Number(),
+                            "No se guardó el valor de " + clave + ": " + error.Description(),
+                            error.Source()),
+        std::string("GrabaDfg"), 0);
+    return basic::kAnswerIgnore;
+  });
 }
 
 }  // namespace

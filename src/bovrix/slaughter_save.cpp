@@ -163,14 +163,26 @@ std::shared_ptr<adodb::Recordset> GuardadoFaena::Filas(const std::string& sql) {
 
 void GuardadoFaena::Iniciar() {
   adodb::Connection& cnn = db_.gCnn();
-  cnn.BeginTrans();
-  abierta_ = true;
   if (!EsSqlServer(cnn) && !db_.EsConexionOracle()) {
-    // SQLite takes its write lock at the first write: take it now, before
-    // MAX(idEnvio) is read, so that two workstations never read the same
-    // number (the other one waits for the commit).
-    Sentencia("UPDATE V_MV_TROPA SET idEnvio=idEnvio WHERE 1=0");
+    // The embedded engine takes, before anything is read, the lock its
+    // commit needs: two workstations never read the same batch number, and
+    // another program holding the database stops the save here, with the
+    // lock message, before any file is written, never between the file
+    // appearing and the stamps being committed. (On SQL Server the stamps'
+    // row locks are held from the UPDATE on.)
+    const long antes = cnn.IsolationLevel();
+    cnn.SetIsolationLevel(adodb::adXactSerializable);
+    try {
+      cnn.BeginTrans();
+    } catch (...) {
+      cnn.SetIsolationLevel(antes);
+      throw;
+    }
+    cnn.SetIsolationLevel(antes);
+  } else {
+    cnn.BeginTrans();
   }
+  abierta_ = true;
 }
 
 void GuardadoFaena::Confirmar() {

@@ -262,6 +262,7 @@ void Inicio::Conectar() {
   Pasos({
       [&] { app::AbrirBaseEstadisticas(); },
       [&] { db.gCnn().SetCommandTimeout(app::gTimeOut); },
+      [&] { db.gCnn().SetLockTimeout(app::gTimeOutBloqueo); },
       [&] { db.gCnn().SetIsolationLevel(kLecturaNoConfirmada); },
   });
 }

@@ -59,6 +59,7 @@ class SecondaryTest : public ::testing::Test {
     for (std::string* s : {&gServidorRemoto, &gBaseRemota, &gUsuarioRemoto, &gClaveRemota})
       s->clear();
     gTimeOut = 90;
+    gTimeOutBloqueo = 5;
     basic::SetHost(nullptr);
     basic::SetClock(nullptr);
   }
@@ -113,6 +114,29 @@ TEST_F(SecondaryTest, StatisticsDatabaseOpensOnTheMainServerAndGivesTheTimeOut) 
     EXPECT_EQ(est.gDBName, cuentas_fijas::kBaseEstadisticas);
     EXPECT_EQ(est.gUserPassWord, cuentas_fijas::kClaveEstadisticas);
     EXPECT_THAT(StatisticsRows(), ::testing::ElementsAre(c.row_after));
+  }
+  EXPECT_TRUE(prompts_.Records().empty());
+}
+
+// The wait for another program's lock: the statistics key "TimeOutBloqueo"
+// when it holds a number above 0 (nothing is written for it), else 5 seconds.
+TEST_F(SecondaryTest, TheLockWaitComesFromTheStatisticsSettings) {
+  const std::pair<std::optional<std::string>, int16_t> cases[] = {
+      {std::nullopt, 5}, {"12", 12}, {"0", 5}, {"x", 5}};
+  for (const auto& [stored, wait] : cases) {
+    SCOPED_TRACE(stored.value_or("missing"));
+    AbrirBaseEstadisticas();
+    data::DB_Dll& est = data::gDB_Estadisticas();
+    Run(est, "DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'TimeOutBloqueo'");
+    if (stored) {
+      Run(est,
+          "INSERT INTO TA_CONFIGURACION (CLAVE,GRUPO,VALOR) VALUES "
+          "('TimeOutBloqueo','BaseDeDatos','" +
+              *stored + "')");
+    }
+    gTimeOutBloqueo = 0;
+    AbrirBaseEstadisticas();
+    EXPECT_EQ(gTimeOutBloqueo, wait);
   }
   EXPECT_TRUE(prompts_.Records().empty());
 }

@@ -23,6 +23,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/error_handler.h"
 #include "app/globals.h"
 #include "bovrix/frm_ut_bovrix.h"
 #include "bovrix_support.h"
@@ -455,6 +456,49 @@ TEST_F(GuardadoTest, AFolderThatCannotBeWrittenRollsEverythingBack) {
   }
   EXPECT_EQ(ArchivosEnCarpeta(), std::vector<std::string>{"no-es-carpeta"});
   EXPECT_EQ(Tropas(), antes);
+  EXPECT_EQ(Camara(), "45");
+}
+
+// Prompts that note the folder's files whenever a box is shown.
+class AvisosConCarpeta : public testsupport::ScriptedPrompts {
+ public:
+  std::function<void()> alMostrar;
+  int MsgBox(const std::string& text, int style, const std::string& title) override {
+    if (alMostrar) alMostrar();
+    return ScriptedPrompts::MsgBox(text, style, title);
+  }
+};
+
+// Another program reading the database (a read transaction left open): the
+// save stops with the lock message before any file is in the folder, and
+// nothing is stored; once the other program is done, the save goes through.
+TEST_F(GuardadoTest, AnotherProgramReadingGivesTheLockMessageBeforeAnyFile) {
+  sqlite3* otro = nullptr;
+  ASSERT_EQ(sqlite3_open(db_->Path().c_str(), &otro), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(otro, "BEGIN; SELECT count(*) FROM V_MV_TROPA;", nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  cn_->SetLockTimeout(1);
+  std::vector<std::vector<std::string>> vistos;
+  {
+    AvisosConCarpeta avisos;
+    avisos.alMostrar = [&] { vistos.push_back(ArchivosEnCarpeta()); };
+    avisos.ExpectMsgBox(HasSubstr("usada por otro programa o puesto de trabajo"), ui::kAnswerAbort);
+    form_->ActualizarDatos();
+    avisos.VerifyAndClear();
+  }
+  EXPECT_THAT(vistos, ::testing::Each(::testing::IsEmpty()));
+  EXPECT_THAT(ArchivosEnCarpeta(), ::testing::IsEmpty());
+  EXPECT_EQ(Tropas(), kSinCambios);
+  // The chamber number could not be stored either: the error log says so.
+  EXPECT_THAT(LeerArchivo(app::RutaLogErrores()),
+              HasSubstr("No se guardó el valor de NUMERO_CAMARA_FAENA"));
+
+  sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(otro);
+  testsupport::ScriptedPrompts prompts;
+  form_->ActualizarDatos();
+  EXPECT_EQ(ArchivosEnCarpeta(), std::vector<std::string>{kArchivo});
   EXPECT_EQ(Camara(), "45");
 }
 

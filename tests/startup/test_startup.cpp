@@ -194,6 +194,8 @@ TEST_F(Inicio, AValidCommandLineConnectsLoadsAndRecordsTheAccess) {
   EXPECT_EQ(db.gUsuario, "demo");
   EXPECT_TRUE(db.gEsAdmin);
   EXPECT_TRUE(data::gDB_Estadisticas().gOpenFlag);
+  EXPECT_EQ(data::gDB_Dll().gCnn().CommandTimeout(), 90);
+  EXPECT_EQ(data::gDB_Dll().gCnn().LockTimeout(), 5);
   EXPECT_EQ(data::gUsuarioActual, "admin");
   EXPECT_EQ(app::gCaja, "4");
   EXPECT_EQ(app::gSeccionIni, "PLANTA-01|OPERADOR");

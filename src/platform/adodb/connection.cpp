@@ -90,6 +90,7 @@ void Connection::Open(const std::string& connection_string, const std::string& u
     request.password = password;
     request.connection_timeout = core.connection_timeout;
     request.command_timeout = core.command_timeout;
+    request.lock_timeout = core.lock_timeout;
     engine->Open(request);
     core.engine = std::move(engine);
     core.engine_name = name;
@@ -124,6 +125,11 @@ std::string Connection::Provider() const {
 }
 
 long Connection::CommandTimeout() const { return core_->command_timeout; }
+long Connection::LockTimeout() const { return core_->lock_timeout; }
+void Connection::SetLockTimeout(long seconds) {
+  core_->lock_timeout = seconds;
+  if (core_->IsOpen()) core_->engine->SetLockTimeout(seconds);
+}
 void Connection::SetCommandTimeout(long seconds) {
   if (seconds < 0) {
     throw basic::RuntimeError(
@@ -168,7 +174,15 @@ std::shared_ptr<Recordset> Connection::Execute(const std::string& sql, long* rec
 
 void Connection::BeginTrans() {
   if (!core_->IsOpen()) detail::RaiseClosed(kSource);
-  core_->Guard([&] { core_->engine->BeginTrans(); });
+  // Serializable asks for a transaction that holds its commit's locks from
+  // the start.
+  core_->Guard([&] {
+    if (core_->isolation_level == adXactSerializable) {
+      core_->engine->BeginTransExclusive();
+    } else {
+      core_->engine->BeginTrans();
+    }
+  });
 }
 
 void Connection::CommitTrans() {

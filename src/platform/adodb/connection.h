@@ -53,6 +53,11 @@ class Connection {
 
   long CommandTimeout() const;
   void SetCommandTimeout(long seconds);
+  // Seconds a statement waits for a lock held by another connection before
+  // it fails with the lock message (the embedded engine; at most the
+  // command time-out).
+  long LockTimeout() const;
+  void SetLockTimeout(long seconds);
   long ConnectionTimeout() const;
   void SetConnectionTimeout(long seconds);
   long CursorLocation() const;

@@ -16,6 +16,7 @@ struct ConnectionCore {
   std::string connection_string;
   std::string provider;
   long command_timeout = 30;
+  long lock_timeout = kLockTimeoutDefault;
   long connection_timeout = 15;
   long cursor_location = adUseServer;
   long isolation_level = adXactReadCommitted;

@@ -39,6 +39,10 @@ inline constexpr long adXactReadCommitted = 4096;
 inline constexpr long adXactRepeatableRead = 65536;
 inline constexpr long adXactSerializable = 1048576;
 
+// Seconds a statement of the embedded engine waits for another program's
+// lock by default: a short wait, then the lock message.
+inline constexpr long kLockTimeoutDefault = 5;
+
 // Schema kinds of Connection::OpenSchema.
 inline constexpr long adSchemaColumns = 4;
 inline constexpr long adSchemaTables = 20;

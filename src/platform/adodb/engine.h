@@ -15,6 +15,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "platform/adodb/constants.h"
 #include <vector>
 
 #include "platform/adodb/connection_string.h"
@@ -76,11 +78,12 @@ struct Outcome {
 };
 
 struct OpenRequest {
-  ConnectionString connection_string;  // as parsed from the caller's text
-  std::string user;                    // Open's user argument ("" = take the string's)
-  std::string password;                // Open's password argument ("" = take the string's)
-  long connection_timeout = 15;        // seconds
-  long command_timeout = 30;           // seconds, 0 = no limit
+  ConnectionString connection_string;       // as parsed from the caller's text
+  std::string user;                         // Open's user argument ("" = take the string's)
+  std::string password;                     // Open's password argument ("" = take the string's)
+  long connection_timeout = 15;             // seconds
+  long command_timeout = 30;                // seconds, 0 = no limit
+  long lock_timeout = kLockTimeoutDefault;  // seconds to wait for another's lock
 };
 
 class Engine {
@@ -97,6 +100,12 @@ class Engine {
                           long timeout_seconds) = 0;
 
   virtual void BeginTrans() = 0;
+  // A transaction that holds, from its start, every lock its commit needs
+  // (the embedded engine's exclusive lock); others begin an ordinary one.
+  virtual void BeginTransExclusive() { BeginTrans(); }
+  // How long a statement waits for a lock another connection holds before it
+  // fails with kTimeout; engines whose server decides ignore it.
+  virtual void SetLockTimeout(long /*seconds*/) {}
   virtual void CommitTrans() = 0;
   virtual void RollbackTrans() = 0;
 

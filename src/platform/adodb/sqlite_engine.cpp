@@ -71,7 +71,9 @@ std::string After(const std::string& s, std::string_view marker) {
   const int primary = ext & 0xff;
   if (primary == SQLITE_CONSTRAINT) Fail(basic::err::kIntegrityViolation, "23000", 547, msg);
   if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
-    Fail(basic::err::kTimeout, "HYT00", 1222, "Lock request time out period exceeded.");
+    Fail(basic::err::kTimeout, "HYT00", 1222,
+         "La base de datos está siendo usada por otro programa o puesto de trabajo. Espere a "
+         "que termine e intente nuevamente.");
   }
   if (primary == SQLITE_INTERRUPT) Fail(basic::err::kTimeout, "HYT00", 0, "Query timeout expired");
   if (primary == SQLITE_CANTOPEN || primary == SQLITE_NOTADB || primary == SQLITE_IOERR ||
@@ -386,6 +388,14 @@ bool StartsWithWord(const std::string& sql, std::initializer_list<std::string_vi
 
 // ---------------------------------------------------------------- engine
 
+// Milliseconds to wait for a lock: the lock time-out (at least one second),
+// never more than the command time-out (0: no limit) nor ten minutes.
+int EsperaBloqueo(long command_seconds, long lock_seconds) {
+  long segundos = std::clamp<long>(lock_seconds, 1, 600);
+  if (command_seconds > 0) segundos = std::min(segundos, command_seconds);
+  return static_cast<int>(segundos * 1000);
+}
+
 class SqliteEngine : public Engine {
  public:
   ~SqliteEngine() override { Close(); }
@@ -405,6 +415,7 @@ class SqliteEngine : public Engine {
            "Cannot open database \"" + name +
                "\" requested by the login. The login failed. (No database file " + path + ")");
     }
+    lock_timeout_ = request.lock_timeout;
     OpenFile(path, request.command_timeout);
     name_ = name;
     path_ = path;
@@ -432,7 +443,7 @@ class SqliteEngine : public Engine {
       Fail(basic::err::kCommandError, "07002", 0,
            "Parameters are only accepted for a single statement.");
     }
-    Deadline deadline(db_, timeout_seconds);
+    Deadline deadline(db_, timeout_seconds, lock_timeout_);
     Outcome outcome;
     const auto& units = translation.units;
     for (size_t i = 0; i < units.size(); ++i) {
@@ -465,6 +476,20 @@ class SqliteEngine : public Engine {
     }
     SyncTransaction();
     return outcome;
+  }
+
+  void SetLockTimeout(long seconds) override {
+    lock_timeout_ = seconds;
+    if (db_) sqlite3_busy_timeout(db_, EsperaBloqueo(0, lock_timeout_));
+  }
+
+  void BeginTransExclusive() override {
+    RequireOpen();
+    // Readers are waited for now, not at the commit: once this has begun,
+    // the commit needs no lock it does not hold.
+    if (trancount_ == 0)
+      Check(db_, sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr));
+    ++trancount_;
   }
 
   void BeginTrans() override {
@@ -587,10 +612,10 @@ class SqliteEngine : public Engine {
   // Stops a statement that runs past the command time-out.
   class Deadline {
    public:
-    Deadline(sqlite3* db, long seconds) : db_(db) {
-      // Waiting for another writer counts against the same limit.
-      sqlite3_busy_timeout(
-          db_, static_cast<int>(std::clamp<long>(seconds > 0 ? seconds : 600, 1, 600) * 1000));
+    Deadline(sqlite3* db, long seconds, long lock_seconds) : db_(db) {
+      // Waiting for another program's lock: the lock time-out, within the
+      // command's own limit.
+      sqlite3_busy_timeout(db_, EsperaBloqueo(seconds, lock_seconds));
       if (seconds > 0) {
         end_ = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         sqlite3_progress_handler(db_, 10000, &Deadline::Tick, this);
@@ -666,7 +691,7 @@ class SqliteEngine : public Engine {
            "Cannot open database file " + path + ": " + msg);
     }
     // The wait for another program's lock applies from the first statement on.
-    sqlite3_busy_timeout(db, static_cast<int>(std::clamp<long>(command_timeout, 1, 600) * 1000));
+    sqlite3_busy_timeout(db, EsperaBloqueo(command_timeout, lock_timeout_));
     rc = sqlite3_exec(db, "PRAGMA foreign_keys = ON;", nullptr, nullptr, nullptr);
     long tablas = 0;
     if (rc == SQLITE_OK) {
@@ -707,6 +732,7 @@ class SqliteEngine : public Engine {
     auto it = translations_.find(sql);
     if (it != translations_.end()) return it->second;
     Translation translation;
+    columna_fallida_ = false;
     try {
       translation = TranslateTsql(
           sql, name_, [this](const std::vector<std::string>& tables, const std::string& column) {
@@ -716,8 +742,11 @@ class SqliteEngine : public Engine {
       const long number = basic::err::kCommandError;
       Fail(number, e.Native() == 242 ? "22007" : "42000", e.Native(), e.what());
     }
-    if (translations_.size() >= kTranslationCacheSize) translations_.clear();
     auto shared = std::make_shared<const Translation>(std::move(translation));
+    // Made without a column's kind that could not be looked up: used once,
+    // never kept.
+    if (columna_fallida_) return shared;
+    if (translations_.size() >= kTranslationCacheSize) translations_.clear();
     translations_.emplace(sql, shared);
     return shared;
   }
@@ -752,6 +781,7 @@ class SqliteEngine : public Engine {
     // A look-up that failed (the database locked by another program, say)
     // is not remembered as a table without columns: the next one asks again.
     if (!leida) {
+      columna_fallida_ = true;
       static const std::map<std::string, ColumnKind> kNinguna;
       return kNinguna;
     }
@@ -926,6 +956,9 @@ class SqliteEngine : public Engine {
   std::string name_;
   std::string path_;
   int trancount_ = 0;
+  long lock_timeout_ = kLockTimeoutDefault;
+  // Set when a column look-up of the translation under way failed.
+  bool columna_fallida_ = false;
   std::unordered_map<std::string, std::shared_ptr<const Translation>> translations_;
   std::map<std::string, std::map<std::string, ColumnKind>> columns_;
   std::vector<std::string> attached_;

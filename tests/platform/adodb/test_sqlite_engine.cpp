@@ -299,6 +299,68 @@ TEST_F(SqliteEngineTest, TransactionsOfTwoWorkstationsTakeTheNextNumberInTurn) {
             (std::vector<std::string>{"A", "A", "B"}));
 }
 
+// Another workstation holding the database with a transaction that has taken
+// every lock its commit needs.
+class OtroPuesto {
+ public:
+  explicit OtroPuesto(const std::string& cadena) {
+    cn.Open(cadena);
+    cn.SetIsolationLevel(adodb::adXactSerializable);
+    cn.BeginTrans();
+  }
+  void Terminar() {
+    if (cn.State() == adodb::adStateOpen) cn.CommitTrans();
+  }
+  adodb::Connection cn;
+};
+
+// A statement that meets another's lock waits the lock time-out (a setting,
+// seconds) and then fails with the lock message, its number kept.
+TEST_F(SqliteEngineTest, ALockHeldElsewhereEndsWithTheLockMessage) {
+  EXPECT_EQ(cn.LockTimeout(), adodb::kLockTimeoutDefault);
+  OtroPuesto otro(SqliteString("planta"));
+  cn.SetLockTimeout(1);
+  try {
+    cn.Execute("SELECT CODIGO FROM ARTICULOS");
+    ADD_FAILURE() << "no lock";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Number(), err::kTimeout);
+    EXPECT_NE(e.Description().find("usada por otro programa o puesto de trabajo"),
+              std::string::npos)
+        << e.Description();
+  }
+  otro.Terminar();
+  EXPECT_EQ(Column("SELECT CODIGO FROM ARTICULOS WHERE CODIGO = 'B'"),
+            std::vector<std::string>{"B"});
+}
+
+// A column look-up that met the lock is asked again at the next statement:
+// text joined with "+" is text once the lock has gone.
+TEST_F(SqliteEngineTest, AColumnLookUpThatMetALockIsAskedAgain) {
+  cn.SetLockTimeout(1);
+  const std::string sql = "SELECT CODIGO + DESCRIPCION FROM ARTICULOS WHERE CODIGO = 'B'";
+  {
+    OtroPuesto otro(SqliteString("planta"));
+    EXPECT_THROW(cn.Execute(sql), RuntimeError);
+    otro.Terminar();
+  }
+  EXPECT_EQ(Column(sql), std::vector<std::string>{"Basado"});
+}
+
+// The open waits for a lock as any statement does: a lock that another
+// workstation lets go of soon does not fail the open.
+TEST_F(SqliteEngineTest, TheOpenWaitsForALockLikeAnyStatement) {
+  OtroPuesto otro(SqliteString("planta"));
+  std::thread suelta([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    otro.Terminar();
+  });
+  adodb::Connection nueva;
+  EXPECT_NO_THROW(nueva.Open(SqliteString("planta")));
+  suelta.join();
+  EXPECT_EQ(nueva.State(), adodb::adStateOpen);
+}
+
 // The look-ups the system writes around its text columns (trimmed user names
 // and keys, upper-cased codes, pieces of descriptions) find their rows whatever
 // the case and trailing blanks, as on the server.
