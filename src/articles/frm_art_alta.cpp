@@ -358,9 +358,16 @@ adodb::Recordset& FrmArtAlta::RsArticulo() {
 }
 
 QLineEdit* FrmArtAlta::Campo(const std::string& columna) const {
+  // The fields' columns never change: each name is looked up once.
+  const std::string clave = basic::ToUpper(basic::Trim(columna));
+  const auto visto = campos_.find(clave);
+  if (visto != campos_.end()) return visto->second;
   const int i = vexo2::gCampos().IndiceCampo(columna, txtfields);
-  return i >= 0 && i < static_cast<int>(txtfields.size()) ? txtfields[static_cast<size_t>(i)]
-                                                          : nullptr;
+  QLineEdit* campo = i >= 0 && i < static_cast<int>(txtfields.size())
+                         ? txtfields[static_cast<size_t>(i)]
+                         : nullptr;
+  campos_.emplace(clave, campo);
+  return campo;
 }
 
 QCheckBox* FrmArtAlta::Casilla(const std::string& columna) const {
@@ -721,7 +728,7 @@ void FrmArtAlta::RecalcularPrecios(std::string& Campo_, std::string&, bool& Desd
   datos.precio = texto("Precio");
   datos.tasaIva = texto("TasaIva");
   datos.utilidad = texto("UTL_P1");
-  datos.piva = Cfg("PIVA");
+  datos.piva = [] { return Cfg("PIVA"); };
   QCheckBox* exento = Casilla("Exento");
   datos.exento = exento != nullptr && exento->isChecked();
   datos.flagClase2ConIva = FlagClase2ConIva;

@@ -25,6 +25,7 @@
 // and consumes none.
 #include <QWidget>
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -195,6 +196,7 @@ class FrmArtAlta : public QWidget, public productinfo::FormularioArticulo {
   std::string ClaseVenta;
 
   data::DB_Dll* db_ = nullptr;
+  mutable std::map<std::string, QLineEdit*> campos_;  // column (upper case) -> field
   bool cargado_ = false;
   bool descargado_ = false;
 };

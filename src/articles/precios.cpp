@@ -43,7 +43,7 @@ ResultadoPrecio RecalcularPrecios(std::string& campo, bool desdeCosto, const Dat
   Intentar([&] { precio = Moneda(datos.precio); });
   Intentar([&] {
     tasa = Moneda(datos.tasaIva);
-    if (tasa == Currency()) tasa = Moneda(datos.piva);
+    if (tasa == Currency() && datos.piva) tasa = Moneda(datos.piva());
   });
 
   const bool clase2 = campo.size() >= 6 && campo[5] == '2' && datos.flagClase2ConIva;

@@ -4,6 +4,7 @@
 // changed, the price is computed from cost and utility, or the utility from
 // price and cost. No widgets: the form reads its fields into DatosPrecio and
 // writes back what ResultadoPrecio holds.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -17,8 +18,8 @@ struct DatosPrecio {
   std::string precio;
   std::string tasaIva;
   std::string utilidad;
-  // The setting "PIVA", used when the VAT field reads 0.
-  std::string piva;
+  // The setting "PIVA", read only when the VAT field reads 0.
+  std::function<std::string()> piva;
   bool exento = false;  // the "Exento" check box is ticked
   bool flagClase2ConIva = false;
   bool flagMaestroConIva = false;

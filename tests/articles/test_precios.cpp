@@ -34,7 +34,7 @@ DatosPrecio D(const char* costo, const char* precio, const char* tasa, const cha
   d.precio = precio;
   d.tasaIva = tasa;
   d.utilidad = utilidad;
-  d.piva = piva;
+  d.piva = [piva] { return std::string(piva); };
   d.exento = exento;
   d.flagMaestroConIva = maestro;
   d.flagClase2ConIva = clase2;

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QWidget>
+#include <unordered_map>
 
 #include "platform/adodb/constants.h"
 #include "platform/adodb/field.h"
@@ -91,19 +92,18 @@ void Campos::CargarControles(const std::vector<QWidget*>& controles,
                              adodb::Recordset& registro) const {
   if (registro.State() == adodb::adStateClosed || registro.Eof() || registro.Bof()) return;
   adodb::Fields& campos = registro.Fields();
+  // The row's columns by name, compared without regard to case.
+  std::unordered_map<std::string, adodb::Field*> porNombre;
+  for (adodb::Field& campo : campos) porNombre.emplace(basic::ToUpper(campo.Name()), &campo);
   for (QWidget* control : controles) {
     if (control == nullptr) continue;
-    const std::string nombre = basic::Trim(ui::DataField(control));
-    if (nombre.empty()) continue;
-    for (adodb::Field& campo : campos) {
-      if (!basic::EqualsNoCase(campo.Name(), nombre)) continue;
-      const basic::Variant& valor = campo.Value();
-      if (auto* texto = qobject_cast<QLineEdit*>(control)) {
-        texto->setText(QString::fromStdString(gFunciones().ConvertirATexto(valor)));
-      } else if (auto* casilla = qobject_cast<QCheckBox*>(control)) {
-        casilla->setChecked(!valor.IsNull() && !valor.IsEmpty() && valor.ToBool());
-      }
-      break;
+    const auto encontrado = porNombre.find(basic::ToUpper(basic::Trim(ui::DataField(control))));
+    if (encontrado == porNombre.end()) continue;
+    const basic::Variant& valor = encontrado->second->Value();
+    if (auto* texto = qobject_cast<QLineEdit*>(control)) {
+      texto->setText(QString::fromStdString(gFunciones().ConvertirATexto(valor)));
+    } else if (auto* casilla = qobject_cast<QCheckBox*>(control)) {
+      casilla->setChecked(!valor.IsNull() && !valor.IsEmpty() && valor.ToBool());
     }
   }
 }
