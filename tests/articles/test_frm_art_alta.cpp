@@ -519,6 +519,23 @@ TEST_F(AsignarTest, PicturesAreLookedForInTheirOrder) {
   }
 }
 
+// A file named as the picture that is no picture is reported to the operator;
+// no folder of pictures at all is no error.
+TEST_F(AsignarTest, AFileThatIsNoPictureIsReported) {
+  {
+    FrmArtAlta f;
+    Mostrar(f);  // no "imagenes" folder: nothing asked
+    EXPECT_TRUE(f.imglogo->Picture().isNull());
+  }
+  fs::create_directories(Imagenes());
+  std::ofstream(Imagenes() / "12.bmp", std::ios::binary) << "no es una imagen";
+  avisos_.ExpectMsgBox(::testing::HasSubstr("12.bmp"), ui::kAnswerOk, std::nullopt,
+                       "Aviso al operador!!!");
+  FrmArtAlta f;
+  Mostrar(f);
+  EXPECT_TRUE(f.imglogo->Picture().isNull());
+}
+
 TEST_F(AsignarTest, TheProductLookUpGetsTheTrimmedBarCodeAndFillsTheList) {
   std::vector<std::string> llamadas;
   SetBusquedaProducto(
