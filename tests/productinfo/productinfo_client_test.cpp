@@ -70,8 +70,8 @@ struct Caso {
 
 TEST_F(ProductInfoClientTest, RepliesOfTheService) {
   basic::ScopedRegional plant(basic::RegionalProfile::Plant());
-  const std::string two = "[" + Offer("Uno", "\"2026-03-05T10:15:00\"", "1234.5", "true", "7") +
-                          "," + Offer("Dos", "\"2026-12-31\"", "\"99.99\"", "false", "0") + "]";
+  const std::string two = "[" + Offer("Uno", "\"2026-03-05T10:15:00\"", "\"1234.5\"", "true", "7") +
+                          "," + Offer("Dos", "\"2026-12-31\"", "99.99", "false", "0") + "]";
   const std::string spaced = "{ \"data\":{\"description\":\"x\"}}";
   const std::string blank_error = "{\"error\":{\"message\":\"   \"}}";
   const std::string long_text(1500, 'z');
@@ -259,6 +259,13 @@ TEST_F(DownloadTest, OnlyPicturesAreWrittenAndALinkIsReplacedNotFollowed) {
   EXPECT_FALSE(client.DownloadProductImage("3", (dir / "3.jpg").string(), err));
   EXPECT_EQ(err, "La respuesta del servidor no es una imagen");
   EXPECT_FALSE(fs::exists(dir / "3.jpg"));
+
+  FixtureReply cut = FixtureReply::Bytes(png, "image/png");
+  cut.cut_short = 10;
+  server.Route("/api/v1/ProductImage/4", cut);
+  EXPECT_FALSE(client.DownloadProductImage("4", (dir / "4.jpg").string(), err));
+  EXPECT_NE(err.find("incompleta"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir / "4.jpg"));
 
   EXPECT_TRUE(client.DownloadCommerceFavIcon("Shop Name", (dir / "shop.ico").string(), err, "ICO"));
   EXPECT_EQ(Read(dir / "shop.ico"), ico);
