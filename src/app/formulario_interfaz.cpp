@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
 #include <optional>
 
 #include "app/error_handler.h"
@@ -179,16 +180,46 @@ void FormularioInterfaz::txtfields_LostFocus(int Index) {
 
 // ---- Folder and dates ---------------------------------------------------------
 
-std::string FormularioInterfaz::BrowseForDirectory() {
+std::string FormularioInterfaz::BrowseForDirectory(const std::string& inicial) {
   const std::optional<std::string> carpeta =
-      ui::GetPrompts().PickFolder("Seleccionar Directorio", "");
+      ui::GetPrompts().PickFolder("Seleccionar Directorio", inicial);
   return carpeta ? *carpeta : std::string();
 }
 
 void FormularioInterfaz::ElegirCarpeta(QLineEdit* campo) {
-  const std::string carpeta = BrowseForDirectory();
+  // The picker opens at the folder the field names.
+  const std::string carpeta = BrowseForDirectory(basic::Trim(campo->text().toStdString()));
   if (carpeta.empty()) return;
   campo->setText(QString::fromStdString(vexo2::gFunciones().CompletarRuta(carpeta)));
+}
+
+namespace {
+
+class EspacioMarca : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* objeto, QEvent* evento) override {
+    if (evento->type() != QEvent::KeyPress) return false;
+    const auto* tecla = static_cast<QKeyEvent*>(evento);
+    if (tecla->key() != Qt::Key_Space || tecla->modifiers() != Qt::NoModifier) return false;
+    auto* lista = qobject_cast<QTreeWidget*>(objeto);
+    QTreeWidgetItem* item = lista ? lista->currentItem() : nullptr;
+    if (item == nullptr || !(item->flags() & Qt::ItemIsUserCheckable)) return false;
+    item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    return true;
+  }
+};
+
+}  // namespace
+
+void FormularioInterfaz::MarcarConEspacio(QTreeWidget* lista) {
+  lista->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lista->setAllColumnsShowFocus(true);
+  lista->installEventFilter(new EspacioMarca(lista));
+}
+
+void FormularioInterfaz::Repintar() {
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void FormularioInterfaz::ConsultarCampo(int indice) {

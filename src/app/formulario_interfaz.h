@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QStatusBar;
 class QTimer;
+class QTreeWidget;
 
 namespace data {
 class DB_Dll;
@@ -61,7 +62,7 @@ class FormularioInterfaz : public QWidget {
   // Leaving a field gives it back its ordinary colours.
   void txtfields_LostFocus(int Index);
   // The folder dialog; "" when cancelled.
-  std::string BrowseForDirectory();
+  std::string BrowseForDirectory(const std::string& inicial = "");
 
   // The data-access object the form works with (the program-wide one unless
   // set).
@@ -112,6 +113,12 @@ class FormularioInterfaz : public QWidget {
   // The folder chooser: a chosen folder, with its trailing separator, goes
   // into `campo`; a cancelled dialog leaves it as it was.
   void ElegirCarpeta(QLineEdit* campo);
+  // Space ticks or clears the current row of a list with check boxes,
+  // whatever column was clicked (whole rows are selected).
+  static void MarcarConEspacio(QTreeWidget* lista);
+  // Lets the window paint what changed during a long piece of work, without
+  // taking the operator's input.
+  static void Repintar();
   // The look-up of the entry field with index `indice`: the date picker for
   // a date field (tag "FECHA"). A field without a look-up, or a picker that
   // was cancelled, keeps its text.

@@ -173,6 +173,7 @@ void FrmUTBovrix::CrearControles() {
   lstTropas = ListaTropas(generar, "lstTropas");
   // A list with check boxes: its column widths are not restored.
   lstTropas->setProperty("CheckBoxes", true);
+  MarcarConEspacio(lstTropas);
   capaGenerar->addWidget(lstTropas, 1);
   lblEstado = EtiquetaEstado(generar, "lblEstado");
   capaGenerar->addWidget(lblEstado);

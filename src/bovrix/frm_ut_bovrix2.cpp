@@ -102,6 +102,7 @@ FrmUTBovrix2::FrmUTBovrix2(QWidget* parent) : app::FormularioInterfaz(parent) {
   lstRemitos->setObjectName("lstRemitos");
   // A list with check boxes: its column widths are not restored.
   lstRemitos->setProperty("CheckBoxes", true);
+  MarcarConEspacio(lstRemitos);
   lstRemitos->setRootIsDecorated(false);
   lstRemitos->setHeaderLabels({"Remito", "Fecha", "Nombre"});
   lstRemitos->header()->setStretchLastSection(true);

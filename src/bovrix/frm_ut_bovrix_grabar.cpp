@@ -1,10 +1,13 @@
 // The save of the slaughter-result form: the checks on what the operator
 // entered, then the transactional part (slaughter_save.h), then the reload of
 // the pending lots.
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QTreeWidget>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <vector>
@@ -23,6 +26,14 @@
 namespace bovrix {
 
 namespace {
+
+// An absolute path of a folder this program can write into.
+bool CarpetaEscribible(const std::string& carpeta) {
+  std::error_code ec;
+  const std::filesystem::path ruta(carpeta);
+  return ruta.is_absolute() && std::filesystem::is_directory(ruta, ec) &&
+         access(carpeta.c_str(), W_OK | X_OK) == 0;
+}
 
 void Aviso(const std::string& texto) { ui::GetPrompts().MsgBox(texto, ui::kInformation, "Aviso"); }
 
@@ -83,6 +94,14 @@ void FrmUTBovrix::ActualizarDatos() {
         if (pedido.carpeta.empty()) {
           throw ParadaGuardado{"Debe indicar la carpeta destino del archivo."};
         }
+        // Refused before anything is asked of the database; Retry looks
+        // again (a share mounted late).
+        if (!CarpetaEscribible(pedido.carpeta)) {
+          throw basic::RuntimeError(
+              basic::kErrAccesoArchivo,
+              "La carpeta " + pedido.carpeta + " no existe o no se puede escribir",
+              "ActualizarDatos");
+        }
       },
       [&] {
         pedido.opciones.camara = basic::Trim(ObtenerNumeroCamaraBovrix());
@@ -120,7 +139,10 @@ void FrmUTBovrix::ActualizarDatos() {
       [&] {
         if (pedido.tropas.empty()) return;
         GuardadoFaena guardado(BaseDatos(), app::ObtenerFechaServidor);
-        guardado.progreso = [this](const std::string& texto) { MostrarEstado(texto); };
+        guardado.progreso = [this](const std::string& texto) {
+          MostrarEstado(texto);
+          Repintar();
+        };
         resultado = guardado.Ejecutar(pedido);
       },
       [&] {
@@ -128,20 +150,28 @@ void FrmUTBovrix::ActualizarDatos() {
       },
       [&] { MostrarEstado("Finalizado."); },
   };
+  constexpr size_t kPasoCarpeta = 0;
   constexpr size_t kPasoTransaccion = 4;
 
   const auto manejador = [this](const basic::RuntimeError& error, size_t paso) {
     MostrarEstado("");
     const int respuesta = app::ReportarError(error, app::kBotonesReportarError, "ActualizarDatos");
-    // Inside the transactional part nothing is half done: Ignore leaves too.
-    if (paso == kPasoTransaccion && respuesta == basic::kAnswerIgnore) return ui::kAnswerAbort;
+    // Without a folder, and inside the transactional part, where nothing is
+    // half done, Ignore leaves too.
+    if ((paso == kPasoCarpeta || paso == kPasoTransaccion) && respuesta == basic::kAnswerIgnore) {
+      return ui::kAnswerAbort;
+    }
     return respuesta;
   };
 
   try {
     basic::RunSteps(pasos, manejador);
   } catch (const ParadaGuardado& parada) {
-    if (!parada.mensaje.empty()) Aviso(parada.mensaje);
+    if (!parada.mensaje.empty()) {
+      // The label tells why the save stopped, not the lot it was at.
+      MostrarEstado(parada.mensaje);
+      Aviso(parada.mensaje);
+    }
   }
 }
 

@@ -248,6 +248,7 @@ ResultadoGuardado GuardadoFaena::Ejecutar(const PedidoGuardado& pedido) {
       }
     }
 
+    if (progreso) progreso("Consultando tropas...");
     auto rs = Filas(ConsultaFilas(pedido.tropas));
     ArchivoFaena archivo(pedido.opciones);
     adodb::Fields& f = rs->Fields();

@@ -257,8 +257,10 @@ TEST_F(GuardadoTest, WritesTheFileAndStampsTheLotsWithALeftHalf) {
                                                 "5|NULL|106", "6|NULL|106", "7|7|106"}));
   EXPECT_EQ(Camara(), "45");
   EXPECT_EQ(form_->lblEstado->text(), "Finalizado.");
-  ASSERT_GE(pintados.textos.size(), 2u);
-  EXPECT_EQ(pintados.textos.front(), "Procesando Tropa 1001");
+  // The label said what the save was doing, and the window painted it.
+  ASSERT_GE(pintados.textos.size(), 3u);
+  EXPECT_EQ(pintados.textos.front(), "Consultando tropas...");
+  EXPECT_EQ(pintados.textos[1], "Procesando Tropa 1001");
   EXPECT_EQ(pintados.textos.back(), "Finalizado.");
 }
 
@@ -443,22 +445,6 @@ TEST_F(GuardadoTest, TemporaryFilesLeftByAKilledSaveAreRemoved) {
   EXPECT_EQ(ArchivosEnCarpeta(), (std::vector<std::string>{".bovrix-notas.txt", kArchivo}));
 }
 
-TEST_F(GuardadoTest, AFolderThatCannotBeWrittenRollsEverythingBack) {
-  std::ofstream(carpeta_ / "no-es-carpeta") << "x";
-  Campo("Carpeta")->setText(QString::fromStdString((carpeta_ / "no-es-carpeta").string()));
-  const auto antes = Tropas();
-  {
-    testsupport::ScriptedPrompts prompts;
-    // Retry runs the whole transactional part again; Ignore then leaves.
-    prompts.ExpectMsgBox(HasSubstr("no-es-carpeta"), ui::kAnswerRetry)
-        .ExpectMsgBox(HasSubstr("no-es-carpeta"), ui::kAnswerIgnore);
-    form_->ActualizarDatos();
-  }
-  EXPECT_EQ(ArchivosEnCarpeta(), std::vector<std::string>{"no-es-carpeta"});
-  EXPECT_EQ(Tropas(), antes);
-  EXPECT_EQ(Camara(), "45");
-}
-
 // Prompts that note the folder's files whenever a box is shown.
 class AvisosConCarpeta : public testsupport::ScriptedPrompts {
  public:
@@ -468,6 +454,52 @@ class AvisosConCarpeta : public testsupport::ScriptedPrompts {
     return ScriptedPrompts::MsgBox(text, style, title);
   }
 };
+
+// A folder the file cannot go to is refused before anything else is done:
+// nothing stored, nothing asked of the lots. Retry looks again; Ignore
+// leaves as Abort does.
+TEST_F(GuardadoTest, AFolderThatCannotBeWrittenIsRefusedFirst) {
+  std::ofstream(carpeta_ / "no-es-carpeta") << "x";
+  const std::string kMensaje = " no existe o no se puede escribir";
+  const std::vector<std::string> carpetas = {(carpeta_ / "no-es-carpeta").string(),
+                                             (carpeta_ / "falta").string() + "/", "relativa/"};
+  const auto antes = Tropas();
+  for (const std::string& carpeta : carpetas) {
+    SCOPED_TRACE(carpeta);
+    Campo("Carpeta")->setText(QString::fromStdString(carpeta));
+    testsupport::ScriptedPrompts prompts;
+    prompts.ExpectMsgBox(HasSubstr("La carpeta " + carpeta + kMensaje), ui::kAnswerRetry)
+        .ExpectMsgBox(HasSubstr("La carpeta " + carpeta + kMensaje), ui::kAnswerIgnore);
+    form_->ActualizarDatos();
+    prompts.VerifyAndClear();
+  }
+  EXPECT_EQ(ArchivosEnCarpeta(), std::vector<std::string>{"no-es-carpeta"});
+  EXPECT_EQ(Tropas(), antes);
+  EXPECT_EQ(Camara(), "<sin fila>");
+}
+
+// A share mounted late: Retry after the folder appeared goes on with the save.
+TEST_F(GuardadoTest, RetryFindsAFolderThatAppearedMeanwhile) {
+  const fs::path tarde = carpeta_ / "montada";
+  Campo("Carpeta")->setText(QString::fromStdString(tarde.string()));
+  AvisosConCarpeta avisos;
+  avisos.alMostrar = [&] { fs::create_directory(tarde); };
+  avisos.ExpectMsgBox(HasSubstr("no existe o no se puede escribir"), ui::kAnswerRetry);
+  form_->ActualizarDatos();
+  avisos.VerifyAndClear();
+  EXPECT_TRUE(fs::exists(tarde / kArchivo));
+}
+
+// After a stop the label says why, not the lot the save was at.
+TEST_F(GuardadoTest, AfterAStopTheLabelShowsTheStop) {
+  cn_->Execute("UPDATE V_MV_TROPA SET idEnvio = 7 WHERE id = 2");
+  testsupport::ScriptedPrompts prompts;
+  const std::string kParada = "La tropa 1002 ya fue enviada. Vuelva a cargar las tropas.";
+  prompts.ExpectMsgBox(kParada, ui::kAnswerOk);
+  form_->ActualizarDatos();
+  EXPECT_EQ(form_->lblEstado->text().toStdString(), kParada);
+  EXPECT_THAT(ArchivosEnCarpeta(), ::testing::IsEmpty());
+}
 
 // Another program reading the database (a read transaction left open): the
 // save stops with the lock message before any file is in the folder, and

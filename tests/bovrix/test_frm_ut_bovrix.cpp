@@ -801,6 +801,9 @@ TEST_F(FormularioTest, FolderChooserFillsTheFolderWithItsSeparator) {
     testsupport::ScriptedPrompts prompts;
     prompts.ExpectPickFolder(std::nullopt, std::string("Seleccionar Directorio"));
     form_->CmdDestino->click();
+    // The picker opens at the field's folder.
+    ASSERT_EQ(prompts.Records().size(), 1u);
+    EXPECT_EQ(prompts.Records()[0].detail, "/anterior/");
   }
   EXPECT_EQ(Campo("Carpeta")->text(), "/anterior/");
   {
@@ -809,6 +812,26 @@ TEST_F(FormularioTest, FolderChooserFillsTheFolderWithItsSeparator) {
     form_->CmdDestino->click();
   }
   EXPECT_EQ(Campo("Carpeta")->text().toStdString(), carpeta_.string() + "/");
+}
+
+// Space ticks and clears the current lot whatever column was clicked.
+TEST_F(FormularioTest, SpaceTicksTheCurrentRowFromAnyColumn) {
+  testsupport::ScriptedPrompts prompts;
+  form_->show();
+  QApplication::processEvents();
+  Rango("04/03/2026", "04/03/2026");
+  form_->cmdCargarTropas_Click();
+  QTreeWidgetItem* item = Item(form_->lstTropas, "1002");
+  ASSERT_NE(item, nullptr);
+  for (int columna : {2, 0, 3}) {
+    SCOPED_TRACE(columna);
+    form_->lstTropas->setCurrentItem(item, columna);
+    const Qt::CheckState antes = item->checkState(0);
+    QKeyEvent espacio(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(form_->lstTropas, &espacio);
+    EXPECT_NE(item->checkState(0), antes);
+  }
+  EXPECT_TRUE(item->isSelected());
 }
 
 TEST_F(FormularioTest, DoubleClickOnTheTabsClearsTheShowingTabsLabel) {
