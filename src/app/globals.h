@@ -60,6 +60,11 @@ inline std::string gCantidadDecimales;  // text: the configured decimals of amou
 inline std::string gUnidadMedidaM3;
 inline std::string gUnidadMedidaBL;
 inline std::string gUnidadMedidaKG;
+// The weighed-item bar-code mask and the decimals of the amounts and
+// quantities it carries. Nothing sets them: the article look-up decodes
+// weighed items only when they are given.
+inline std::string gMascaraBalanza;
+inline std::string gDecimalesBalanza;
 inline std::string gMadTiras;
 inline std::string gMadP2;
 inline std::string gMadML;

@@ -108,6 +108,14 @@ class FrmArtAlta : public QWidget, public productinfo::FormularioArticulo {
   data::DB_Dll& BaseDatos();
   void SetBaseDatos(data::DB_Dll* db) { db_ = db; }
 
+  // The code of a rubro, brand, unit, family, colour, size or sex description
+  // on the form's database, the row created when missing (articles/codigos.h).
+  std::string ElCodigo(const std::string& Tabla, std::string& Valor);
+  // The free numeric identifier for a new article: Codigo comes in proposed
+  // and goes out to use; a hole in the numbering is also written into the
+  // IdArticulo field (articles/codigo_libre.h). Called by the save.
+  void BuscarCodigoLibre(std::string& Codigo);
+
   // productinfo::FormularioArticulo
   QWidget* Ventana() override { return this; }
   std::string CarpetaImagenes() const override { return CarpetaImagenes_; }
