@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -67,6 +68,10 @@ std::optional<basic::Date> Fecha(const basic::Variant& v) {
   return v.ToDate();
 }
 
+std::string SinBlancos(const std::string& s) {
+  return vexo2::gFunciones().QuitarCaracteres(s, " ");
+}
+
 struct Asiento {
   std::string cabCuenta, cabCuit, cabCondIva, cuenta;
 };
@@ -84,38 +89,38 @@ std::string Condicion(const basic::Date& desde, const basic::Date& hasta) {
 }
 
 std::string SentenciaSeleccion(const std::string& condicion) {
-  // One row a sales-book row: of several complements of a voucher, the first.
-  return "SELECT a.*,b.DOCUMENTO_TIPO,c.SituacionIB,c.NroConstancia,c.Convenio ,d.CodCpteAfip,"
-         "b.RETGAN_NROINS "
+  // One row a sales-book row: of several complements of a voucher, the
+  // national voucher code of the first.
+  return "SELECT a.*,b.DOCUMENTO_TIPO,c.SituacionIB,c.NroConstancia,c.Convenio ,"
+         "(SELECT TOP 1 d.CodCpteAfip FROM V_MV_CPTE d WHERE a.TC = d.TC and "
+         "a.SUCURSAL+a.NUMERO+a.LETRA=d.IDCOMPROBANTE and a.CUENTA = d.CUENTA"
+         " ORDER BY d.IDCOMPLEMENTO) AS CodCpteAfip,b.RETGAN_NROINS "
          " FROM LibroIvaVentas a LEFT JOIN MA_CUENTASADIC b on a.CUENTA = b.CODIGO"
          " LEFT JOIN MA_CUENTASOBS c ON a.CUENTA = c.Codigo"
-         " LEFT JOIN (SELECT TC, IDCOMPROBANTE, CUENTA, MIN(IDCOMPLEMENTO) AS IDCOMPLEMENTO"
-         " FROM V_MV_CPTE GROUP BY TC, IDCOMPROBANTE, CUENTA) e"
-         " ON a.TC = e.TC and a.SUCURSAL+a.NUMERO+a.LETRA=e.IDCOMPROBANTE and a.CUENTA = e.CUENTA"
-         " LEFT JOIN V_MV_CPTE d ON d.TC = e.TC and d.IDCOMPROBANTE = e.IDCOMPROBANTE"
-         " and d.CUENTA = e.CUENTA and d.IDCOMPLEMENTO = e.IDCOMPLEMENTO"
          " WHERE " +
          condicion + " ORDER BY a.FECHA, a.TC, a.Sucursal, a.Numero, a.letra";
 }
 
-std::string DelPeriodo(const std::string& condicion) {
-  return "EXISTS (SELECT 1 FROM LibroIvaVentas a WHERE a.TC=m.TC AND a.SUCURSAL=m.SUCURSAL"
-         " AND a.NUMERO=m.NUMERO AND a.LETRA=m.LETRA AND " +
-         condicion + ")";
-}
-
+// The first journal line of each voucher of the period.
 std::string SentenciaAsientos(const std::string& condicion) {
   return "SELECT m.TC, m.SUCURSAL, m.NUMERO, m.LETRA, m.CabCuenta, m.cabCuit, m.cabcondiva, "
-         "m.Cuenta FROM MV_ASIENTOS m WHERE m.SECUENCIA=1 AND " +
-         DelPeriodo(condicion);
+         "m.Cuenta FROM LibroIvaVentas a INNER JOIN MV_ASIENTOS m ON m.TC=a.TC AND "
+         "m.SUCURSAL=a.SUCURSAL AND m.NUMERO=a.NUMERO AND m.LETRA=a.LETRA AND m.SECUENCIA=1"
+         " WHERE " +
+         condicion;
 }
 
-std::string SentenciaCuentas(const std::string& condicion) {
+// The additional data of the accounts `cuentas` (upper case, without blanks):
+// those of the journal lines without a header account.
+std::string SentenciaCuentas(const std::set<std::string>& cuentas) {
+  std::string lista;
+  for (const auto& cuenta : cuentas) {
+    if (!lista.empty()) lista += ',';
+    lista += data::SqlValue(basic::Variant(cuenta), data::kTipoTexto);
+  }
   return "SELECT b.Codigo, b.NUMERO_DOCUMENTO, b.IVA FROM MA_CUENTASADIC b"
-         " WHERE UPPER(LTRIM(RTRIM(b.Codigo))) IN (SELECT UPPER(REPLACE(m.Cuenta,' ',''))"
-         " FROM MV_ASIENTOS m WHERE m.SECUENCIA=1 AND REPLACE(ISNULL(m.CabCuenta,''),' ','')=''"
-         " AND " +
-         DelPeriodo(condicion) + ")";
+         " WHERE UPPER(LTRIM(RTRIM(b.Codigo))) IN (" +
+         lista + ")";
 }
 
 // The problems log's line of a row.
@@ -270,8 +275,15 @@ ResultadoArciba ActualizarArciba(const ParametrosArciba& p, data::DB_Dll& db) {
       },
       [&] {
         cuentas.clear();
+        std::set<std::string> buscadas;
+        for (const auto& [clave, asiento] : asientos) {
+          if (SinBlancos(asiento.cabCuenta).empty() && !SinBlancos(asiento.cuenta).empty()) {
+            buscadas.insert(basic::ToUpper(SinBlancos(asiento.cuenta)));
+          }
+        }
+        if (buscadas.empty()) return;
         adodb::Recordset rs;
-        db.AbrirRecordset(SentenciaCuentas(condicion), rs, nullptr, adodb::adOpenForwardOnly,
+        db.AbrirRecordset(SentenciaCuentas(buscadas), rs, nullptr, adodb::adOpenForwardOnly,
                           adodb::adLockReadOnly, -1, true);
         auto& c = rs.Fields();
         while (!rs.Eof()) {
@@ -290,9 +302,6 @@ ResultadoArciba ActualizarArciba(const ParametrosArciba& p, data::DB_Dll& db) {
         RegistroArciba registro;
         auto& reloj = basic::GetClock();
         int64_t ultimoAviso = -1000;
-        auto sinBlancos = [](const std::string& s) {
-          return vexo2::gFunciones().QuitarCaracteres(s, " ");
-        };
         for (const FilaLibroIva& f : filas) {
           const int64_t ahora = reloj.MonotonicMs();
           if (ahora - ultimoAviso >= 100) {
@@ -305,13 +314,13 @@ ResultadoArciba ActualizarArciba(const ParametrosArciba& p, data::DB_Dll& db) {
           std::string cuit, condicion;
           auto a = asientos.find(Clave({f.TC, f.Sucursal, f.Numero, f.letra}));
           if (a != asientos.end()) {
-            const std::string cuenta = sinBlancos(a->second.cabCuenta);
-            cuit = sinBlancos(a->second.cabCuit);
-            condicion = sinBlancos(a->second.cabCondIva);
+            const std::string cuenta = SinBlancos(a->second.cabCuenta);
+            cuit = SinBlancos(a->second.cabCuit);
+            condicion = SinBlancos(a->second.cabCondIva);
             if (cuenta.empty()) {
-              auto b = cuentas.find(basic::ToUpper(sinBlancos(a->second.cuenta)));
-              cuit = b != cuentas.end() ? sinBlancos(b->second.documento) : "";
-              condicion = b != cuentas.end() ? sinBlancos(b->second.iva) : "";
+              auto b = cuentas.find(basic::ToUpper(SinBlancos(a->second.cuenta)));
+              cuit = b != cuentas.end() ? SinBlancos(b->second.documento) : "";
+              condicion = b != cuentas.end() ? SinBlancos(b->second.iva) : "";
             }
           } else {
             log.push_back(LineaLog(f, "Sin asiento contable", false));

@@ -9,7 +9,6 @@
 #include "platform/basic/regional.h"
 #include "platform/basic/text.h"
 #include "platform/vexo2/funciones.h"
-#include "taxfiles/fmt_nro_as400.h"
 
 namespace taxfiles {
 
@@ -37,11 +36,18 @@ Entero DividirMitadArriba(Entero n, Entero d) {
 
 std::string Digitos(int64_t n) { return std::to_string(n); }
 
-// A whole amount in hundredths written as "<enteros digits>,dd".
-std::string ConDosDecimales(int64_t centesimos, int16_t enteros) {
-  std::string dec = Digitos(centesimos % 100);
-  if (dec.size() < 2) dec.insert(0, "0");
-  return FormatearNroAS400(Digitos(centesimos / 100), enteros, 0) + "," + dec;
+// A whole, non-negative amount in hundredths written as "<enteros digits>,dd":
+// the integer part as the fixed-width number with `enteros` digits and no
+// decimals (for a whole, non-negative number that is its digits with zeros
+// on the left), a comma and the two decimals.
+std::string ConDosDecimales(int64_t centesimos, size_t enteros) {
+  std::string entero = Digitos(centesimos / 100);
+  if (entero.size() < enteros) entero.insert(0, enteros - entero.size(), '0');
+  const auto dec = static_cast<char>(centesimos % 100);
+  entero += ',';
+  entero += static_cast<char>('0' + dec / 10);
+  entero += static_cast<char>('0' + dec % 10);
+  return entero;
 }
 
 std::string SinBlancos(std::string_view s) {
@@ -112,9 +118,15 @@ std::optional<std::string> TextoImporteArciba(basic::Currency importe) {
 }
 
 void RegistroArciba::Fijar(size_t numero, std::string_view utf8) {
-  std::string bytes = basic::ToWindows1252(utf8);
-  bytes.resize(kAnchosArciba[numero - 1], ' ');
-  campos_[numero - 1] = std::move(bytes);
+  std::string& campo = campos_[numero - 1];
+  bool ascii = true;
+  for (char ch : utf8) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
+  if (ascii) {
+    campo.assign(utf8);  // ASCII is the same in Windows-1252
+  } else {
+    campo = basic::ToWindows1252(utf8);
+  }
+  campo.resize(kAnchosArciba[numero - 1], ' ');
 }
 
 std::string RegistroArciba::Linea() const {

@@ -35,9 +35,46 @@ std::string ChangeCase(std::string_view s, bool upper) {
 std::string ToUpper(std::string_view s) { return ChangeCase(s, true); }
 std::string ToLower(std::string_view s) { return ChangeCase(s, false); }
 
+namespace {
+
+// Walks a text byte by byte as ToLower would write it, without copying it.
+class Minusculas {
+ public:
+  explicit Minusculas(std::string_view s) : s_(s) {}
+  bool Fin() const { return i_ >= s_.size(); }
+  unsigned char Siguiente() {
+    unsigned char c = static_cast<unsigned char>(s_[i_]);
+    if (sigue_) {
+      sigue_ = false;
+      if (c >= 0x80 && c <= 0x9E && c != 0x97) c = static_cast<unsigned char>(c + 0x20);
+    } else if (c < 0x80) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
+    } else if (c == 0xC3 && i_ + 1 < s_.size()) {
+      sigue_ = true;
+    }
+    ++i_;
+    return c;
+  }
+
+ private:
+  std::string_view s_;
+  size_t i_ = 0;
+  bool sigue_ = false;
+};
+
+}  // namespace
+
+// As comparing ToLower(a) with ToLower(b), without building either.
 int CompareNoCase(std::string_view a, std::string_view b) {
-  int r = ToLower(a).compare(ToLower(b));
-  return r < 0 ? -1 : (r > 0 ? 1 : 0);
+  Minusculas x(a);
+  Minusculas y(b);
+  while (!x.Fin() && !y.Fin()) {
+    const unsigned char cx = x.Siguiente();
+    const unsigned char cy = y.Siguiente();
+    if (cx != cy) return cx < cy ? -1 : 1;
+  }
+  if (x.Fin() && y.Fin()) return 0;
+  return x.Fin() ? -1 : 1;
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
