@@ -22,6 +22,7 @@
 #include "platform/basic/text.h"
 #include "platform/cot/cot.h"
 #include "platform/cot/cot_guionado.h"
+#include "platform/cot/cot_http.h"
 #include "platform/ui/prompts.h"
 #include "support/fake_db.h"
 #include "support/scripted_prompts.h"
@@ -174,7 +175,7 @@ class CotTest : public PruebaConBase {
     cot::Registrar("COT", [this] { return std::make_unique<cot::ComponenteGuionado>(guion_); });
   }
   void TearDown() override {
-    cot::Registrar("COT", nullptr);
+    cot::Registrar("COT", cot::CrearComponenteHttp);
     basic::SetClock(nullptr);
     Desmontar();
   }

@@ -5,6 +5,7 @@
 
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/text.h"
+#include "platform/cot/cot_http.h"
 
 namespace cot {
 
@@ -15,8 +16,9 @@ std::mutex& Cerrojo() {
   return m;
 }
 
+// The web adapter stands for the component unless another is registered.
 std::map<std::string, FabricaComponente>& Registro() {
-  static std::map<std::string, FabricaComponente> registro;
+  static std::map<std::string, FabricaComponente> registro = {{"COT", CrearComponenteHttp}};
   return registro;
 }
 

@@ -47,7 +47,8 @@ class Componente {
 using FabricaComponente = std::function<std::unique_ptr<Componente>()>;
 
 // Registers (or, with an empty factory, removes) the component created for
-// `programa` ("COT"), compared without regard to case.
+// `programa` ("COT"), compared without regard to case. "COT" starts
+// registered with the web adapter (cot_http.h).
 void Registrar(const std::string& programa, FabricaComponente fabrica);
 // A new component of that program identifier; basic::RuntimeError 429 when
 // none is registered.
