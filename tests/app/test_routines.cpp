@@ -307,16 +307,18 @@ TEST_F(MenuExesTest, AProgramThatIsNotHereOrCannotRunIsNamedToTheOperator) {
 TEST_F(MenuExesTest, TheSystemLauncherStartsTheProgramWithTheTail) {
   const fs::path out = scratch_.path() / "recibido.txt";
   const fs::path script = scratch_.path() / "ventas.sh";
-  std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << out.string() << "'\n";
+  // The file appears whole (written beside, then renamed), so its presence
+  // is the condition to wait for.
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << out.string() << ".tmp' && mv '"
+                        << out.string() << ".tmp' '" << out.string() << "'\n";
   fs::permissions(script, fs::perms::owner_all);
   std::string parametros = "123";
   int32_t id = 0;
   MenuExes("VENTAS.SH", parametros, id);  // found whatever the case on disk
   EXPECT_GT(id, 0);
-  for (int i = 0; i < 100 && !fs::exists(out); ++i) {
+  for (int i = 0; i < 200 && !fs::exists(out); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(Read(out), kTail);
 }
 

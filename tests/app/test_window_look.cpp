@@ -195,6 +195,17 @@ TEST_F(WindowLookTest, StatusBarWithAKnownCashBoxAndNoApplicationUser) {
   EXPECT_EQ(server->text().toStdString(), "Srv: SQLITE");
 }
 
+// A cash box whose code holds a quote is created and shown like any other:
+// the quote stays inside the statement's literals.
+TEST_F(WindowLookTest, ACashBoxCodeWithAQuoteIsCreated) {
+  gCaja = "7'";
+  QWidget frm;
+  QStatusBar* barra = CrearBarraEstado(&frm);
+  InicializarBarraEstado(barra, "Listo");
+  EXPECT_EQ(Cajas(), "[7'|CAJA 7']");
+  EXPECT_EQ(Texto(barra, "CAJA"), "7' CAJA 7'");
+}
+
 TEST_F(WindowLookTest, PanelsShareTheBarsWidth) {
   QWidget frm;
   QStatusBar* barra = CrearBarraEstado(&frm);

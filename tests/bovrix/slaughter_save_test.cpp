@@ -553,18 +553,24 @@ TEST_F(GuardadoTest, TwoSavesAtOnceGetTwoBatchNumbers) {
     p.condicionSeleccion = " (b.id=" + std::to_string(id) + ") ";
     return p;
   };
+  // The first save holds its transaction until the second one has set off.
   std::promise<void> enTransaccion;
+  std::promise<void> segundoEnCamino;
+  auto enCamino = segundoEnCamino.get_future();
   GuardadoFaena a(puestoA, [] { return kAhora; });
   a.progreso = [&, avisado = false](const std::string&) mutable {
     if (avisado) return;
     avisado = true;
     enTransaccion.set_value();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    enCamino.wait();
   };
   GuardadoFaena b(puestoB, [] { return kAhora.AddSeconds(1); });
   auto primero = std::async(std::launch::async, [&] { return a.Ejecutar(pedido(1)); });
   enTransaccion.get_future().wait();
-  auto segundo = std::async(std::launch::async, [&] { return b.Ejecutar(pedido(2)); });
+  auto segundo = std::async(std::launch::async, [&] {
+    segundoEnCamino.set_value();
+    return b.Ejecutar(pedido(2));
+  });
   const ResultadoGuardado ra = primero.get();
   const ResultadoGuardado rb = segundo.get();
 

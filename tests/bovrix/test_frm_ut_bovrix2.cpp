@@ -405,6 +405,9 @@ TEST(SolicitudLineTest, DatesOfALine) {
       {"17", *basic::Date::FromParts(2025, 3, 5), false, "17,05/03/2025,05/03/2025,,20/03/2025,"},
       {"17", *basic::Date::FromParts(2025, 3, 5), true,
        "17,05/03/2025,05/03/2025,05/03/2025,05/03/2026,"},
+      // Frozen: twelve months, not 365 days (2024 is a leap year).
+      {"21", *basic::Date::FromParts(2023, 3, 5), true,
+       "21,05/03/2023,05/03/2023,05/03/2023,05/03/2024,"},
       {"20", *basic::Date::FromParts(2024, 2, 29), true,
        "20,29/02/2024,29/02/2024,29/02/2024,28/02/2025,"},
       // The time of day does not count; the days run over the month's end.

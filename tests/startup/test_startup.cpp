@@ -363,6 +363,18 @@ TEST_F(Inicio, AttemptsCountInAllWhenTheDatabaseChanges) {
   EXPECT_EQ(FilasAuditoria().size(), 2u);
 }
 
+// A server changed in the form with the same database name is a change too:
+// start-up connects to the new server (here none answers, and No ends).
+TEST_F(Inicio, AnotherServerWithTheSameDatabaseNameIsConnectedTo) {
+  avisos_.ExpectMsgBox(kPrimerAviso, ui::kAnswerOk);
+  avisos_.ExpectAccessForm(Respuesta("demo", "OTRO", "admin", "admin"));
+  avisos_.ExpectMsgBox(HasSubstr("Desea Intentarlo Nuevamente"), ui::kAnswerNo);
+  EXPECT_EQ(Arrancar("@Server=SQLITE;@DbName=demo;@Usuario=operador;@Password=mala;"), nullptr);
+  EXPECT_EQ(data::gDB_Dll().gServidor, "OTRO");
+  EXPECT_THAT(proceso_.codes, ::testing::ElementsAre(1));
+  EXPECT_FALSE(data::gDB_Dll().gOpenFlag);
+}
+
 TEST_F(Inicio, AnExistingMaskFileInAnyLetterCaseIsLeftAlone) {
   const fs::path existente = fs::path(db_.Folder()) / "CONSULTAS.KDW";
   std::ofstream(existente, std::ios::binary) << "propio";

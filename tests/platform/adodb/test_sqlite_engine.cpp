@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "engine_suite.h"
@@ -272,8 +273,10 @@ TEST_F(SqliteEngineTest, TransactionsOfTwoWorkstationsTakeTheNextNumberInTurn) {
   const long first = take_next(cn, "A");
   long second = 0;
   std::string failure;
+  std::promise<void> starting;
   std::thread workstation([&] {
     try {
+      starting.set_value();
       other.BeginTrans();
       second = take_next(other, "B");
       other.CommitTrans();
@@ -281,8 +284,8 @@ TEST_F(SqliteEngineTest, TransactionsOfTwoWorkstationsTakeTheNextNumberInTurn) {
       failure = e.Description();
     }
   });
-  // Give the other workstation time to reach its transaction before committing.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The other workstation is at its transaction before this one commits.
+  starting.get_future().wait();
   std::string own_failure;
   try {
     cn.CommitTrans();

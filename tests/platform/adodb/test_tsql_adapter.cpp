@@ -147,6 +147,8 @@ TEST_F(TsqlAdapterTest, StatementsOfTheSystemBecomeSqliteAndRun) {
        "select * from AUX_ERR LIMIT 1"},
       {"TOP (n) with ORDER BY", "SELECT TOP (5) IdArticulo FROM V_MA_ARTICULOS ORDER BY IdArticulo",
        "SELECT IdArticulo FROM V_MA_ARTICULOS ORDER BY IdArticulo LIMIT (5)"},
+      {"DISTINCT TOP n", "SELECT DISTINCT TOP 3 IdArticulo FROM V_MA_ARTICULOS ORDER BY IdArticulo",
+       "SELECT DISTINCT IdArticulo FROM V_MA_ARTICULOS ORDER BY IdArticulo LIMIT 3"},
       {"TOP in a subquery",
        "SELECT Id FROM V_MV_TROPA WHERE Id IN (SELECT TOP 2 Id FROM V_MV_TROPA ORDER BY FechaDte "
        "DESC)",
