@@ -1,0 +1,108 @@
+// The picture buttons of the article form: Buscar, PEGAR and Quitar, clicked
+// on the form itself, its prompts scripted.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/globals.h"
+#include "articles/frm_art_alta.h"
+#include "data/context.h"
+#include "data/db_dll.h"
+#include "platform/adodb/connection.h"
+#include "platform/basic/fakes.h"
+#include "platform/basic/seams.h"
+#include "platform/ui/picture_box.h"
+#include "platform/ui/picture_helpers.h"
+#include "support/scripted_prompts.h"
+#include "support/test_db.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using uitest::Extent;
+using uitest::Solid;
+
+class PicturesOnTheForm : public ::testing::Test {
+ protected:
+  PicturesOnTheForm() {
+    host_.env["TEMP"] = db_.Folder();
+    host_.env["TMP"] = db_.Folder();
+    host_.program_folder = db_.Folder();
+    basic::SetHost(&host_);
+    data::gDB_Dll().OpenServerADODB(false, 3, db_.ConnectionString(), false, false);
+    data::gUsuarioActual = "ana";
+    data::gDB_Dll().gCnn().Execute(
+        "INSERT INTO TA_CONFIGURACION (CLAVE,GRUPO,VALOR) VALUES ('RutaImagenes','DATOS',' IMG ')");
+    fs::create_directories(fs::path(db_.Folder()) / "IMG");
+    QApplication::clipboard()->clear();
+    form_.Form_Load();
+  }
+  ~PicturesOnTheForm() override {
+    QApplication::clipboard()->clear();
+    data::gDB_Dll().SetCnn(nullptr);
+    data::gDB_Dll().gOpenFlag = false;
+    data::gUsuarioActual.clear();
+    basic::SetHost(nullptr);
+  }
+
+  QLineEdit* Ruta() { return form_.txtfields[13]; }
+
+  testsupport::TestDb db_;
+  basic::testing::FakeHost host_;
+  testsupport::ScriptedPrompts prompts_;
+  articles::FrmArtAlta form_;
+};
+
+TEST_F(PicturesOnTheForm, BuscarShowsThePictureAndCancelChangesNothing) {
+  const std::string foto = db_.Folder() + "/foto.png";
+  ASSERT_TRUE(Solid(400, 100).save(QString::fromStdString(foto)));
+  prompts_.ExpectOpenFile(foto, "Archivos de Imagenes|*.Bmp;*.Wmf;*.Jpg;*.Gif;*.ico")
+      .ExpectOpenFile(std::nullopt);
+  form_.CmdBuscar1->click();
+  EXPECT_EQ(Ruta()->text().toStdString(), foto);
+  EXPECT_EQ(form_.imglogo->toolTip().toStdString(), foto);
+  const QRect dibujado = Extent(form_.PicLogo->Imagen());
+  EXPECT_EQ(dibujado.width(), form_.PicLogo->width());  // reduced to the box's width
+  EXPECT_NEAR(dibujado.center().y(), form_.PicLogo->height() / 2, 1);
+
+  form_.CmdBuscar1->click();  // cancelled
+  EXPECT_EQ(Ruta()->text().toStdString(), foto);
+  EXPECT_EQ(Extent(form_.PicLogo->Imagen()), dibujado);
+}
+
+TEST_F(PicturesOnTheForm, PegarStoresTheClipboardPictureAndQuitarRemovesIt) {
+  QApplication::clipboard()->setImage(Solid(30, 20));
+  form_.txtfields[0]->setText(" 12 ");
+  form_.CmdPegar->click();
+  const std::string ruta = db_.Folder() + "/IMG/TMP_12.jpg";
+  EXPECT_EQ(Ruta()->text().toStdString(), ruta);
+  QFile archivo(QString::fromStdString(ruta));
+  ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+  EXPECT_EQ(archivo.read(2), "BM");
+  EXPECT_EQ(Extent(form_.PicLogo->Imagen()).size(), QSize(30, 20));  // never enlarged
+
+  form_.CmdQuitar1->click();
+  EXPECT_EQ(Ruta()->text(), "");
+  EXPECT_TRUE(form_.imglogo->Picture().isNull());
+  EXPECT_TRUE(Extent(form_.PicLogo->Imagen()).isNull());
+}
+
+TEST_F(PicturesOnTheForm, PegarWithNothingOnTheClipboardAsksAgainOnRetry) {
+  prompts_.ExpectMsgBox(HasSubstr("El portapapeles no contiene una imagen"), 4)
+      .ExpectMsgBox(HasSubstr("El portapapeles no contiene una imagen"), 3);
+  form_.CmdPegar->click();
+  EXPECT_EQ(Ruta()->text(), "");
+  EXPECT_TRUE(fs::is_empty(fs::path(db_.Folder()) / "IMG"));
+}
+
+}  // namespace
