@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,8 +99,8 @@ void BM_ActualizarArciba(benchmark::State& state) {
     lineas = r.registros;
   }
   state.counters["lineas"] = static_cast<double>(lineas);
-  state.counters["lineas/s"] =
-      benchmark::Counter(static_cast<double>(lineas), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["lineas/s"] = benchmark::Counter(static_cast<double>(lineas),
+                                                  benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ActualizarArciba)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -168,8 +168,8 @@ void BM_RegistroArciba(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(total);
   }
-  state.counters["registros/s"] = benchmark::Counter(
-      static_cast<double>(filas.size()), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["registros/s"] = benchmark::Counter(static_cast<double>(filas.size()),
+                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_RegistroArciba)->Unit(benchmark::kMillisecond)->UseRealTime();
 
