@@ -492,9 +492,22 @@ void FrmArtAlta::GrabarChkLimpiar() {
 // -- commands ---------------------------------------------------------------
 
 void FrmArtAlta::CmdAlta_Click() {
+  // A second F2 while a save runs saves nothing twice.
+  if (enGrabacion_) return;
   pAceptar = true;
   Grabando = true;
-  // The save itself comes with the article saving routines.
+  if (!basic::Trim(S(txtfields[1]->text())).empty()) {
+    enGrabacion_ = true;
+    CmdAlta->setEnabled(false);
+    AltaArticulos();
+    CmdAlta->setEnabled(true);
+    enGrabacion_ = false;
+    if (!FalloGrabacion) {
+      Inicializa();
+      FijarColorFondo(LblProceso, kBlanco);
+      LblProceso->setText(Q(kGrabado + CodArtNuevo));
+    }
+  }
   CodArtNuevo = basic::Trim(ui::Tag(Label9));
   if (!DesdeConsulta) hide();
 }

@@ -90,6 +90,11 @@ class FrmArtAlta : public QWidget, public productinfo::FormularioArticulo {
   void Inicializa();
   // Moves CodArtNuevo (trimmed) into the bar-code field and empties it.
   basic::Variant PonerCodigo();
+  // Saves the article on the form (grabar_articulo.h): the edit save of a
+  // stored article, and the save of F2, which creates a new article or hands
+  // a stored one to the edit save. FalloGrabacion tells the outcome.
+  void ActualizarDatos();
+  void AltaArticulos();
 
   // Commands, public so that the key map and the caller can run them.
   void CmdAlta_Click();
@@ -182,6 +187,8 @@ class FrmArtAlta : public QWidget, public productinfo::FormularioArticulo {
   QCheckBox* Casilla(const std::string& columna) const;
   void GrabarChkLimpiar();
   void BuscarFoto(const std::string& id, const std::string& base, bool rutaGuardada);
+  // One save of either road on the form's values (alta_articulos.cpp).
+  void GrabarArticulo(bool alta);
 
   // Private state shared by the form's routines.
   bool FalloValidacion = false;
@@ -205,6 +212,7 @@ class FrmArtAlta : public QWidget, public productinfo::FormularioArticulo {
 
   data::DB_Dll* db_ = nullptr;
   mutable std::map<std::string, QLineEdit*> campos_;  // column (upper case) -> field
+  bool enGrabacion_ = false;  // a save is running: F2 does nothing
   bool cargado_ = false;
   bool descargado_ = false;
 };

@@ -1,0 +1,92 @@
+// The article form's saves: its values handed to the saving routines
+// (grabar_articulo.h), and what they write back shown on the form.
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "app/routines.h"
+#include "app/settings.h"
+#include "articles/frm_art_alta.h"
+#include "articles/grabar_articulo.h"
+#include "articles/programas.h"
+#include "platform/basic/text.h"
+#include "platform/ui/control_array.h"
+#include "platform/ui/picture_box.h"
+
+namespace articles {
+
+namespace {
+
+std::string S(const QString& s) { return s.toStdString(); }
+
+// The text of the control bound to `columna` among `controles`.
+template <class Control, size_t N>
+std::string TextoDe(const std::array<Control*, N>& controles, const char* columna) {
+  for (Control* c : controles) {
+    if (c != nullptr && basic::EqualsNoCase(ui::DataField(c), columna)) return S(c->text());
+  }
+  return "";
+}
+
+}  // namespace
+
+void FrmArtAlta::ActualizarDatos() { GrabarArticulo(false); }
+
+void FrmArtAlta::AltaArticulos() { GrabarArticulo(true); }
+
+void FrmArtAlta::GrabarArticulo(bool alta) {
+  DatosGrabacion d;
+  for (QLineEdit* t : txtfields) d.campos.push_back({ui::DataField(t), S(t->text())});
+  for (QCheckBox* c : ChkFields) {
+    d.casillas.push_back({ui::DataField(c), c->checkState() != Qt::Unchecked ? "1" : "0"});
+  }
+  d.descRubro = TextoDe(TxtDesc, "idRubro");
+  d.descTipo = TextoDe(TxtDesc, "idTipo");
+  d.descUnidad = TextoDe(TxtDesc, "idunidad");
+  d.etiquetaRubro = TextoDe(lblDesc, "idRubro");
+  d.etiquetaTipo = TextoDe(lblDesc, "idTipo");
+  d.etiquetaUnidad = TextoDe(lblDesc, "idunidad");
+  d.hayImagen = !imglogo->Picture().isNull();
+  d.flagRetail = FlagRetail;
+  d.articuloExistente = ArticuloExistente;
+  d.articuloNuevo = ArticuloNuevo.Type() == basic::VarType::Boolean && ArticuloNuevo.AsBool();
+  d.digitosCodigoBalanza = DigitosCodigoBalanza;
+  d.carpetaImagenes = CarpetaImagenes_;
+  d.clasePrecioVenta = app::Cfg("ClasePrecioVenta");
+  d.clasePrecioListaProv = app::Cfg("ClasePrecioListaProv");
+  d.listaPR = app::Cfg("Gour_ListaPR");
+  d.codigoBarraAutomatico = app::Cfg("CodigoBarraAutomatico");
+  d.programaCompras = EsProgramaCompras();
+  d.fechaServidor = app::ObtenerFechaServidor();
+  d.pIdLista = pIdLista;
+  // The label repaints while the id is searched; the operator's keys and
+  // clicks wait for the save to end.
+  d.progreso = [this](const std::string& texto) {
+    LblProceso->setText(QString::fromStdString(texto));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  };
+
+  if (alta) {
+    FalloValidacion = false;
+    articles::AltaArticulos(BaseDatos(), d);
+  } else {
+    articles::ActualizarDatos(BaseDatos(), d);
+  }
+
+  for (size_t i = 0; i < txtfields.size() && i < d.campos.size(); ++i) {
+    const QString texto = QString::fromStdString(d.campos[i].texto);
+    if (txtfields[i]->text() != texto) txtfields[i]->setText(texto);
+  }
+  FalloGrabacion = d.fallo;
+  if (d.fallo) FalloValidacion = true;
+  if (d.fallo) return;
+  ArticuloExistente = d.articuloExistente;
+  ArticuloNuevo = basic::Variant(d.articuloNuevo);
+  CodArtNuevo = d.codArtNuevo;
+  pIdLista = d.pIdLista;
+  ClaseVenta = d.claseVenta;
+}
+
+}  // namespace articles

@@ -1,0 +1,128 @@
+// F2 on the article form: the save of either road, what the form shows after
+// it, and a second F2 while a save runs.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <string>
+
+#include "app/globals.h"
+#include "articles/frm_art_alta.h"
+#include "articles/grabar_articulo.h"
+#include "data/context.h"
+#include "data/db_dll.h"
+#include "platform/adodb/connection.h"
+#include "platform/adodb/field.h"
+#include "platform/adodb/recordset.h"
+#include "platform/basic/fakes.h"
+#include "platform/basic/seams.h"
+#include "support/scripted_prompts.h"
+#include "support/test_db.h"
+
+namespace articles {
+namespace {
+
+std::string T(const QString& s) { return s.toStdString(); }
+
+void F2(QWidget* control) {
+  QKeyEvent evento(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+  QApplication::sendEvent(control, &evento);
+}
+
+// The services of the save, with a hook that runs while the save is under
+// way (the id look-up).
+class Servicios : public ServiciosGrabacion {
+ public:
+  bool BuscarArticulo(data::DB_Dll&, const std::string&) override {
+    ++busquedas;
+    if (durante) durante();
+    return false;
+  }
+  void ActualizaGEmpresas(const std::string&, int32_t, const std::string&) override { ++replicas; }
+  std::function<void()> durante;
+  int busquedas = 0;
+  int replicas = 0;
+};
+
+class SaveFormTest : public ::testing::Test {
+ protected:
+  SaveFormTest() {
+    host_.program_folder = db_.Folder();
+    basic::SetHost(&host_);
+    data::gDB_Dll().OpenServerADODB(false, 3, db_.ConnectionString(), false, false);
+    data::gUsuarioActual = "ana";
+    app::gSeccionIni = "PLANTA-01|OPERADOR";
+    Ejecutar("DELETE FROM TA_CONFIGURACION");
+    Ejecutar(
+        "INSERT INTO TA_CONFIGURACION (CLAVE,GRUPO,VALOR) VALUES ('Gour_ListaPR','DATOS','1')");
+    Ejecutar(
+        "INSERT INTO V_MA_PRECIOSCAB (IdLista, Nombre, TipoLista) VALUES ('   1','Publico','V')");
+    SetServiciosGrabacion(&servicios_);
+  }
+  ~SaveFormTest() override {
+    SetServiciosGrabacion(nullptr);
+    data::gDB_Dll().SetCnn(nullptr);
+    data::gDB_Dll().gOpenFlag = false;
+    data::gUsuarioActual.clear();
+    app::gSeccionIni.clear();
+    basic::SetHost(nullptr);
+  }
+  static void Ejecutar(const std::string& sql) { data::gDB_Dll().gCnn().Execute(sql); }
+  static long Articulos() {
+    auto rs = data::gDB_Dll().gCnn().Execute("SELECT COUNT(*) FROM V_MA_ARTICULOS");
+    return static_cast<long>(rs->Fields()[0].Value().ToInt64());
+  }
+
+  testsupport::TestDb db_;
+  basic::testing::FakeHost host_;
+  testsupport::ScriptedPrompts avisos_;
+  Servicios servicios_;
+};
+
+TEST_F(SaveFormTest, F2SavesANewArticleAndSaysSoOnce) {
+  FrmArtAlta f;
+  f.DesdeConsulta = true;
+  f.Form_Load();
+  f.ChkLimpiar->setChecked(true);  // the values stay for a second F2
+  f.txtfields[1]->setText("Queso");
+  f.txtfields[2]->setText("10");
+  // F2 again while the first save runs is not a second save.
+  servicios_.durante = [&] { F2(f.txtfields[1]); };
+  F2(f.txtfields[1]);
+  EXPECT_TRUE(f.pAceptar);
+  EXPECT_EQ(servicios_.busquedas, 1);
+  EXPECT_EQ(Articulos(), 1);
+  EXPECT_EQ(T(f.LblProceso->text()), "Se ha grabado correctamente el articulo 1");
+  EXPECT_TRUE(f.CmdAlta->isEnabled());
+  // F2 once more: the description is stored now, the edit save runs; still
+  // one article.
+  servicios_.durante = nullptr;
+  F2(f.txtfields[1]);
+  EXPECT_EQ(Articulos(), 1);
+  EXPECT_EQ(T(f.LblProceso->text()), "Se ha grabado correctamente el articulo 1");
+}
+
+TEST_F(SaveFormTest, AFailedSaveKeepsTheTypedValuesAndShowsNoSuccess) {
+  FrmArtAlta f;
+  f.DesdeConsulta = true;
+  f.Form_Load();
+  f.txtfields[1]->setText("Queso");
+  f.txtfields[8]->setText("7790001");
+  servicios_.durante = [] { throw basic::RuntimeError(5, "sin servicio"); };
+  avisos_.ExpectMsgBox(::testing::HasSubstr("sin servicio"), ui::kAnswerIgnore);
+  F2(f.txtfields[1]);
+  EXPECT_EQ(Articulos(), 0);
+  EXPECT_EQ(T(f.txtfields[1]->text()), "Queso");
+  EXPECT_EQ(T(f.txtfields[8]->text()), "7790001");
+  EXPECT_EQ(T(f.txtfields[0]->text()), "");
+  EXPECT_EQ(T(f.LblProceso->text()), "");
+  EXPECT_EQ(servicios_.replicas, 0);
+}
+
+}  // namespace
+}  // namespace articles
