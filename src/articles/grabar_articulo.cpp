@@ -7,6 +7,9 @@
 
 #include "app/error_handler.h"
 #include "app/script_runner.h"
+#include "articles/buscar_articulo.h"
+#include "articles/codigo_libre.h"
+#include "articles/codigos.h"
 #include "data/campo_valor.h"
 #include "data/db_dll.h"
 #include "data/sql_text.h"
@@ -25,13 +28,21 @@ namespace articles {
 
 // ---- Services --------------------------------------------------------------
 
-// The article codes come with their own routines; until they are wired no
-// description gets a code, the id passed in is kept and no code is known.
-std::string ServiciosGrabacion::ElCodigo(data::DB_Dll&, const std::string&, const std::string&) {
-  return "";
+// ElCodigo joins the save's transaction: no box under its lock, a failure
+// raises to the save.
+std::string ServiciosGrabacion::ElCodigo(data::DB_Dll& db, const std::string& tabla,
+                                         const std::string& descripcion) {
+  std::string valor = descripcion;
+  return articles::ElCodigo(db, tabla, valor, true);
 }
-void ServiciosGrabacion::BuscarCodigoLibre(data::DB_Dll&, std::string&) {}
-bool ServiciosGrabacion::BuscarArticulo(data::DB_Dll&, const std::string&) { return false; }
+
+void ServiciosGrabacion::BuscarCodigoLibre(data::DB_Dll& db, std::string& id) {
+  id = articles::BuscarCodigoLibre(db, id).codigo;
+}
+
+bool ServiciosGrabacion::BuscarArticulo(data::DB_Dll& db, const std::string& codigo) {
+  return ArticuloExiste(db, codigo);
+}
 
 bool ServiciosGrabacion::GenerarMiniaturas(std::string& carpeta, const std::string& origen,
                                            const std::string& nombre, int16_t numero,

@@ -27,7 +27,7 @@ namespace articles {
 // What the save needs of the rest of the system, replaceable in tests: the
 // article codes (a description's code, a free id, a look-up by every code),
 // the picture files and the replication. The default object calls the real
-// ones that are built; tests install a recording double.
+// ones; tests install a recording double.
 class ServiciosGrabacion {
  public:
   virtual ~ServiciosGrabacion() = default;

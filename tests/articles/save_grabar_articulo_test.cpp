@@ -22,6 +22,7 @@
 #include "platform/adodb/field.h"
 #include "platform/adodb/recordset.h"
 #include "platform/basic/seams.h"
+#include "platform/basic/text.h"
 #include "platform/ui/prompts.h"
 #include "support/fake_db.h"
 #include "support/scripted_prompts.h"
@@ -425,6 +426,37 @@ TEST_F(SaveTest, RetryRunsTheWholeSaveAgain) {
                        "ElCodigo v_ta_rubros Quesos"),
             2);  // one call per attempt, two attempts
   NadaEscrito(0);
+}
+
+// With the real article codes: the codes ElCodigo creates join the save's
+// transaction and go with it when a later statement fails.
+TEST_F(SaveTest, TheCodesElCodigoCreatesCommitOrRollBackWithTheSave) {
+  SetServiciosGrabacion(nullptr);
+  DatosGrabacion d = Datos({{"Descripcion", "Nuevo"}, {"Precio", "2"}});
+  d.descRubro = "Quesos";
+  d.descTipo = "La Serenisima";
+  EjecutarSqlite(
+      "CREATE TRIGGER rechazo BEFORE INSERT ON V_MA_ARTICULOS BEGIN SELECT RAISE(ABORT, "
+      "'rechazado'); END");
+  avisos_.ExpectMsgBox(HasSubstr("rechazado"), ui::kAnswerOk, ui::kOkOnly);
+  AltaArticulos(db_, d);
+  avisos_.VerifyAndClear();
+  EXPECT_TRUE(d.fallo);
+  EXPECT_EQ(Contar("V_TA_RUBROS"), 0);
+  EXPECT_EQ(Contar("V_TA_TipoArticulo"), 0);
+  EjecutarSqlite("DROP TRIGGER rechazo");
+
+  d = Datos({{"Descripcion", "Nuevo"}, {"Precio", "2"}});
+  d.descRubro = "Quesos";
+  d.descTipo = "La Serenisima";
+  AltaArticulos(db_, d);
+  ASSERT_FALSE(d.fallo);
+  const std::string rubro =
+      Fila("SELECT idrubro FROM V_TA_RUBROS WHERE descripcion = 'Quesos'")["idrubro"];
+  EXPECT_NE(basic::Trim(rubro), "");
+  Columnas(Fila("SELECT * FROM V_MA_ARTICULOS"), {{"idrubro", rubro}, {"Descripcion", "Nuevo"}});
+  EXPECT_EQ(Contar("V_TA_RUBROS"), 1);
+  EXPECT_EQ(Contar("V_TA_TipoArticulo"), 1);
 }
 
 // ---- The edit save ---------------------------------------------------------------
