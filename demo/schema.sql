@@ -410,7 +410,8 @@ CREATE INDEX IX_S_TA_EQUIV_UNIDAD_EQUIV ON S_TA_EQUIV (IDUNIDAD_EQUIV);
 -- Rubros, brands (article types) and units, coded in 4 characters.
 CREATE TABLE V_TA_RUBROS (
   idrubro     VARCHAR(4)  COLLATE SQLSRV NOT NULL PRIMARY KEY,
-  descripcion VARCHAR(50) COLLATE SQLSRV NULL
+  descripcion VARCHAR(50) COLLATE SQLSRV NULL,
+  pesable     BIT NULL DEFAULT 0  -- the rubro's articles are weighed
 );
 CREATE INDEX IX_V_TA_RUBROS_T ON V_TA_RUBROS ((LTRIM(RTRIM(idrubro)) COLLATE SQLSRV));
 CREATE INDEX IX_V_TA_RUBROS_DESC ON V_TA_RUBROS (descripcion);

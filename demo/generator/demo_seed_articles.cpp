@@ -168,8 +168,12 @@ void SeedMasters(adodb::Connection& cn) {
     settings.Row({Text(key), Text("DATOS"), Text(value), Text(""), "0"});
   settings.Flush();
 
-  Inserter rubros(cn, "V_TA_RUBROS", "idrubro,descripcion");
-  for (const auto& m : kRubros) rubros.Row({Text(Stored4(m.code)), Text(m.description)});
+  // The meat rubros are weighed.
+  Inserter rubros(cn, "V_TA_RUBROS", "idrubro,descripcion,pesable");
+  for (const auto& m : kRubros) {
+    const bool carne = std::string(m.description).rfind("Carnes", 0) == 0;
+    rubros.Row({Text(Stored4(m.code)), Text(m.description), carne ? "1" : "0"});
+  }
   rubros.Flush();
   Inserter marcas(cn, "V_TA_TipoArticulo", "idTipo,descripcion");
   for (const auto& m : kMarcas) marcas.Row({Text(Stored4(m.code)), Text(m.description)});

@@ -244,7 +244,10 @@ void FrmArtAlta::CrearControles() {
       }
     }
   };
-  const size_t orden[] = {8, 0, 1, 2, 7, 10, 9, 4, 5, 3, 6, 11, 12};
+  // Bar code, code, description, then cost, utility and price, the VAT rate
+  // and the coded fields: the order of the fields on the form and of the
+  // advance key.
+  const size_t orden[] = {8, 0, 1, 7, 10, 2, 9, 4, 5, 3, 6, 11, 12};
   for (size_t i : orden) {
     grilla->addWidget(etiquetaDe(i), fila, 0);
     grilla->addWidget(txtfields[i], fila, 1);
@@ -254,6 +257,10 @@ void FrmArtAlta::CrearControles() {
     if (i == 9 || i == 10) grilla->addWidget(new QLabel("%", FramAlta), fila, 2);
     ++fila;
   }
+  for (size_t k = 1; k < std::size(orden); ++k) {
+    QWidget::setTabOrder(txtfields[orden[k - 1]], txtfields[orden[k]]);
+  }
+  QWidget::setTabOrder(txtfields[orden[std::size(orden) - 1]], txtfields[13]);
   grilla->addWidget(ChkFields[0], fila, 0);
   grilla->addWidget(ChkFields[1], fila, 1);
   ++fila;
@@ -348,6 +355,7 @@ void FrmArtAlta::CrearControles() {
   connect(ChkLimpiar, &QCheckBox::clicked, this, [this] { ChkLimpiar_Click(); });
 
   installEventFilter(this);
+  for (QLineEdit* campo : txtfields) campo->installEventFilter(this);
 }
 
 data::DB_Dll& FrmArtAlta::BaseDatos() { return db_ != nullptr ? *db_ : data::gDB_Dll(); }
@@ -439,6 +447,11 @@ void FrmArtAlta::closeEvent(QCloseEvent* event) {
 // boxes do nothing with them), so the form sees them after the control that
 // has the focus, and lets them go on.
 bool FrmArtAlta::eventFilter(QObject* watched, QEvent* event) {
+  if (auto* campo = qobject_cast<QLineEdit*>(watched);
+      campo != nullptr && ui::ParseArrayName(campo->objectName()) &&
+      ui::ParseArrayName(campo->objectName())->name == "txtfields") {
+    if (EventoCampo(campo, event)) return true;
+  }
   if (watched == this && event->type() == QEvent::KeyPress) {
     const auto* tecla = static_cast<QKeyEvent*>(event);
     int codigo = 0;
@@ -520,14 +533,13 @@ void FrmArtAlta::cmdCancelar_Click() {
 
 void FrmArtAlta::CmdConsultar_Click() { ConsultarCampo(); }
 
-void FrmArtAlta::ConsultarCampo() {}
-
 void FrmArtAlta::CmdMaestro_Click() {
   std::string codigo;
   PasosSilenciosos({
       [&] { codigo = S(txtfields[8]->text()); },
       [&] { Inicializa(); },
       [&] { txtfields[8]->setText(Q(codigo)); },
+      [&] { CampoValida(txtfields[8]); },
   });
 }
 

@@ -169,8 +169,31 @@ class FrmArtAlta : public QWidget, public productinfo::FormularioArticulo {
 
  private:
   friend struct FrmArtAltaPrueba;
+  friend struct FrmArtAltaCampos;
 
   void CrearControles();
+
+  // Field validation, entry-field events and field query
+  // (frm_art_alta_campos.cpp).
+  void CampoValida(QLineEdit* Texto);
+  void CampoValidaCodigo(const std::string& T);
+  void CampoValidaRelacion(const std::string& columna, const std::string& T);
+  void CampoValidaProveedor(QLineEdit* Texto, std::string T, std::string& mensaje);
+  void CampoValidaArticuloProveedor(const std::string& T);
+  // `enFormulario`: the focus moved inside the form (not a window becoming
+  // active again or a box closing).
+  void txtfields_GotFocus(int Index, bool enFormulario);
+  void txtfields_LostFocus(int Index);
+  void txtfields_KeyDown(int Index, int& KeyCode, int Shift);
+  void txtfields_KeyPress(int Index, int& KeyAscii);
+  void txtfields_KeyUp(int Index, int KeyCode, int Shift);
+  void txtfields_Validate(int Index, bool& Cancel);
+  bool EventoCampo(QLineEdit* campo, QEvent* event);
+  void VerRelacion();
+  basic::Variant EnfocaProveedor();
+  // The member of `controles` bound to `columna`; raises 340 when none is.
+  template <class Arreglo>
+  auto Miembro(const Arreglo& controles, const std::string& columna) const;
   void Form_KeyDown(int KeyCode, int Shift);
   void ChkBaseMaestra_Click();
   void ChkBuscarImagen_Click();
@@ -179,7 +202,7 @@ class FrmArtAlta : public QWidget, public productinfo::FormularioArticulo {
   void ChkLimpiar_Click();
   void CmdConsultar_Click();
   void Command1_Click();
-  // The field query of the focused field (comes with the field validation).
+  // The field query of the field that last had the focus.
   void ConsultarCampo();
   void RecalcularPrecios(std::string& Campo, std::string& Texto, bool& DesdeCosto);
 
@@ -210,6 +233,7 @@ class FrmArtAlta : public QWidget, public productinfo::FormularioArticulo {
   basic::Currency UtilidadActual;
   std::string ClaseVenta;
 
+  bool validando_ = false;  // CampoValida is running
   data::DB_Dll* db_ = nullptr;
   mutable std::map<std::string, QLineEdit*> campos_;  // column (upper case) -> field
   bool enGrabacion_ = false;  // a save is running: F2 does nothing

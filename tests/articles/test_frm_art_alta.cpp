@@ -25,6 +25,7 @@
 #include "articles/frm_art_alta.h"
 #include "data/context.h"
 #include "data/db_dll.h"
+#include "entorno_formulario.h"
 #include "platform/adodb/connection.h"
 #include "platform/basic/fakes.h"
 #include "platform/basic/seams.h"
@@ -64,36 +65,8 @@ void Tecla(QWidget* control, Qt::Key tecla) {
   QApplication::sendEvent(control, &evento);
 }
 
-class ProgramaCompras : public basic::testing::FakeHost {
- public:
-  std::string executable = "utbovrix";
-  std::string ExecutableName() override { return executable; }
-};
-
-class FormTest : public ::testing::Test {
+class FormTest : public ::testing::Test, public prueba::EntornoFormulario {
  protected:
-  FormTest() {
-    host_.env["TEMP"] = "x";
-    host_.env["TMP"] = db_.Folder();
-    host_.program_folder = db_.Folder();
-    basic::SetHost(&host_);
-    data::gDB_Dll().OpenServerADODB(false, 3, db_.ConnectionString(), false, false);
-    data::gUsuarioActual = "ana";
-    app::gSeccionIni = "PLANTA-01|OPERADOR";
-    app::gCantidadDecimales = "2";
-    Ejecutar("DELETE FROM TA_CONFIGURACION");
-  }
-  ~FormTest() override {
-    SetBusquedaProducto(nullptr);
-    data::gDB_Dll().SetCnn(nullptr);
-    data::gDB_Dll().gOpenFlag = false;
-    data::gUsuarioActual.clear();
-    app::gSeccionIni.clear();
-    app::gCantidadDecimales.clear();
-    basic::SetHost(nullptr);
-  }
-
-  static void Ejecutar(const std::string& sql) { data::gDB_Dll().gCnn().Execute(sql); }
   static void Fijar(const std::string& clave, const std::string& valor) {
     Ejecutar("INSERT INTO TA_CONFIGURACION (CLAVE,GRUPO,VALOR) VALUES ('" + clave + "','DATOS','" +
              valor + "')");
@@ -111,8 +84,6 @@ class FormTest : public ::testing::Test {
         ->setText(QString::fromStdString(texto));
   }
 
-  testsupport::TestDb db_;
-  ProgramaCompras host_;
   testsupport::ScriptedPrompts avisos_;
 };
 
