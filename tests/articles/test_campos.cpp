@@ -198,7 +198,9 @@ TEST_F(CamposTest, TheVatRateMustBeInRangeAndConfigured) {
     Confirmar("TasaIVA", c.tasa);
     EXPECT_EQ(P::FalloValidacion(f_), *c.mensaje != '\0');
     // A failed check keeps the focus in the field.
-    if (*c.mensaje) EXPECT_EQ(QApplication::focusWidget(), Campo("TasaIVA"));
+    if (*c.mensaje) {
+      EXPECT_EQ(QApplication::focusWidget(), Campo("TasaIVA"));
+    }
   }
 }
 
