@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "data/context.h"
 #include "data/db_dll.h"
 #include "platform/adodb/connection.h"
 #include "platform/basic/regional.h"
@@ -84,6 +85,7 @@ class ActualizarArcibaTest : public PruebaConBase {
     SetAbrirLogArciba([this](const std::string& ruta) { abiertos_.push_back(ruta); });
   }
   void TearDown() override {
+    data::gConfidencialidad = false;
     SetAbrirLogArciba(nullptr);
     Desmontar();
   }
@@ -147,6 +149,21 @@ TEST_F(ActualizarArcibaTest, ACleanMonthGetsTheSuccessNotice) {
   EXPECT_TRUE(r.log.empty());
   EXPECT_TRUE(abiertos_.empty());
   EXPECT_EQ(LeerBytes(carpeta_ / "ARCIBA_FEB024.TXT").size(), 456u);
+}
+
+TEST_F(ActualizarArcibaTest, AUserWhoIsNoAdministratorReadsTheJournalThroughItsSynonym) {
+  data::gDB_Dll().gEsAdmin = false;
+  data::gConfidencialidad = true;
+  cn_->Execute("DROP VIEW SS_MV_ASIENTOS");
+  cn_->Execute("CREATE VIEW SS_MV_ASIENTOS AS SELECT * FROM MV_ASIENTOS WHERE TC<>'ND'");
+  testsupport::ScriptedPrompts prompts;
+  prompts.ExpectTimedMessage(HasSubstr("pero se detectaron errores"))
+      .ExpectTimedMessage("Finalizado");
+  const ResultadoArciba r = ActualizarArciba(Febrero(), data::gDB_Dll());
+  EXPECT_EQ(r.registros, 3);
+  // The retention's journal line is hidden from this user: no tax number.
+  EXPECT_THAT(basic::FromWindows1252(LeerBytes(r.log)),
+              HasSubstr("10/02/2024  ND  0001 00000002 B  Sin asiento contable"));
 }
 
 TEST_F(ActualizarArcibaTest, RowsThatCannotBeWrittenAreNamedAndNoRowsNoFile) {
