@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <chrono>
 #include <cstdint>
+#include <string_view>
 
 #include "articles/buscar_articulo.h"
 #include "data/db_dll.h"
@@ -24,13 +25,24 @@ std::string Literal(const std::string& texto) {
 }
 
 // The number of an identifier; nullopt when it is not a whole number.
-std::optional<int64_t> Numero(const std::string& id) {
-  const std::string recortado = basic::Trim(id);
-  if (recortado.empty() || recortado.size() > 18) return std::nullopt;
-  for (char c : recortado) {
+std::optional<int64_t> Numero(std::string_view id) {
+  while (!id.empty() && id.front() == ' ') id.remove_prefix(1);
+  while (!id.empty() && id.back() == ' ') id.remove_suffix(1);
+  if (id.empty() || id.size() > 18) return std::nullopt;
+  int64_t numero = 0;
+  for (char c : id) {
     if (c < '0' || c > '9') return std::nullopt;
+    numero = numero * 10 + (c - '0');
   }
-  return std::stoll(recortado);
+  return numero;
+}
+
+// The text of a column value (identifiers are text; anything else as the
+// runtime converts it).
+std::string_view TextoDe(const basic::Variant& valor, std::string& otro) {
+  if (valor.IsString()) return valor.AsString();
+  otro = vexo2::gFunciones().ConvertirATexto(valor);
+  return otro;
 }
 
 // Yields to the event loop at most every 50 ms, without user input: the
@@ -38,6 +50,7 @@ std::optional<int64_t> Numero(const std::string& id) {
 class Respiro {
  public:
   void Quizas() {
+    if (++filas_ % 64 != 0) return;  // the clock is read every 64 rows
     const auto ahora = std::chrono::steady_clock::now();
     if (ahora - ultimo_ < std::chrono::milliseconds(50)) return;
     ultimo_ = ahora;
@@ -48,6 +61,7 @@ class Respiro {
 
  private:
   std::chrono::steady_clock::time_point ultimo_ = std::chrono::steady_clock::now();
+  unsigned filas_ = 0;
 };
 
 // The highest numeric blank-led identifier; nullopt when there is none.
@@ -90,17 +104,23 @@ CodigoLibre BuscarCodigoLibre(data::DB_Dll& db, const std::string& Codigo, int t
                           " and (left(idarticulo,1) = ' ') ORDER BY IDARTICULO ASC",
                       rs);
     int filas = 0;
-    for (; !fin && rs.State() != adodb::adStateClosed && !rs.Eof(); rs.MoveNext(), ++filas) {
-      respiro.Quizas();
-      desde = funciones.ConvertirATexto(rs.Fields()["IDARTICULO"].Value());
-      alguna_fila = true;
-      const std::optional<int64_t> numero = Numero(desde);
-      if (numero && previo && *previo + 1 != *numero) {
-        resultado.hueco = std::to_string(*previo + 1);
-        fin = true;
-        break;
+    if (rs.State() != adodb::adStateClosed && !rs.Eof()) {
+      const adodb::Field& campo = rs.Fields()["IDARTICULO"];
+      std::string otro;
+      std::string_view id;
+      for (; !rs.Eof(); rs.MoveNext(), ++filas) {
+        respiro.Quizas();
+        id = TextoDe(campo.Value(), otro);
+        alguna_fila = true;
+        const std::optional<int64_t> numero = Numero(id);
+        if (numero && previo && *previo + 1 != *numero) {
+          resultado.hueco = std::to_string(*previo + 1);
+          fin = true;
+          break;
+        }
+        previo = numero;  // a non-numeric identifier: no hole across it
       }
-      previo = numero;  // a non-numeric identifier: no hole across it
+      desde.assign(id);  // the next piece starts after the last one read
     }
     db.CierraRecordset(rs);
     if (filas < tramo) fin = true;
