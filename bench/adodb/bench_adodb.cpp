@@ -3,6 +3,7 @@
 // driver (Debian's SQLite ODBC driver), and the T-SQL adapter's rewrite of a
 // long statement against its execution.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
@@ -95,12 +96,24 @@ BenchDatabase& Db() {
   return db;
 }
 
-// Every value of every row through Connection::Execute and the Fields.
+// Heap in use (small blocks and mapped ones).
+double HeapMb() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd) / 1e6;
+}
+
+// Every value of every row through Connection::Execute and the Fields. The
+// counter heap_MB is the heap the first read holds (the result, and the
+// engine's page cache of the connection opened just before).
 void ReadThroughLayer(benchmark::State& state, const std::string& connection_string) {
+  const double before = HeapMb();
   adodb::Connection cn;
   cn.Open(connection_string);
+  bool first = true;
   for (auto _ : state) {
     auto rs = cn.Execute(kQuery);
+    if (first) state.counters["heap_MB"] = HeapMb() - before;
+    first = false;
     adodb::Fields& fields = rs->Fields();
     const long n = fields.Count();
     long cells = 0;
@@ -124,8 +137,11 @@ BENCHMARK(BM_LayerRead100kRows)->Unit(benchmark::kMillisecond);
 
 // The same query with sqlite3_step, each column read with its natural accessor.
 void BM_RawSqliteStep100kRows(benchmark::State& state) {
+  Db();
+  const double before = HeapMb();
   sqlite3* db = nullptr;
   sqlite3_open_v2(Db().Path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  bool first = true;
   for (auto _ : state) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, kQuery, -1, &st, nullptr);
@@ -148,6 +164,8 @@ void BM_RawSqliteStep100kRows(benchmark::State& state) {
         ++cells;
       }
     }
+    if (first) state.counters["heap_MB"] = HeapMb() - before;
+    first = false;
     sqlite3_finalize(st);
     if (cells != 16L * kRows) state.SkipWithError("wrong row count");
   }
@@ -155,6 +173,17 @@ void BM_RawSqliteStep100kRows(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_RawSqliteStep100kRows)->Unit(benchmark::kMillisecond);
+
+// The first read of a fresh process: one iteration each, every run of the
+// program measuring one of the two (--benchmark_filter=FirstRead/...).
+BENCHMARK(BM_LayerRead100kRows)
+    ->Name("FirstRead/Layer")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSqliteStep100kRows)
+    ->Name("FirstRead/Raw")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The bench database through the SQLite ODBC driver.
 std::string OdbcString() { return "DRIVER={SQLite3};Database=" + Db().Path() + ";"; }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/adodb/connection_string.h"
+#include "platform/adodb/row_store.h"
 #include "platform/basic/variant.h"
 
 namespace adodb {
@@ -65,7 +66,7 @@ struct Column {
 // their column type (Currency for money and decimals, Date for dates, ...).
 struct ResultSet {
   std::vector<Column> columns;
-  std::vector<std::vector<basic::Variant>> rows;
+  RowStore rows;
 };
 
 // What running a statement or a batch gave.

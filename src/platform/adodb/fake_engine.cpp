@@ -208,10 +208,11 @@ ResultSet FakeServer::Schema(long schema, const std::vector<basic::Variant>& res
       if (basic::EqualsNoCase(list.columns[i].name, column)) index = i;
     }
     if (index == list.columns.size()) continue;
-    std::vector<std::vector<basic::Variant>> kept;
-    for (auto& row : list.rows) {
-      if (row[index].IsString() && basic::EqualsNoCase(row[index].AsString(), wanted)) {
-        kept.push_back(std::move(row));
+    RowStore kept;
+    for (size_t r = 0; r < list.rows.size(); ++r) {
+      if (list.rows.IsText(r, index) &&
+          basic::EqualsNoCase(list.rows.TextAt(r, index), wanted)) {
+        kept.push_back(list.rows.Row(r));
       }
     }
     list.rows = std::move(kept);
@@ -248,7 +249,7 @@ ResultSet FakeResult(std::vector<std::string> columns,
     column.defined_size = column.type == adVarChar ? 255 : 8;
     result.columns.push_back(std::move(column));
   }
-  result.rows = std::move(rows);
+  result.rows = rows;
   return result;
 }
 

@@ -349,7 +349,7 @@ class OdbcEngine final : public Engine {
       ResultSet out;
       out.columns = {TextColumn("TABLE_CATALOG"), TextColumn("TABLE_SCHEMA"),
                      TextColumn("TABLE_NAME"), TextColumn("TABLE_TYPE")};
-      for (auto& row : raw.rows) {
+      for (const auto row : raw.rows) {
         if (row.size() < 4) continue;
         const std::string type = row[3].IsString() ? row[3].AsString() : "";
         if (!matches_scope(row[0], restriction(0)) || !matches_scope(row[1], restriction(1)) ||
@@ -381,12 +381,12 @@ class OdbcEngine final : public Engine {
                      NumberColumn("CHARACTER_MAXIMUM_LENGTH", adInteger),
                      NumberColumn("NUMERIC_PRECISION", adSmallInt),
                      NumberColumn("NUMERIC_SCALE", adSmallInt)};
-      auto at = [](const std::vector<basic::Variant>& row, size_t i) {
+      auto at = [](const auto& row, size_t i) {
         return i < row.size() ? row[i] : basic::Variant(basic::Null);
       };
       int32_t ordinal = 0;
       std::string last_table;
-      for (auto& row : raw.rows) {
+      for (const auto row : raw.rows) {
         if (row.size() < 11) continue;
         if (!matches_scope(row[0], restriction(0)) || !matches_scope(row[1], restriction(1)) ||
             !matches(row[2], table) || !matches(row[3], restriction(3)))
@@ -399,16 +399,16 @@ class OdbcEngine final : public Engine {
         const int ado = AdoType(sql_type, type_name);
         const basic::Variant size = at(row, 6);
         const basic::Variant scale = at(row, 8);
-        const basic::Variant position =
-            at(row, 16).IsNull() ? basic::Variant(ordinal) : basic::Variant(at(row, 16).ToLong());
+        const basic::Variant given_position = at(row, 16);
+        const int32_t position_number = given_position.IsNull() ? ordinal : given_position.ToLong();
         basic::Variant def = at(row, 12);
         if (def.IsString() &&
             (def.AsString().empty() || basic::EqualsNoCase(def.AsString(), "NULL")))
           def = basic::Null;
         const bool numeric = ado == 131 || ado == adCurrency;
         out.rows.push_back(
-            {row[0], row[1], row[2], row[3], position, basic::Variant(!def.IsNull()), def,
-             basic::Variant(row[10].ToLong() != SQL_NO_NULLS),
+            {row[0], row[1], row[2], row[3], basic::Variant(position_number),
+             basic::Variant(!def.IsNull()), def, basic::Variant(row[10].ToLong() != SQL_NO_NULLS),
              basic::Variant(static_cast<int16_t>(ado)),
              IsTextType(ado) && !size.IsNull() ? basic::Variant(size.ToLong())
                                                : basic::Variant(basic::Null),
@@ -738,14 +738,12 @@ class OdbcEngine final : public Engine {
       SQLRETURN rc = SQLFetch(stmt);
       if (rc == SQL_NO_DATA) break;
       if (!Ok(rc)) Fail(SQL_HANDLE_STMT, stmt, false);
-      std::vector<basic::Variant> row;
-      row.reserve(result.columns.size());
       for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) {
         const Binding& b = bindings[i - 1];
-        row.push_back(b.bound ? BoundValue(stmt, i, b, result.columns[i - 1].type)
-                              : ReadValue(stmt, i, result.columns[i - 1].type));
+        result.rows.Add(b.bound ? BoundValue(stmt, i, b, result.columns[i - 1].type)
+                                : ReadValue(stmt, i, result.columns[i - 1].type));
       }
-      result.rows.push_back(std::move(row));
+      result.rows.EndRow();
     }
     SQLFreeStmt(stmt, SQL_UNBIND);
     MarkKeys(result);

@@ -94,6 +94,34 @@ struct Recordset::Impl {
   std::vector<bool> touched;
   std::string table;  // where changes are written
 
+  // The values of the current row that were asked for, taken out of the
+  // flat rows once per row and column (a Field's Value is a reference to
+  // one of them, good until the recordset moves to another row).
+  mutable std::vector<basic::Variant> current;
+  mutable std::vector<uint32_t> current_stamp;
+  mutable uint32_t stamp = 0;
+  mutable long current_pos = -2;
+
+  const basic::Variant& Current(size_t column) const {
+    if (current_pos != pos || current.size() != data.columns.size()) {
+      if (current.size() != data.columns.size()) {
+        current.assign(data.columns.size(), basic::Variant());
+        current_stamp.assign(data.columns.size(), 0);
+      }
+      current_pos = pos;
+      if (++stamp == 0) {  // after four thousand million rows: start the stamps again
+        std::fill(current_stamp.begin(), current_stamp.end(), 0);
+        stamp = 1;
+      }
+    }
+    if (current_stamp[column] != stamp) {
+      data.rows.Get(static_cast<size_t>(pos), column, current[column]);
+      current_stamp[column] = stamp;
+    }
+    return current[column];
+  }
+  void InvalidateCurrent() { current_pos = -2; }
+
   long Rows() const { return static_cast<long>(data.rows.size()); }
   bool HasCurrent() const { return pos >= 0 && pos < Rows() && !deleted[static_cast<size_t>(pos)]; }
   long LiveRows() const { return live; }
@@ -126,6 +154,7 @@ void Recordset::OpenFromResult(ResultSet result, std::shared_ptr<detail::Connect
   auto& s = *s_;
   s.core = std::move(core);
   s.data = std::move(result);
+  s.InvalidateCurrent();
   s.deleted.assign(s.data.rows.size(), false);
   s.live = s.Rows();
   s.source = source;
@@ -161,6 +190,7 @@ void Recordset::Close() {
   }
   s_->open = false;
   s_->data = ResultSet{};
+  s_->InvalidateCurrent();
   s_->deleted.clear();
   s_->live = 0;
   fields_.items_.clear();
@@ -222,7 +252,7 @@ const basic::Variant& Recordset::ValueAt(size_t column) const {
   if (!s.open) detail::RaiseClosed(kSource);
   if (s.edit_mode != adEditNone) return s.buffer[column];
   if (!s.HasCurrent()) RaiseNoCurrentRecord();
-  return s.data.rows[static_cast<size_t>(s.pos)][column];
+  return s.Current(column);
 }
 
 namespace {
@@ -237,7 +267,7 @@ void Recordset::SetValueAt(size_t column, const basic::Variant& value) {
   basic::Variant converted = ConvertToFieldType(value, c.type);
   if (s.edit_mode == adEditNone) {
     if (!s.HasCurrent()) RaiseNoCurrentRecord();
-    s.buffer = s.data.rows[static_cast<size_t>(s.pos)];
+    s.buffer = s.data.rows.Row(static_cast<size_t>(s.pos));
     s.touched.assign(s.buffer.size(), false);
     s.edit_mode = adEditInProgress;
   }
@@ -364,7 +394,7 @@ void Recordset::Update() {
     const size_t first = params.size();
     bool keyed = false;
     const std::string where =
-        Locator(s.data, s.data.rows[static_cast<size_t>(s.pos)], params, &keyed);
+        Locator(s.data, s.data.rows.Row(static_cast<size_t>(s.pos)), params, &keyed);
     if (!keyed) RequireSingleRow(*s.core, table, where, params, first);
     sql = "UPDATE " + table + " SET " + set + " WHERE " + where;
   }
@@ -392,12 +422,13 @@ void Recordset::Update() {
         }
       }
     }
-    s.data.rows.push_back(std::move(s.buffer));
+    s.data.rows.push_back(s.buffer);
     s.deleted.push_back(false);
     ++s.live;
     s.pos = s.Rows() - 1;
   } else {
-    s.data.rows[static_cast<size_t>(s.pos)] = std::move(s.buffer);
+    s.data.rows.SetRow(static_cast<size_t>(s.pos), s.buffer);
+    s.InvalidateCurrent();
   }
   s.buffer.clear();
   s.touched.clear();
@@ -418,7 +449,7 @@ void Recordset::Delete() {
   std::vector<basic::Variant> params;
   bool keyed = false;
   const std::string where =
-      Locator(s.data, s.data.rows[static_cast<size_t>(s.pos)], params, &keyed);
+      Locator(s.data, s.data.rows.Row(static_cast<size_t>(s.pos)), params, &keyed);
   if (!keyed) RequireSingleRow(*s.core, Bracket(s.table), where, params, 0);
   const std::string sql = "DELETE FROM " + Bracket(s.table) + " WHERE " + where;
   Outcome outcome =

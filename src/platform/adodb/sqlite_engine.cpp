@@ -226,10 +226,10 @@ basic::Variant NativeValue(sqlite3_stmt* st, int i, int storage) {
   }
 }
 
-// The value of column i in the Variant kind of ADO type `type`. Stored values
-// that do not fit the declared type come back as they are stored.
-basic::Variant ReadValue(sqlite3_stmt* st, int i, int type) {
-  const int storage = sqlite3_column_type(st, i);
+// The value of column i (stored as `storage`) in the Variant kind of ADO type
+// `type`. Stored values that do not fit the declared type come back as they
+// are stored.
+basic::Variant ReadValue(sqlite3_stmt* st, int i, int type, int storage) {
   if (storage == SQLITE_NULL) return basic::Variant(basic::Null);
   switch (type) {
     case adInteger:
@@ -315,13 +315,14 @@ basic::Variant ReadValue(sqlite3_stmt* st, int i, int type) {
 
 // Every value of column i is Null or text of the stored form 'YYYY-MM-DD HH:MM:SS'
 // (at least one is not Null).
-bool AllDateTimes(const std::vector<std::vector<basic::Variant>>& rows, size_t i) {
+bool AllDateTimes(const RowStore& rows, size_t i) {
   bool any = false;
-  for (const auto& row : rows) {
-    const basic::Variant& v = row[i];
-    if (v.IsNull()) continue;
-    if (!v.IsString()) return false;
-    const std::string& s = v.AsString();
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (!rows.IsText(r, i)) {
+      if (rows.Get(r, i).IsNull()) continue;
+      return false;
+    }
+    const std::string_view s = rows.TextAt(r, i);
     if (s.size() != 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' ||
         s[16] != ':') {
       return false;
@@ -330,6 +331,18 @@ bool AllDateTimes(const std::vector<std::vector<basic::Variant>>& rows, size_t i
     any = true;
   }
   return any;
+}
+
+// Appends the value of column i to the row being built: stored text of a
+// text column (or of an expression) goes straight into the rows' text block.
+void AddValue(RowStore& rows, sqlite3_stmt* st, int i, int type) {
+  const int storage = sqlite3_column_type(st, i);
+  if (storage == SQLITE_TEXT &&
+      (type == adEmpty || type == adBinary || KindOfType(type) == ColumnKind::kText)) {
+    rows.AddText(ColumnText(st, i));
+    return;
+  }
+  rows.Add(ReadValue(st, i, type, storage));
 }
 
 // ------------------------------------------------------------- binding
@@ -886,11 +899,8 @@ class SqliteEngine : public Engine {
     }
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      std::vector<basic::Variant> row;
-      row.reserve(static_cast<size_t>(ncols));
-      for (int i = 0; i < ncols; ++i)
-        row.push_back(ReadValue(st, i, types[static_cast<size_t>(i)]));
-      rs.rows.push_back(std::move(row));
+      for (int i = 0; i < ncols; ++i) AddValue(rs.rows, st, i, types[static_cast<size_t>(i)]);
+      rs.rows.EndRow();
     }
     Check(db_, rc);
     // Columns without a declared type (expressions) take the type of their values.
@@ -901,8 +911,9 @@ class SqliteEngine : public Engine {
         // getdate(), dateadd(), MAX(FECHA), ...: dates as the server would give them.
         c.type = adDBTimeStamp;
         c.defined_size = 16;
-        for (auto& row : rs.rows) {
-          if (!row[i].IsNull()) row[i] = basic::Variant(*basic::Date::ParseIso(row[i].AsString()));
+        for (size_t r = 0; r < rs.rows.size(); ++r) {
+          if (rs.rows.IsText(r, i))
+            rs.rows.Set(r, i, basic::Variant(*basic::Date::ParseIso(rs.rows.TextAt(r, i))));
         }
         continue;
       }

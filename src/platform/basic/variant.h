@@ -45,6 +45,16 @@ class Variant {
   Variant(std::string_view s) : v_(std::string(s)) {}
   Variant(const char* s) : v_(std::string(s)) {}
 
+  // Makes the value the text `text`, reusing the storage of a text it
+  // already holds (for readers that fill one Variant again and again).
+  void AssignText(std::string_view text) {
+    if (auto* s = std::get_if<std::string>(&v_)) {
+      s->assign(text);
+    } else {
+      v_ = std::string(text);
+    }
+  }
+
   static Variant Integer(int16_t i) { return Variant(i); }
   static Variant Long(int32_t i) { return Variant(i); }
 

@@ -1,0 +1,73 @@
+// The flat rows of a result: every kind of value comes back as it went in,
+// texts of any length included, and a copy stands on its own.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/adodb/row_store.h"
+
+namespace adodb_test {
+namespace {
+
+using basic::Variant;
+
+std::vector<Variant> EveryKind() {
+  return {Variant(),
+          Variant(basic::Null),
+          Variant(true),
+          Variant(int16_t{-32768}),
+          Variant(int32_t{2147483647}),
+          Variant(int64_t{-9007199254740993}),
+          Variant(0.1),
+          Variant(basic::Currency::FromRaw(-922337203685477)),
+          Variant(*basic::Date::FromParts(2026, 3, 16, 23, 59, 59)),
+          Variant(*basic::Date::FromParts(1899, 12, 29, 0, 0, 1)),  // before day zero
+          Variant(std::string()),
+          Variant(std::string("\xC3\xB1"
+                              "and\xC3\xBA")),
+          Variant(std::string(40000, 'x')),  // longer than a quarter of a text block
+          Variant(std::string("a\0b", 3))};
+}
+
+TEST(RowStore, EveryKindOfValueComesBackAsItWentIn) {
+  adodb::RowStore rows;
+  const std::vector<Variant> fila = EveryKind();
+  // Enough rows to fill several blocks of values and of texts.
+  for (int r = 0; r < 3000; ++r) rows.push_back(fila);
+  ASSERT_EQ(rows.size(), 3000u);
+  for (size_t r : {size_t{0}, size_t{1234}, size_t{2999}}) {
+    ASSERT_EQ(rows[r].size(), fila.size());
+    for (size_t c = 0; c < fila.size(); ++c) {
+      EXPECT_EQ(rows[r][c], fila[c]) << "row " << r << " column " << c;
+      Variant into("un texto que estaba");
+      rows.Get(r, c, into);
+      EXPECT_EQ(into, fila[c]) << "row " << r << " column " << c;
+    }
+  }
+  EXPECT_TRUE(rows.IsText(5, 11));
+  EXPECT_EQ(rows.TextAt(5, 11),
+            "\xC3\xB1"
+            "and\xC3\xBA");
+  EXPECT_FALSE(rows.IsText(5, 4));
+}
+
+TEST(RowStore, ReplacedValuesAndCopiesStandOnTheirOwn) {
+  adodb::RowStore rows;
+  rows.push_back({Variant("uno"), Variant(int32_t{1})});
+  rows.Add(Variant("dos"));
+  rows.AddText("dos bis");
+  rows.EndRow();
+  adodb::RowStore copia = rows;
+  rows.Set(0, 0, Variant(int64_t{7}));
+  rows.SetRow(1, {Variant(basic::Null), Variant(std::string(20000, 'z'))});
+  EXPECT_EQ(rows.Row(0), (std::vector<Variant>{Variant(int64_t{7}), Variant(int32_t{1})}));
+  EXPECT_EQ(rows.Row(1),
+            (std::vector<Variant>{Variant(basic::Null), Variant(std::string(20000, 'z'))}));
+  EXPECT_EQ(copia.Row(0), (std::vector<Variant>{Variant("uno"), Variant(int32_t{1})}));
+  EXPECT_EQ(copia.Row(1), (std::vector<Variant>{Variant("dos"), Variant("dos bis")}));
+  EXPECT_THROW(rows.push_back({Variant(1.0)}), std::logic_error);
+}
+
+}  // namespace
+}  // namespace adodb_test
