@@ -224,6 +224,29 @@ TEST(ElCodigoSqlServer, TheMaximumIsReadUnderLockInsideTheTransaction) {
             "insert into V_TA_TipoArticulo(idtipo,descripcion) values('1006','NUEVA')");
   EXPECT_THAT(server.Calls(), ::testing::ElementsAre("Open", "BeginTrans", "CommitTrans"));
 
+  // A refused insert: called alone, its error is shown once the lock is
+  // released and the code is still returned; inside the caller's
+  // transaction it raises and shows nothing.
+  server.Reset();
+  server.OnStatement("MAX(", adodb::FakeResult({"Maximo"}, {{basic::Variant(basic::Null)}}));
+  server.OnStatement("SELECT *", adodb::FakeResult({"IdTipo", "descripcion"}));
+  server.FailStatement("insert into", basic::err::kIntegrityViolation,
+                       adodb::Diagnostic{"23000", 2627, "Clave duplicada", ""});
+  testsupport::ScriptedPrompts prompts;
+  prompts.ExpectMsgBox(::testing::HasSubstr("Clave duplicada"), 1, 0);
+  std::string otra = "OTRA";
+  EXPECT_EQ(ElCodigo(db, "v_ta_tipoarticulo", otra), "1000");
+  EXPECT_THAT(server.Calls(), ::testing::ElementsAre("BeginTrans", "CommitTrans"));
+  std::string en_transaccion = "OTRA";
+  try {
+    ElCodigo(db, "v_ta_tipoarticulo", en_transaccion, true);
+    ADD_FAILURE() << "no error raised";
+  } catch (const basic::RuntimeError& e) {
+    EXPECT_THAT(e.Description(), ::testing::HasSubstr("Clave duplicada"));
+  }
+  EXPECT_THAT(server.Calls(),
+              ::testing::ElementsAre("BeginTrans", "CommitTrans"));  // none of its own
+
   server.Reset();
   std::string cualquiera = "X";
   EXPECT_EQ(ElCodigo(db, "v_ta_desconocida", cualquiera), "");
