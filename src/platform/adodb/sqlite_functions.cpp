@@ -367,29 +367,82 @@ int CollateSqlServer(void* accent_insensitive, int la, const void* a, int lb, co
                           accent_insensitive != nullptr);
 }
 
-// Upper-case text with the accented capitals of Spanish as their base letters.
-std::string FoldAccents(const std::string& upper) {
-  static const std::pair<std::string_view, char> kFolds[] = {
-      {"\xC3\x81", 'A'}, {"\xC3\x89", 'E'}, {"\xC3\x8D", 'I'}, {"\xC3\x93", 'O'},
-      {"\xC3\x9A", 'U'}, {"\xC3\x9C", 'U'}, {"\xC3\x91", 'N'}, {"\xC3\x80", 'A'},
-      {"\xC3\x88", 'E'}, {"\xC3\x8C", 'I'}, {"\xC3\x92", 'O'}, {"\xC3\x99", 'U'}};
-  std::string out;
-  out.reserve(upper.size());
-  for (size_t i = 0; i < upper.size(); ++i) {
-    bool folded = false;
-    if (static_cast<unsigned char>(upper[i]) == 0xC3 && i + 1 < upper.size()) {
-      for (const auto& [from, to] : kFolds) {
-        if (upper.compare(i, 2, from) == 0) {
-          out += to;
-          ++i;
-          folded = true;
-          break;
-        }
+// The base letter of an accented capital of Spanish, given the second byte
+// of its UTF-8 form (0xC3 is the first); 0 for any other.
+char BaseLetter(unsigned char second) {
+  switch (second) {
+    case 0x80:
+    case 0x81:
+      return 'A';
+    case 0x88:
+    case 0x89:
+      return 'E';
+    case 0x8C:
+    case 0x8D:
+      return 'I';
+    case 0x91:
+      return 'N';
+    case 0x92:
+    case 0x93:
+      return 'O';
+    case 0x99:
+    case 0x9A:
+    case 0x9C:
+      return 'U';
+    default:
+      return 0;
+  }
+}
+
+// Walks a text byte by byte as it reads upper-cased with the accented
+// capitals of Spanish as their base letters, without building that text.
+class FoldedUpper {
+ public:
+  explicit FoldedUpper(std::string_view s) : s_(s) {}
+  bool Done() const { return pending_ < 0 && i_ >= s_.size(); }
+  unsigned char Next() {
+    if (pending_ >= 0) {
+      const auto c = static_cast<unsigned char>(pending_);
+      pending_ = -1;
+      return c;
+    }
+    unsigned char c = static_cast<unsigned char>(s_[i_++]);
+    if (c < 0x80) return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
+    if (c != 0xC3 || i_ >= s_.size()) return c;
+    // A Latin-1 letter: its small form moves to the capital by 0x20.
+    unsigned char second = static_cast<unsigned char>(s_[i_++]);
+    if (second >= 0xA0 && second <= 0xBE && second != 0xB7)
+      second = static_cast<unsigned char>(second - 0x20);
+    if (const char base = BaseLetter(second)) return static_cast<unsigned char>(base);
+    // A second 0xC3 (not UTF-8) may itself start an accented capital, taken
+    // as it stands.
+    if (second == 0xC3 && i_ < s_.size()) {
+      if (const char base = BaseLetter(static_cast<unsigned char>(s_[i_]))) {
+        ++i_;
+        pending_ = static_cast<unsigned char>(base);
+        return c;
       }
     }
-    if (!folded) out += upper[i];
+    pending_ = second;
+    return c;
   }
-  return out;
+
+ private:
+  std::string_view s_;
+  size_t i_ = 0;
+  int pending_ = -1;  // the second byte of a letter left as it is, when one waits
+};
+
+int CompareFoldedUpper(std::string_view a, std::string_view b) {
+  FoldedUpper x(a);
+  FoldedUpper y(b);
+  while (!x.Done() && !y.Done()) {
+    const unsigned char cx = x.Next();
+    const unsigned char cy = y.Next();
+    if (cx != cy) return cx < cy ? -1 : 1;
+  }
+  if (x.Done() && y.Done()) return 0;
+  return x.Done() ? -1 : 1;
 }
 
 struct FunctionDef {
@@ -404,8 +457,7 @@ struct FunctionDef {
 int CompareSqlServer(std::string_view a, std::string_view b, bool accent_insensitive) {
   int c;
   if (accent_insensitive) {
-    c = FoldAccents(basic::ToUpper(TrimTrailingBlanks(a)))
-            .compare(FoldAccents(basic::ToUpper(TrimTrailingBlanks(b))));
+    c = CompareFoldedUpper(TrimTrailingBlanks(a), TrimTrailingBlanks(b));
   } else {
     c = basic::CompareNoCase(TrimTrailingBlanks(a), TrimTrailingBlanks(b));
   }
