@@ -434,6 +434,14 @@ CREATE INDEX IX_V_TA_FAMILIAS_T ON V_TA_FAMILIAS ((LTRIM(RTRIM(IdFamilia)) COLLA
 CREATE INDEX IX_MA_CUENTAS_T ON MA_CUENTAS ((LTRIM(RTRIM(CODIGO)) COLLATE SQLSRV));
 
 -- ==== Query and look-up forms ====
+-- Articles the operator reports as missing stock from a pick list (F12).
+CREATE TABLE V_MV_FALTANTES (
+  ID          INTEGER PRIMARY KEY AUTOINCREMENT,
+  FechaHora   DATETIME NULL,
+  IdArticulo  VARCHAR(25)  COLLATE SQLSRV NULL,
+  Descripcion VARCHAR(150) COLLATE SQLSRV NULL,
+  Usuario     VARCHAR(50)  COLLATE SQLSRV NULL
+);
 
 -- ==== Product information and pictures ====
 

@@ -344,4 +344,9 @@ DB_Dll& gDB_Remota() {
   return *instancia;
 }
 
+DB_Dll& gDB_UDBC() {
+  static DB_Dll* instancia = new DB_Dll();
+  return *instancia;
+}
+
 }  // namespace data

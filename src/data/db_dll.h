@@ -284,5 +284,8 @@ std::string AdaptarSQLOracle(const std::string& sql);
 DB_Dll& gDB_Dll();
 DB_Dll& gDB_Estadisticas();  // the statistics database
 DB_Dll& gDB_Remota();        // the maker's remote server
+// The pick list's alternative connection: nothing in this program connects
+// it, so a list told to read through it shows the data layer's error.
+DB_Dll& gDB_UDBC();
 
 }  // namespace data

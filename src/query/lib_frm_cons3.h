@@ -1,0 +1,195 @@
+#pragma once
+// Lib_FrmCons3: the suite's pick list ("Consulta..."). The rows of one SELECT
+// in a report list, a search box above every column, optional check boxes,
+// article thumbnails and stock colours. The caller (the query driver) sets
+// the public members, shows the form modally and reads ValorDevuelto,
+// Valores and Cantidades once the form has hidden itself.
+//
+// Positions and sizes the original gives in twips are kept in twips where
+// the form computes with them (app::kTwipsPorPixel to a pixel).
+#include <QDialog>
+#include <QHash>
+#include <QIcon>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/basic/variant.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QAction;
+class QPushButton;
+class QScrollBar;
+class QTableWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace adodb {
+class Recordset;
+}
+
+namespace data {
+class DB_Dll;
+}
+
+namespace query {
+
+// A collection of the original: nullptr is "no collection at all", kept
+// apart from an empty one.
+using Coleccion = std::shared_ptr<std::vector<std::string>>;
+
+class Lib_FrmCons3 : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit Lib_FrmCons3(QWidget* parent = nullptr);
+  ~Lib_FrmCons3() override;
+
+  // Public members, in the original's order.
+  basic::Variant StkNivel1;
+  basic::Variant StkNivel2;
+  basic::Variant StkNivel3;
+  basic::Variant StkNivel4;
+  std::string MuestraStock;
+  std::string sql;
+  std::string CampoDevuelto;
+  Coleccion CmpsDevueltos;
+  bool CheckBoxes = false;
+  std::string gConnString;
+  basic::Variant ValorDevuelto;
+  std::string FiltroInicial;
+  std::string CampoBusqueda;
+  bool OrdenarPorLwv = false;
+  Coleccion Valores;
+  Coleccion Cantidades;
+  bool UsaCantidades = false;
+  std::string ValoresDefault;
+  bool CfgUsaConsultaLIKE = false;
+  bool GrabarCfg = false;
+  bool UsarUDBC = false;
+
+  // Public methods.
+  // Orders the list by the date column `Cual` through the statement, for one
+  // load.
+  void OrdenarPorFecha(const std::string& Cual);
+  // Sizes the search boxes, the list and the window from the column widths.
+  void CalcularAncho();
+  // Fills the list from every row of the open result (the arguments do not
+  // limit it).
+  void Leer(long Cdesde, long Cuantas);
+  // True when the thumbnails hold the key, compared without regard to case.
+  bool existeEnImage(const std::string& key) const;
+  // The column headers and search boxes from the fields of the open result.
+  void Encolumnar();
+  // The 1-based index of the first item whose cell in `columna` (the item
+  // text below 1, else that sub-item), trimmed, begins with `QueValor`,
+  // trimmed, without regard to case; 0 when none does.
+  long Busqueda(long columna, const std::string& QueValor);
+  // The 1-based index of the first column whose caption, trimmed, equals
+  // `Columna`, trimmed, without regard to case; 0 when none does.
+  int16_t IndiceColumna(const std::string& Columna) const;
+
+  // The form's events.
+  void Form_Load();
+  void Form_Resize();
+  void Form_Unload();
+
+  // Handlers of the buttons and the list.
+  void CmdAceptar_Click();
+  void CmdCancelar_Click();
+  void CmdNueva_Click();
+  void CmdTodos_Click();
+  void CmdNuevo_Click();
+  void CmdConfigurar_Click();
+  void CmbSearch_Change(int index);
+  void CmbSearch_GotFocus(int index);
+  void CmbSearch_LostFocus(int index);
+  // F5 on search box `index`: the statement gets one more LIKE condition.
+  void RefinarBusqueda(int index);
+  void ListView1_ColumnClick(int columna);
+  void HScroll1_Change(int valor);
+
+  // What the caller may look at (tests): the table the statement reads, the
+  // statement of the first load, and the thumbnails' keys in order.
+  const std::string& NombreTablaActual() const { return NombreTabla; }
+  const std::string& SqlInicialActual() const { return SqlInicial; }
+  QStringList ClavesImagenes() const { return imagenes_orden_; }
+
+  // Controls.
+  QLabel* Label1 = nullptr;
+  QPushButton* CmdNuevo = nullptr;
+  QPushButton* CmdTodos = nullptr;
+  QPushButton* CmdConfigurar = nullptr;
+  QFrame* picFields = nullptr;
+  std::vector<QComboBox*> CmbSearch;
+  QLabel* lblFieldName = nullptr;  // lblFieldName(0)
+  QTreeWidget* ListView1 = nullptr;
+  QTableWidget* MSFlexGrid1 = nullptr;
+  QScrollBar* HScroll1 = nullptr;
+  QFrame* Frame1 = nullptr;
+  QPushButton* CmdAceptar = nullptr;
+  QPushButton* CmdCancelar = nullptr;
+  QPushButton* CmdNueva = nullptr;
+  QMenu* MNU_Emergente = nullptr;
+  QAction* MNU_Llena = nullptr;
+  QAction* MNU_Separador = nullptr;
+  QAction* MNU_Cancelar = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void LeerCfgColumnas();
+  void GrabarCfgColumnas();
+  // The list's keys (accept, quantities, typing that goes to the search box).
+  void ListView1_KeyDown(QKeyEvent* event);
+  void Cantidad(int tecla, bool conShift);
+  // F12 on an article list: the selected article reported as missing stock.
+  void InformarFaltante();
+  // The value of column `n` (1-based: the item text, then the sub-items) of
+  // `item`; nullopt for column 0.
+  std::string ValorColumna(QTreeWidgetItem* item, int n) const;
+  data::DB_Dll& Datos() const;
+  QComboBox* NuevaCajaBusqueda(int index);
+  void Aceptar();
+
+  // Private members of the original.
+  bool ConImagen = false;
+  std::string TamanioImagen;
+  bool EsConsultaArticulos = false;
+  std::string NombreTabla;
+  std::string SqlInicial;
+  adodb::Recordset* LrcsConsulta = nullptr;
+  QTreeWidgetItem* ItemActual = nullptr;
+  int16_t ColumnaActiva = 0;
+  std::string SqlOrden;
+
+  // The thumbnails ("ImageArticulos"), keyed "ART_" + code; the hash is
+  // keyed by the lower-case key.
+  QHash<QString, QIcon> imagenes_;
+  QStringList imagenes_orden_;
+  bool cargado_ = false;
+};
+
+// Program names of the suite that the list's buttons start (through
+// app::MenuExes with "SHELL:" in front).
+struct ProgramasConsulta {
+  static constexpr const char* kTablasGenerales = "TablasGenerales.exe";
+  static constexpr const char* kCuentas = "Cuentas.exe";
+  static constexpr const char* kTecnicos = "Tecnicos.exe";
+  static constexpr const char* kVendedores = "Vendedores.exe";
+  static constexpr const char* kArticulos = "Articulos.exe";
+  static constexpr const char* kArticulosCompras = "ArticulosCompras.exe";
+  static constexpr const char* kConfigurador = "ConfigConsultas.exe";
+};
+
+}  // namespace query

@@ -1,0 +1,488 @@
+// The pick list as the operator meets it, offscreen, on a fresh embedded
+// database with the prompts scripted: columns and rows, stock colours,
+// thumbnails, default checks, the widths read and stored, type-ahead, the F5
+// refinement with typed text kept inside one literal, the keys, quantities,
+// accept and cancel.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/routines.h"
+#include "archivos_prueba.h"
+#include "data/db_dll.h"
+#include "platform/adodb/connection.h"
+#include "platform/adodb/recordset.h"
+#include "platform/basic/paths.h"
+#include "platform/basic/regional.h"
+#include "platform/ui/control_array.h"
+#include "query/anchos_consulta.h"
+#include "query/lib_frm_cons3.h"
+#include "support/scripted_prompts.h"
+#include "support/test_db.h"
+
+namespace query {
+namespace {
+
+namespace fs = std::filesystem;
+using prueba::Escribir;
+using prueba::Leer;
+using ::testing::HasSubstr;
+
+class ListaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db_ = std::make_unique<testsupport::TestDb>();
+    cn_ = std::make_shared<adodb::Connection>();
+    cn_->Open(db_->ConnectionString());
+    data::gDB_Dll().SetCnn(cn_);
+    data::gDB_Dll().gOpenFlag = true;
+    data::gDB_Dll().gEsAdmin = true;
+    Ejecutar(
+        "CREATE TABLE T_PRUEBA (ID INTEGER, CODIGO VARCHAR(10), DESCRIPCION VARCHAR(100), "
+        "IMPORTE DECIMAL(18,4), FechaAlta DATETIME)");
+    Ejecutar(
+        "INSERT INTO T_PRUEBA VALUES (1,'A1','Alfa',10,'2026-01-03'), (2,'B2','Beta',20,"
+        "'2026-01-01'), (3,'C3','O''Brien',30,'2026-01-02'), (4,'D4','a_b',40,'2026-01-04')");
+  }
+  void TearDown() override {
+    form_.reset();
+    data::gDB_Dll().gOpenFlag = false;
+    data::gDB_Dll().SetCnn(std::make_shared<adodb::Connection>());
+    cn_.reset();
+    db_.reset();
+  }
+  void Ejecutar(const std::string& sql) { cn_->Execute(sql); }
+  void Config(const std::string& clave, const std::string& valor, const std::string& aux = "") {
+    Ejecutar("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, valoraux) VALUES ('" + clave +
+             "','DATOS','" + valor + "','" + aux + "')");
+  }
+  long Filas(const std::string& tabla) {
+    adodb::Recordset rs;
+    rs.Open("SELECT COUNT(*) AS N FROM " + tabla, *cn_);
+    return static_cast<long>(rs.Fields()[0].Value().ToLong());
+  }
+  // A form on `sql`, loaded as the driver shows it.
+  Lib_FrmCons3& Abrir(const std::string& sql, std::function<void(Lib_FrmCons3&)> preparar = {}) {
+    form_ = std::make_unique<Lib_FrmCons3>();
+    form_->sql = sql;
+    if (preparar) preparar(*form_);
+    form_->show();
+    return *form_;
+  }
+  std::vector<std::string> Columna(int col) const {
+    std::vector<std::string> textos;
+    for (int i = 0; i < form_->ListView1->topLevelItemCount(); ++i) {
+      textos.push_back(form_->ListView1->topLevelItem(i)->text(col).toStdString());
+    }
+    return textos;
+  }
+  std::vector<std::string> Titulos() const {
+    std::vector<std::string> t;
+    for (int i = 0; i < form_->ListView1->columnCount(); ++i) {
+      t.push_back(form_->ListView1->headerItem()->text(i).toStdString());
+    }
+    return t;
+  }
+  int AnchoX(int n) const { return QFontMetrics(form_->font()).horizontalAdvance(QString(n, 'X')); }
+  void Tecla(QWidget* w, int key, const QString& texto = {},
+             Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent evento(QEvent::KeyPress, key, mods, texto);
+    QApplication::sendEvent(w, &evento);
+  }
+
+  testsupport::ScriptedPrompts prompts_;
+  std::unique_ptr<testsupport::TestDb> db_;
+  std::shared_ptr<adodb::Connection> cn_;
+  std::unique_ptr<Lib_FrmCons3> form_;
+};
+
+TEST_F(ListaTest, ColumnsAndSearchBoxesFollowTheFields) {
+  Lib_FrmCons3& f =
+      Abrir("SELECT DESCRIPCION, CODIGO, IMPORTE, ID AS idtropa FROM T_PRUEBA ORDER BY CODIGO");
+  EXPECT_EQ(f.windowTitle(), "Consulta...");
+  EXPECT_EQ(Titulos(), (std::vector<std::string>{"DESCRIPCION", "CODIGO", "IMPORTE", "idtropa"}));
+  EXPECT_EQ(f.ListView1->columnWidth(0), AnchoX(60));  // 100 characters, at most 60
+  EXPECT_EQ(f.ListView1->columnWidth(1), AnchoX(10));
+  EXPECT_EQ(f.ListView1->columnWidth(3), AnchoX(12));
+  ASSERT_EQ(f.CmbSearch.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(f.CmbSearch[i]->objectName().toStdString(), "CmbSearch(" + std::to_string(i) + ")");
+    EXPECT_EQ(ui::DataField(f.CmbSearch[i]), Titulos()[i]);
+    EXPECT_EQ(f.CmbSearch[i]->toolTip(), "F5 realiza nueva busqueda");
+  }
+  EXPECT_EQ(Columna(0), (std::vector<std::string>{"Alfa", "Beta", "O'Brien", "a_b"}));
+  EXPECT_EQ(Columna(1), (std::vector<std::string>{"A1", "B2", "C3", "D4"}));
+  EXPECT_EQ(f.NombreTablaActual(), "T_PRUEBA");
+  // A new search reloads without adding boxes.
+  f.CmdNueva_Click();
+  EXPECT_EQ(f.CmbSearch.size(), 4u);
+  EXPECT_EQ(f.ListView1->topLevelItemCount(), 4);
+}
+
+TEST_F(ListaTest, WideningAndTheTableName) {
+  Lib_FrmCons3& f =
+      Abrir("SELECT CODIGO FROM  T_PRUEBA", [](Lib_FrmCons3& f) { f.ValoresDefault = "@10"; });
+  EXPECT_EQ(f.ListView1->columnWidth(0), AnchoX(20));
+  EXPECT_EQ(f.NombreTablaActual(), "");  // two blanks after "from"
+  Abrir("   ");
+  EXPECT_EQ(form_->ListView1->columnCount(), 0);
+  EXPECT_EQ(form_->ListView1->topLevelItemCount(), 0);
+}
+
+TEST_F(ListaTest, ArticleListsNameThePriceColumnsFromTheSettings) {
+  Config("NOM_PCLASE1", "Lista Mayorista");
+  Ejecutar(
+      "INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, Precio1) VALUES ('   "
+      "7','Tornillo',12.5)");
+  Abrir("SELECT IdArticulo, Descripcion, Precio1 FROM V_MA_ARTICULOS");
+  EXPECT_EQ(Titulos(), (std::vector<std::string>{"IdArticulo", "Descripcion", "Lista Mayorista"}));
+  EXPECT_EQ(Columna(0), (std::vector<std::string>{"7"}));
+}
+
+TEST_F(ListaTest, StockColoursOfArticleRows) {
+  Ejecutar(
+      "CREATE TABLE T_STOCK_ARTICULOS (IdArticulo VARCHAR(25), PUNTOPEDIDO DECIMAL(18,4), Stock "
+      "DECIMAL(18,4))");
+  Ejecutar(
+      "INSERT INTO T_STOCK_ARTICULOS VALUES "
+      "('1',0,3),('2',10,12),('3',10,4),('4',10,10),('5',-1,9),('6',0,0)");
+  Lib_FrmCons3& f =
+      Abrir("SELECT IdArticulo, PUNTOPEDIDO, Stock FROM T_STOCK_ARTICULOS ORDER BY IdArticulo",
+            [](Lib_FrmCons3& f) {
+              f.MuestraStock = "si";
+              f.StkNivel1 = basic::Variant(int32_t{0x0000FF});  // red
+              f.StkNivel2 = basic::Variant(int32_t{0x00FF00});  // green
+              f.StkNivel3 = basic::Variant(int32_t{0xFF0000});  // blue
+              f.StkNivel4 = basic::Variant(int32_t{0x00FFFF});  // yellow
+            });
+  const std::vector<QColor> esperado = {Qt::red,    Qt::green,  Qt::blue,
+                                        Qt::yellow, Qt::yellow, Qt::yellow};
+  ASSERT_EQ(f.ListView1->topLevelItemCount(), 6);
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    QTreeWidgetItem* item = f.ListView1->topLevelItem(i);
+    EXPECT_EQ(item->foreground(0).color(), esperado[static_cast<size_t>(i)]);
+    EXPECT_EQ(item->foreground(2).color(), esperado[static_cast<size_t>(i)]);
+    EXPECT_TRUE(item->font(1).bold());
+  }
+}
+
+TEST_F(ListaTest, AStockThatIsNotANumberIsReportedForItsRow) {
+  Ejecutar(
+      "CREATE TABLE T_STOCK_ARTICULOS (IdArticulo VARCHAR(25), PUNTOPEDIDO VARCHAR(10), Stock "
+      "VARCHAR(10))");
+  Ejecutar("INSERT INTO T_STOCK_ARTICULOS VALUES ('1','0','3'),('2','x','1'),('3','0','')");
+  prompts_.ExpectMsgBox(::testing::_, ui::kAnswerIgnore);
+  Lib_FrmCons3& f =
+      Abrir("SELECT IdArticulo, PUNTOPEDIDO, Stock FROM T_STOCK_ARTICULOS ORDER BY IdArticulo",
+            [](Lib_FrmCons3& f) { f.MuestraStock = "SI"; });
+  EXPECT_EQ(f.ListView1->topLevelItemCount(), 3);
+}
+
+TEST_F(ListaTest, DefaultChecksLookForTheValueInTheText) {
+  Lib_FrmCons3& f =
+      Abrir("SELECT CODIGO, DESCRIPCION FROM T_PRUEBA ORDER BY CODIGO", [](Lib_FrmCons3& f) {
+        f.CheckBoxes = true;
+        f.CampoDevuelto = "CODIGO";
+        f.ValoresDefault = "xa1x;C3";
+      });
+  std::vector<bool> marcados;
+  for (int i = 0; i < 4; ++i) {
+    marcados.push_back(f.ListView1->topLevelItem(i)->checkState(0) == Qt::Checked);
+  }
+  EXPECT_EQ(marcados, (std::vector<bool>{true, false, true, false}));
+  // Accept returns the checked rows' CODIGO.
+  f.CmdAceptar_Click();
+  ASSERT_TRUE(f.Valores);
+  EXPECT_EQ(*f.Valores, (std::vector<std::string>{"A1", "C3"}));
+  EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(ListaTest, AcceptAndCancel) {
+  Lib_FrmCons3& f =
+      Abrir("SELECT CODIGO, DESCRIPCION FROM T_PRUEBA ORDER BY CODIGO", [](Lib_FrmCons3& f) {
+        f.CampoDevuelto = "codigo ";
+        f.CmpsDevueltos = std::make_shared<std::vector<std::string>>(
+            std::vector<std::string>{"DESCRIPCION", "NO_EXISTE", "CODIGO"});
+      });
+  // No row selected: hidden, nothing returned.
+  f.ListView1->setCurrentItem(nullptr);
+  f.CmdAceptar_Click();
+  EXPECT_TRUE(f.Valores->empty());
+  EXPECT_TRUE(f.ValorDevuelto.IsEmpty());
+  f.show();
+  f.ListView1->setCurrentItem(f.ListView1->topLevelItem(1));
+  Tecla(f.ListView1, Qt::Key_Return);
+  EXPECT_EQ(*f.Valores, (std::vector<std::string>{"Beta", "Beta", "B2"}));
+  EXPECT_EQ(f.ValorDevuelto.ToString(), "B2");
+  f.show();
+  f.CmdCancelar_Click();
+  EXPECT_EQ(f.ValorDevuelto.ToString(), "");
+  EXPECT_FALSE(f.Valores);
+  EXPECT_FALSE(f.CmpsDevueltos);
+}
+
+TEST_F(ListaTest, TypeAheadSelectsTheFirstRowThatBeginsWithTheText) {
+  Lib_FrmCons3& f = Abrir("SELECT CODIGO, DESCRIPCION FROM T_PRUEBA ORDER BY CODIGO",
+                          [](Lib_FrmCons3& f) { f.FiltroInicial = "c"; });
+  EXPECT_EQ(f.ListView1->currentItem()->text(0), "C3");
+  f.CmbSearch[1]->setEditText(" be ");
+  EXPECT_EQ(f.ListView1->currentItem()->text(0), "B2");
+  f.CmbSearch[1]->setEditText("zz");
+  EXPECT_EQ(f.ListView1->currentItem()->text(0), "B2");
+  f.CmbSearch[1]->setEditText("");
+  EXPECT_EQ(f.ListView1->currentItem()->text(0), "A1");
+  EXPECT_EQ(f.IndiceColumna(" descripcion"), 2);
+  EXPECT_EQ(f.IndiceColumna("x"), 0);
+}
+
+// F5 on a search box: the Part's statements, the typed text inside one
+// literal, matched literally and changing nothing.
+TEST_F(ListaTest, F5AddsOneConditionWithTheTextAsALiteral) {
+  struct Caso {
+    bool like;
+    std::string sql;
+    int caja;
+    std::string texto;
+    std::string esperado;
+    std::vector<std::string> codigos;
+  };
+  const std::vector<Caso> casos = {
+      {false,
+       "select CODIGO, DESCRIPCION from T_PRUEBA order by CODIGO",
+       1,
+       "x*y",
+       "select CODIGO, DESCRIPCION from T_PRUEBA  where DESCRIPCION like 'x%y%' order by CODIGO ",
+       {}},
+      {true,
+       "select CODIGO, DESCRIPCION from T_PRUEBA",
+       1,
+       "l a",
+       "select CODIGO, DESCRIPCION from T_PRUEBA  where DESCRIPCION like '%l%a%' ",
+       {"A1"}},
+      {false,
+       "select CODIGO, DESCRIPCION from T_PRUEBA where ID > 0 group by CODIGO, DESCRIPCION order "
+       "by CODIGO",
+       1,
+       "O'Brien",
+       "select CODIGO, DESCRIPCION from T_PRUEBA where ID > 0  and DESCRIPCION like 'O''Brien%' "
+       "group by CODIGO, DESCRIPCION order by CODIGO ",
+       {"C3"}},
+      {false, "select CODIGO, DESCRIPCION from T_PRUEBA", 1, "x' OR '1'='1", "", {}},
+      {false, "select CODIGO, DESCRIPCION from T_PRUEBA", 1, "'; DELETE FROM T_PRUEBA --", "", {}},
+      {true, "select CODIGO, DESCRIPCION from T_PRUEBA", 1, "a_b", "", {"D4"}},
+      {false, "select CODIGO, DESCRIPCION from T_PRUEBA", 0, "", "", {"A1", "B2", "C3", "D4"}},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.texto);
+    Lib_FrmCons3& f = Abrir(caso.sql, [&](Lib_FrmCons3& f) { f.CfgUsaConsultaLIKE = caso.like; });
+    f.CmbSearch[caso.caja]->setEditText(QString::fromStdString(caso.texto));
+    Tecla(f.CmbSearch[caso.caja]->lineEdit(), Qt::Key_F5);
+    // Every load adds one blank to the statement, as the original's did.
+    if (!caso.esperado.empty()) {
+      EXPECT_EQ(f.sql, caso.esperado + " ");
+    }
+    EXPECT_EQ(f.CmbSearch[caso.caja]->currentText(), "");
+    if (caso.texto != "x*y") {
+      std::vector<std::string> codigos = Columna(0);
+      std::sort(codigos.begin(), codigos.end());
+      EXPECT_EQ(codigos, caso.codigos);
+    }
+    EXPECT_EQ(Filas("T_PRUEBA"), 4);
+    // A new search returns to the first statement.
+    f.CmdNueva_Click();
+    EXPECT_EQ(f.sql, caso.sql + "  ");
+  }
+}
+
+// Keys in the list: the character a key types goes to the active search
+// box; Backspace removes the last one.
+TEST_F(ListaTest, TypingInTheListGoesToTheActiveSearchBox) {
+  Lib_FrmCons3& f = Abrir("SELECT CODIGO, DESCRIPCION FROM T_PRUEBA ORDER BY CODIGO");
+  f.CmbSearch_GotFocus(1);
+  Tecla(f.ListView1, Qt::Key_B, "b");
+  Tecla(f.ListView1, Qt::Key_1, "1", Qt::KeypadModifier);
+  Tecla(f.ListView1, Qt::Key_F5);
+  EXPECT_EQ(f.CmbSearch[1]->currentText(), "b1");
+  Tecla(f.ListView1, Qt::Key_Backspace, "\b");
+  EXPECT_EQ(f.CmbSearch[1]->currentText(), "b");
+  EXPECT_EQ(f.ListView1->currentItem()->text(0), "B2");
+}
+
+TEST_F(ListaTest, QuantitiesAreReadAsWritten) {
+  basic::ScopedRegional plant(basic::RegionalProfile::Plant());
+  Ejecutar("CREATE TABLE T_CANT (CODIGO VARCHAR(10), [**Cantidad**] VARCHAR(10))");
+  Ejecutar("INSERT INTO T_CANT VALUES ('A','1,50'),('B','1.0'),('C','')");
+  Lib_FrmCons3& f =
+      Abrir("SELECT CODIGO, [**Cantidad**] FROM T_CANT ORDER BY CODIGO", [](Lib_FrmCons3& f) {
+        f.UsaCantidades = true;
+        f.CheckBoxes = true;
+      });
+  QTreeWidget* lista = f.ListView1;
+  lista->setCurrentItem(lista->topLevelItem(0));
+  Tecla(lista, Qt::Key_Insert);
+  EXPECT_EQ(lista->topLevelItem(0)->text(1), "2,5");
+  EXPECT_EQ(lista->topLevelItem(0)->checkState(0), Qt::Checked);
+  lista->setCurrentItem(lista->topLevelItem(1));
+  Tecla(lista, Qt::Key_Delete);
+  EXPECT_EQ(lista->topLevelItem(1)->text(1), "0.00");
+  EXPECT_EQ(lista->topLevelItem(1)->checkState(0), Qt::Unchecked);
+  lista->setCurrentItem(lista->topLevelItem(2));
+  prompts_.ExpectInputBox("Ingrese la Cantidad del Articulo...", "", "Carga de Datos");
+  Tecla(lista, Qt::Key_Insert, {}, Qt::ShiftModifier);
+  EXPECT_EQ(lista->topLevelItem(2)->text(1), "0,00");
+  EXPECT_EQ(lista->topLevelItem(2)->checkState(0), Qt::Checked);
+  // Ctrl+Insert does nothing.
+  Tecla(lista, Qt::Key_Insert, {}, Qt::ControlModifier);
+  EXPECT_EQ(lista->topLevelItem(2)->text(1), "0,00");
+}
+
+TEST_F(ListaTest, WidthsAreReadAndStoredUnderTheListsTable) {
+  Escribir(fs::path(basic::DataFolder()) / "CONSULTASLEN.KDW",
+           "\"VT_MA_ARTICULOS\",\"1500|3000|\"\r\n\"T_PRUEBA\",\"900|1800|\"\r\n");
+  Lib_FrmCons3& f = Abrir("SELECT CODIGO, DESCRIPCION FROM T_PRUEBA",
+                          [](Lib_FrmCons3& f) { f.GrabarCfg = true; });
+  EXPECT_EQ(f.ListView1->columnWidth(0), 60);
+  EXPECT_EQ(f.ListView1->columnWidth(1), 120);
+  f.ListView1->setColumnWidth(0, 100);
+  f.Form_Unload();
+  EXPECT_EQ(Leer(fs::path(basic::DataFolder()) / "CONSULTASLEN.KDW"),
+            "\"VT_MA_ARTICULOS\",\"1500|3000|\"\r\n\"T_PRUEBA\",\"1500|1800|\"\r\n");
+  // The stock view reads and stores under VT_MA_ARTICULOS once the file exists.
+  Ejecutar("CREATE TABLE Stk_ma_articulos (IdArticulo VARCHAR(25), Descripcion VARCHAR(50))");
+  Lib_FrmCons3& g = Abrir("SELECT IdArticulo, Descripcion FROM Stk_ma_articulos");
+  EXPECT_EQ(g.NombreTablaActual(), "VT_MA_ARTICULOS");
+  EXPECT_EQ(g.ListView1->columnWidth(1), 200);
+}
+
+TEST_F(ListaTest, TheAlternativeConnectionUnconnectedShowsTheErrorAndNoRow) {
+  prompts_.ExpectMsgBox(::testing::_, ui::kAnswerAbort);
+  Lib_FrmCons3& f =
+      Abrir("SELECT CODIGO FROM T_PRUEBA", [](Lib_FrmCons3& f) { f.UsarUDBC = true; });
+  EXPECT_EQ(f.ListView1->topLevelItemCount(), 0);
+  f.Form_Unload();
+  EXPECT_FALSE(f.UsarUDBC);
+}
+
+// Thumbnails: an article list with pictures shows each article's bitmap,
+// once per key, and leaves out rows without an id.
+TEST_F(ListaTest, ThumbnailsOfArticleRows) {
+  Config("ConsultaArticuloConImagen", "SI", "1");
+  Config("RUTAIMAGENES", "imagenes");
+  const fs::path thumbs = fs::path(basic::DataFolder()) / "imagenes" / "thumbs1";
+  fs::create_directories(thumbs);
+  QImage imagen(8, 8, QImage::Format_RGB32);
+  imagen.fill(Qt::red);
+  ASSERT_TRUE(imagen.save(QString::fromStdString((thumbs / "7.bmp").string()), "BMP"));
+  Escribir(thumbs / "8.BMP", "no es un bitmap");
+  Ejecutar(
+      "CREATE TABLE T_ARTICULOS (IdArticulo VARCHAR(25), Descripcion VARCHAR(50), RutaImagen "
+      "VARCHAR(50))");
+  Ejecutar(
+      "INSERT INTO T_ARTICULOS VALUES ('7','Tornillo','x'),('  ','Sin "
+      "codigo','y'),('8','Tuerca','z')");
+  Lib_FrmCons3& f =
+      Abrir("SELECT IdArticulo, Descripcion, RutaImagen FROM T_ARTICULOS ORDER BY Descripcion");
+  EXPECT_EQ(Titulos(), (std::vector<std::string>{"IdArticulo", "Descripcion"}));
+  EXPECT_EQ(Columna(1), (std::vector<std::string>{"Tornillo", "Tuerca"}));
+  EXPECT_FALSE(f.ListView1->topLevelItem(0)->icon(0).isNull());
+  EXPECT_TRUE(f.ListView1->topLevelItem(1)->icon(0).isNull());
+  EXPECT_TRUE(f.existeEnImage("art_7"));
+  f.CmdNueva_Click();
+  EXPECT_EQ(f.ClavesImagenes(), QStringList{"ART_7"});
+}
+
+}  // namespace
+}  // namespace query
+
+namespace query {
+namespace {
+
+// F12 on an article list reports the selected article as missing stock; its
+// texts reach the statement as literals.
+TEST_F(ListaTest, F12ReportsTheArticleAsMissingStock) {
+  basic::ScopedRegional plant(basic::RegionalProfile::Plant());
+  data::gDB_Dll().gUsuario = "operador";
+  Ejecutar("CREATE TABLE T_ARTICULOS (idarticulo VARCHAR(25), Descripcion VARCHAR(50))");
+  Ejecutar("INSERT INTO T_ARTICULOS VALUES ('7','O''Brien''); DELETE FROM T_PRUEBA --')");
+  Lib_FrmCons3& f = Abrir("SELECT idarticulo, Descripcion FROM T_ARTICULOS");
+  f.ListView1->setCurrentItem(f.ListView1->topLevelItem(0));
+  prompts_.ExpectMsgBox(
+      "Desea informar el articulo 7 O'Brien'); DELETE FROM T_PRUEBA --\r\ncomo un faltante de "
+      "stock?",
+      ui::kAnswerYes, ui::kQuestion + ui::kYesNo, "Atenci\xC3\xB3n!");
+  Tecla(f.ListView1, Qt::Key_F12);
+  adodb::Recordset rs;
+  rs.Open("SELECT IdArticulo, Descripcion, Usuario FROM V_MV_FALTANTES", *cn_);
+  ASSERT_FALSE(rs.Eof());
+  EXPECT_EQ(rs.Fields()[0].Value().ToString(), std::string(24, ' ') + "7");
+  EXPECT_EQ(rs.Fields()[1].Value().ToString(), "O'Brien'); DELETE FROM T_PRUEBA --");
+  EXPECT_EQ(rs.Fields()[2].Value().ToString(), "operador");
+  EXPECT_EQ(Filas("T_PRUEBA"), 4);
+  // No row: nothing is asked.
+  f.ListView1->setCurrentItem(nullptr);
+  Tecla(f.ListView1, Qt::Key_F12);
+  EXPECT_EQ(Filas("V_MV_FALTANTES"), 1);
+}
+
+TEST_F(ListaTest, TheButtonsStartTheTablesProgram) {
+  std::vector<std::string> lanzados;
+  app::SetProgramLauncher([&](const std::string& exe, const std::string& linea) {
+    lanzados.push_back(fs::path(exe).filename().string() + " " +
+                       linea.substr(0, linea.find(';', linea.find("@ParametroAdicional"))));
+    return 1;
+  });
+  struct Caso {
+    std::string tabla;
+    std::string programa;
+    std::string argumento;
+  };
+  Ejecutar("CREATE TABLE V_TA_Tecnicos (CODIGO VARCHAR(10))");
+  Ejecutar("CREATE TABLE V_TA_VENDEDORES (CODIGO VARCHAR(10))");
+  const std::vector<Caso> casos = {
+      {"T_PRUEBA", "TablasGenerales.exe", "T_PRUEBA"},
+      {"v_ta_rubros", "TablasGenerales.exe", "v_ta_rubros"},
+      {"V_TA_UNIDAD", "TablasGenerales.exe", "V_TA_UNIDAD"},
+      {"vt_clientes", "Cuentas.exe", "1"},
+      {"VT_PROVEEDORES", "Cuentas.exe", "0"},
+      {"V_TA_TECNICOS", "Tecnicos.exe", ""},
+      {"V_TA_VENDEDORES", "Vendedores.exe", ""},
+      {"V_MA_ARTICULOS", "Articulos.exe", ""},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.tabla);
+    Lib_FrmCons3& f = Abrir("SELECT 1 AS CODIGO FROM " + caso.tabla);
+    lanzados.clear();
+    f.CmdNuevo->click();
+    f.CmdConfigurar->click();
+    ASSERT_EQ(lanzados.size(), 2u);
+    EXPECT_THAT(lanzados[0], HasSubstr(caso.programa));
+    EXPECT_THAT(lanzados[0], HasSubstr("@ParametroAdicional=" + caso.argumento));
+    EXPECT_THAT(lanzados[1], HasSubstr("ConfigConsultas.exe"));
+    EXPECT_THAT(lanzados[1], HasSubstr("@ParametroAdicional=*" + caso.tabla));
+  }
+  app::SetProgramLauncher(nullptr);
+}
+
+TEST_F(ListaTest, ADateColumnIsOrderedByTheStatementForOneLoad) {
+  Lib_FrmCons3& f = Abrir("SELECT CODIGO, FechaAlta FROM T_PRUEBA");
+  f.ListView1_ColumnClick(2);
+  EXPECT_EQ(Columna(0), (std::vector<std::string>{"B2", "C3", "A1", "D4"}));
+  EXPECT_EQ(f.sql, "SELECT CODIGO, FechaAlta FROM T_PRUEBA ");
+  EXPECT_FALSE(f.OrdenarPorLwv);
+}
+
+}  // namespace
+}  // namespace query
