@@ -17,6 +17,8 @@
 #include "app/settings.h"
 #include "bovrix/frm_ut_bovrix.h"
 #include "bovrix/slaughter_save.h"
+#include "data/db_dll.h"
+#include "platform/adodb/connection.h"
 #include "platform/basic/file_writer.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/steps.h"
@@ -104,6 +106,11 @@ void FrmUTBovrix::ActualizarDatos() {
         }
       },
       [&] {
+        // Another program holding the database is told once, here, before
+        // anything is stored; Abort then ends the whole save.
+        BaseDatos().gCnn().Execute("SELECT COUNT(*) FROM V_MV_TROPA WHERE 1=0");
+      },
+      [&] {
         pedido.opciones.camara = basic::Trim(ObtenerNumeroCamaraBovrix());
         if (pedido.opciones.camara.empty()) {
           throw ParadaGuardado{"No tiene configurado el numero de camara según BOVRIX."};
@@ -151,14 +158,16 @@ void FrmUTBovrix::ActualizarDatos() {
       [&] { MostrarEstado("Finalizado."); },
   };
   constexpr size_t kPasoCarpeta = 0;
-  constexpr size_t kPasoTransaccion = 4;
+  constexpr size_t kPasoBloqueo = 1;
+  constexpr size_t kPasoTransaccion = 5;
 
   const auto manejador = [this](const basic::RuntimeError& error, size_t paso) {
     MostrarEstado("");
     const int respuesta = app::ReportarError(error, app::kBotonesReportarError, "ActualizarDatos");
     // Without a folder, and inside the transactional part, where nothing is
     // half done, Ignore leaves too.
-    if ((paso == kPasoCarpeta || paso == kPasoTransaccion) && respuesta == basic::kAnswerIgnore) {
+    if ((paso == kPasoCarpeta || paso == kPasoBloqueo || paso == kPasoTransaccion) &&
+        respuesta == basic::kAnswerIgnore) {
       return ui::kAnswerAbort;
     }
     return respuesta;

@@ -534,6 +534,27 @@ TEST_F(GuardadoTest, AnotherProgramReadingGivesTheLockMessageBeforeAnyFile) {
   EXPECT_EQ(Camara(), "45");
 }
 
+// Another program writing (it holds the whole database): one lock message,
+// before anything is stored; Abort ends the save there.
+TEST_F(GuardadoTest, AnotherProgramWritingGivesOneLockMessageAndAbortEndsTheSave) {
+  sqlite3* otro = nullptr;
+  ASSERT_EQ(sqlite3_open(db_->Path().c_str(), &otro), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(otro, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  cn_->SetLockTimeout(1);
+  {
+    testsupport::ScriptedPrompts prompts;
+    prompts.ExpectMsgBox(HasSubstr("usada por otro programa o puesto de trabajo"),
+                         ui::kAnswerAbort);
+    form_->ActualizarDatos();
+    prompts.VerifyAndClear();
+  }
+  sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(otro);
+  EXPECT_THAT(ArchivosEnCarpeta(), ::testing::IsEmpty());
+  EXPECT_EQ(Tropas(), kSinCambios);
+  EXPECT_EQ(Camara(), "<sin fila>");
+}
+
 TEST_F(GuardadoTest, TwoSavesAtOnceGetTwoBatchNumbers) {
   // Two workstations, each with its own connection; the second starts while
   // the first holds its transaction open.
