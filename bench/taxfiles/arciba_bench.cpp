@@ -104,8 +104,9 @@ void BM_ActualizarArciba(benchmark::State& state) {
 }
 BENCHMARK(BM_ActualizarArciba)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The selection alone, every column of every row read through the data
-// layer, and the month's bytes written through the same writer.
+// The period's sales-book rows alone (no joins), every column of every row
+// read through the data layer, and the month's bytes written through the
+// same writer.
 void BM_LecturaYEscrituraBase(benchmark::State& state) {
   const fs::path archivo = B().salida / "ARCIBA_FEB026.TXT";
   if (B().bytes.empty()) {
@@ -137,6 +138,36 @@ void BM_LecturaYEscrituraBase(benchmark::State& state) {
   state.counters["filas"] = static_cast<double>(filas);
 }
 BENCHMARK(BM_LecturaYEscrituraBase)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The run's own selection statement (its joins and order included) read
+// bare through the data layer, and the same bytes written.
+void BM_SeleccionCompletaYEscritura(benchmark::State& state) {
+  const fs::path archivo = B().salida / "ARCIBA_FEB026.TXT";
+  if (B().bytes.empty()) {
+    taxfiles::ActualizarArciba(B().Febrero(), data::gDB_Dll());
+    std::ifstream in(archivo, std::ios::binary);
+    B().bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string sql = taxfiles::SentenciaSeleccionArciba(*basic::Date::FromParts(2026, 2, 1),
+                                                             *basic::Date::FromParts(2026, 2, 28));
+  long filas = 0;
+  for (auto _ : state) {
+    adodb::Recordset rs;
+    data::gDB_Dll().AbrirRecordset(sql, rs, nullptr, adodb::adOpenForwardOnly,
+                                   adodb::adLockReadOnly, -1, true);
+    filas = 0;
+    const long columnas = rs.Fields().Count();
+    while (!rs.Eof()) {
+      for (long i = 0; i < columnas; ++i) benchmark::DoNotOptimize(rs.Fields()[i].Value());
+      ++filas;
+      rs.MoveNext();
+    }
+    basic::EscribirArchivo(archivo.string(), B().bytes, basic::ArchivoExistente::Reemplazar,
+                           "bench");
+  }
+  state.counters["filas"] = static_cast<double>(filas);
+}
+BENCHMARK(BM_SeleccionCompletaYEscritura)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The record builder on 100,000 rows already in memory.
 void BM_RegistroArciba(benchmark::State& state) {

@@ -153,6 +153,10 @@ void SetAbrirLogArciba(std::function<void(const std::string&)> abrir) {
   AbrirLog() = std::move(abrir);
 }
 
+std::string SentenciaSeleccionArciba(const basic::Date& desde, const basic::Date& hasta) {
+  return SentenciaSeleccion(Condicion(desde, hasta));
+}
+
 const char* AbreviaturaMes(int mes) {
   static constexpr const char* kMeses[] = {"ENE", "FEB", "MAR", "ABR", "MAY", "JUN",
                                            "JUL", "AGO", "SEP", "OCT", "NOV", "DIC"};

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/basic/date.h"
+
 namespace data {
 class DB_Dll;
 }
@@ -38,6 +40,9 @@ void SetAbrirLogArciba(std::function<void(const std::string&)> abrir);
 
 // The three-letter month names of the file name, "ENE" to "DIC" (1 to 12).
 const char* AbreviaturaMes(int mes);
+
+// The selection of the period's vouchers, as the run sends it.
+std::string SentenciaSeleccionArciba(const basic::Date& desde, const basic::Date& hasta);
 
 // One run, as the toolbar's save key starts it; messages through the
 // prompts, failures through the program's error handler (routine
