@@ -10,9 +10,9 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <algorithm>
-#include <cstdlib>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +21,7 @@
 #include "platform/basic/file_writer.h"
 #include "platform/basic/paths.h"
 #include "platform/basic/runtime_error.h"
+#include "platform/basic/seams.h"
 #include "platform/basic/steps.h"
 #include "platform/basic/text.h"
 #include "platform/ui/picture_box.h"
@@ -28,8 +29,6 @@
 #include "platform/vexo2/dialogo_archivo_ui.h"
 #include "platform/vexo2/funciones.h"
 #include "productinfo/rt_img_thumbs.h"
-
-extern char** environ;
 
 namespace productinfo {
 
@@ -107,15 +106,9 @@ bool DevuelveFalso(const std::string&) { return false; }
 std::string ObtenerCarpetaTemporal() {
   // Environment names are compared without regard to case, as the original
   // platform does: TEMP counts as Temp.
-  const char* exacta = std::getenv("Temp");
-  if (exacta != nullptr && *exacta != '\0') return exacta;
-  for (char** entrada = environ; entrada != nullptr && *entrada != nullptr; ++entrada) {
-    const std::string_view variable(*entrada);
-    const size_t igual = variable.find('=');
-    if (igual == std::string_view::npos || igual + 1 == variable.size()) continue;
-    if (basic::EqualsNoCase(variable.substr(0, igual), "Temp")) {
-      return std::string(variable.substr(igual + 1));
-    }
+  for (const char* nombre : {"Temp", "TEMP", "temp"}) {
+    const std::optional<std::string> valor = basic::GetHost().Env(nombre);
+    if (valor && !valor->empty()) return *valor;
   }
   const std::string carpeta = vexo2::gFunciones().CompletarRuta(basic::DataFolder()) + ".temp";
   if (!ExisteCarpeta(carpeta)) ::mkdir(carpeta.c_str(), 0700);

@@ -7,13 +7,14 @@
 #include <QColor>
 #include <QImage>
 #include <QTemporaryDir>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "pictures_stand_in.h"
+#include "platform/basic/fakes.h"
 #include "platform/basic/paths.h"
+#include "platform/basic/seams.h"
 #include "platform/ui/picture_helpers.h"
 #include "productinfo/comandos_imagen.h"
 #include "support/scripted_prompts.h"
@@ -146,41 +147,19 @@ TEST_F(PictureCommandsTest, PegarWithAnEmptyClipboardReportsItRetriesAndLeavesOn
   EXPECT_TRUE(fs::is_empty(programa_ + "/IMG"));
 }
 
-class TempEnvironment {
- public:
-  TempEnvironment() {
-    for (const char* name : kNames) {
-      const char* value = std::getenv(name);
-      saved_[i_++] = value ? std::optional<std::string>(value) : std::nullopt;
-      unsetenv(name);
-    }
-  }
-  ~TempEnvironment() {
-    for (size_t i = 0; i < std::size(kNames); ++i) {
-      if (saved_[i])
-        setenv(kNames[i], saved_[i]->c_str(), 1);
-      else
-        unsetenv(kNames[i]);
-    }
-  }
-
- private:
-  static constexpr const char* kNames[] = {"Temp", "TEMP", "temp"};
-  std::optional<std::string> saved_[3];
-  size_t i_ = 0;
-};
-
 TEST(ObtenerCarpetaTemporal, TakesTempInAnyCaseElseMakesAPrivateFolder) {
   QTemporaryDir dir;
   basic::SetDataFolder(dir.path().toStdString());
-  TempEnvironment environment;
+  basic::testing::FakeHost host;
+  host.env.clear();
+  basic::SetHost(&host);
 
-  setenv("TEMP", "/var/tmp/mayusculas", 1);
+  host.env["TEMP"] = "/var/tmp/mayusculas";
   EXPECT_EQ(productinfo::ObtenerCarpetaTemporal(), "/var/tmp/mayusculas");
-  setenv("Temp", "/var/tmp/propia", 1);
+  host.env["Temp"] = "/var/tmp/propia";
   EXPECT_EQ(productinfo::ObtenerCarpetaTemporal(), "/var/tmp/propia");
-  unsetenv("Temp");
-  setenv("TEMP", "", 1);
+  host.env.clear();
+  host.env["TEMP"] = "";
 
   const std::string esperada = dir.path().toStdString() + "/.temp";
   EXPECT_EQ(productinfo::ObtenerCarpetaTemporal(), esperada);
@@ -189,6 +168,7 @@ TEST(ObtenerCarpetaTemporal, TakesTempInAnyCaseElseMakesAPrivateFolder) {
   ASSERT_EQ(stat(esperada.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+  basic::SetHost(nullptr);
   basic::SetDataFolder("");
 }
 
