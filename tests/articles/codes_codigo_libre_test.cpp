@@ -1,6 +1,7 @@
 // BuscarCodigoLibre: the first hole in the numeric article identifiers.
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,6 +88,25 @@ TEST_F(CodigoLibreTest, ACodeAnArticleAnswersToGivesTheHighestNumericIdentifierP
   r = BuscarCodigoLibre(db_, "61");
   EXPECT_EQ(r.hueco, "5");
   EXPECT_EQ(r.codigo, "62");
+}
+
+// A long walk lets the event loop run now and then (the form stays painted).
+TEST_F(CodigoLibreTest, ALongWalkLetsTheEventLoopRun) {
+  constexpr int kIds = 8000;
+  std::string valores;
+  for (int i = 2; i <= kIds + 1; ++i) {
+    valores += (valores.empty() ? "" : ",") + std::string("('") +
+               vexo2::gFunciones().PrepararTexto(std::to_string(i), 25) + "','A')";
+    if (i % 500 == 0 || i == kIds + 1) {
+      db_.gCnn().Execute("INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion) VALUES " + valores);
+      valores.clear();
+    }
+  }
+  bool atendido = false;
+  QTimer::singleShot(0, [&] { atendido = true; });
+  const auto r = BuscarCodigoLibre(db_, "1", 1);  // 8,000 pieces of one row
+  EXPECT_EQ(r.codigo, std::to_string(kIds + 2));
+  EXPECT_TRUE(atendido);
 }
 
 }  // namespace
