@@ -7,11 +7,14 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/settings.h"
 #include "articles/busqueda_producto.h"
@@ -28,6 +31,9 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Id(long n) { return vexo2::gFunciones().PrepararTexto(std::to_string(n), 25); }
+std::string Barras(long n) {
+  return vexo2::gFunciones().PrepararTexto(std::to_string(7790000000000 + n), 25);
+}
 
 class Base {
  public:
@@ -45,10 +51,14 @@ class Base {
         "INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR) VALUES ('PIVA','DATOS','21'),"
         "('Gour_ListaPR','DATOS','1'),('ClasePrecioVenta','DATOS','1'),"
         "('RutaImagenes','DATOS','imagenes'),('MaestroArticuloConIva','DATOS','SI')");
+    cn.Execute(
+        "INSERT INTO V_TA_RUBROS (idrubro, descripcion) VALUES ('   1','Carnes');"
+        "INSERT INTO V_TA_TipoArticulo (idTipo, descripcion) VALUES ('   2','La Pampeana');"
+        "INSERT INTO V_TA_UNIDAD (idunidad, descripcion) VALUES ('UN','Unidad')");
     cn.BeginTrans();
     for (long desde = 1; desde <= articulos; desde += 500) {
       std::string arts =
-          "INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad, Costo, "
+          "INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad, idrubro, IdTipo, Costo, "
           "Precio1, TasaIVA, CodigoBarra) VALUES ";
       std::string precios =
           "INSERT INTO V_MA_PRECIOS (IDLISTA, TipoLista, IDARTICULO, PRECIO1) "
@@ -56,7 +66,7 @@ class Base {
       for (long n = desde; n < desde + 500 && n <= articulos; ++n) {
         const char* sep = n == desde ? "" : ",";
         arts += sep + std::string("('") + Id(n) + "','Articulo " + std::to_string(n) +
-                "','UN',100,121,0,'" + std::to_string(7790000000000 + n) + "')";
+                "','UN','   1','   2',100,121,0,'" + Barras(n) + "')";
         precios += sep + std::string("('   1','V','") + Id(n) + "',157.3)";
       }
       cn.Execute(arts);
@@ -144,6 +154,52 @@ void BM_SentenciasPorLaCapaDeDatos(benchmark::State& state) {
   }
 }
 
+// Enter on a stored article's bar code: the look-up, the display, the
+// descriptions of its coded fields, the focus to the price.
+void BM_EnterCodigo(benchmark::State& state) {
+  Base& base = BaseDe(state.range(0));
+  articles::SetBusquedaProducto(
+      [](productinfo::FormularioArticulo&, const std::string&, bool&, std::string&, bool) {});
+  articles::FrmArtAlta form;
+  form.Form_Load();
+  const QString codigo = QString::number(7790000000000 + base.Medio());
+  for (auto _ : state) {
+    form.txtfields[8]->setText(codigo);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(form.txtfields[8], &enter);
+    benchmark::DoNotOptimize(form.CodArtNuevo);
+  }
+  articles::SetBusquedaProducto(nullptr);
+}
+
+// Its statements, bare: the article by bar code, the display's four, and the
+// descriptions of rubro, brand and unit.
+void BM_EnterCodigoSentencias(benchmark::State& state) {
+  Base& base = BaseDe(state.range(0));
+  adodb::Connection& cn = data::gDB_Dll().gCnn();
+  const std::vector<std::string> sentencias = {
+      "SELECT TOP 1  * FROM V_MA_ARTICULOS with(nolock)  WHERE LTRIM(RTRIM(codigobarra)) ='" +
+          std::to_string(7790000000000 + base.Medio()) + "'",
+      "SELECT VALOR, valoraux FROM ta_configuracion with(nolock)  WHERE CLAVE = 'ClasePrecioVenta'",
+      "SELECT VALOR, valoraux FROM ta_configuracion with(nolock)  WHERE CLAVE = 'Gour_ListaPR'",
+      "SELECT VALOR, valoraux FROM ta_configuracion with(nolock)  WHERE CLAVE = 'PIVA'",
+      "select precio1 from v_ma_precios where tipolista = 'V' and idlista = '   1' and "
+      "idarticulo = '" +
+          Id(base.Medio()) + "'",
+      "SELECT TOP 1 * FROM v_ta_rubros with(nolock)  WHERE LTRIM(RTRIM(IdRubro)) ='1' ",
+      "SELECT TOP 1 * FROM v_ta_tipoArticulo with(nolock)  WHERE LTRIM(RTRIM(idTipo)) ='2' ",
+      "SELECT TOP 1 * FROM V_ta_unidad with(nolock)  WHERE LTRIM(RTRIM(IdUnidad)) ='UN' ",
+  };
+  for (auto _ : state) {
+    for (const std::string& sql : sentencias) {
+      auto rs = cn.Execute(sql);
+      benchmark::DoNotOptimize(rs->Eof());
+    }
+  }
+}
+
+BENCHMARK(BM_EnterCodigo)->Arg(20000)->Arg(200000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnterCodigoSentencias)->Arg(20000)->Arg(200000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AsignarDatos)->Arg(20000)->Arg(200000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SentenciasSolas)->Arg(20000)->Arg(200000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SentenciasPorLaCapaDeDatos)->Arg(20000)->Arg(200000)->Unit(benchmark::kMicrosecond);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "app/company_settings.h"
@@ -73,6 +74,13 @@ void Colorear(QLineEdit* campo, const QColor& fondo) {
 
 template <class Arreglo>
 auto FrmArtAlta::Miembro(const Arreglo& controles, const std::string& columna) const {
+  if constexpr (std::is_same_v<Arreglo, decltype(txtfields)>) {
+    // The entry fields' columns are looked up once (Campo).
+    if (&controles == &txtfields) {
+      if (QLineEdit* campo = Campo(columna)) return campo;
+      throw basic::RuntimeError(kErrControlInexistente, "Control array element doesn't exist");
+    }
+  }
   const int i = vexo2::gCampos().IndiceCampo(columna, controles);
   if (i < 0 || i >= static_cast<int>(controles.size())) {
     throw basic::RuntimeError(kErrControlInexistente, "Control array element doesn't exist");
@@ -494,16 +502,27 @@ void FrmArtAlta::ConsultarCampo() {
 
 void FrmArtAlta::VerRelacion() {
   const vexo2::Funciones& f = vexo2::gFunciones();
+  // The coded fields: column and table of each, read once.
+  struct Codificado {
+    QLineEdit* campo;
+    std::string columna;
+    std::string tabla;
+  };
+  std::vector<Codificado> codificados;
+  for (QLineEdit* E : txtfields) {
+    Codificado c{E, basic::Trim(ui::DataField(E)), ui::Tag(E)};
+    if (c.columna.empty() || basic::Trim(c.tabla).empty() ||
+        basic::EqualsNoCase(basic::Trim(c.tabla), "FECHA")) {
+      continue;
+    }
+    codificados.push_back(std::move(c));
+  }
   for (QLabel* L : lblDesc) {
     const std::string columna = basic::Trim(ui::DataField(L));
-    for (QLineEdit* E : txtfields) {
-      const std::string campo = basic::Trim(ui::DataField(E));
-      const std::string tabla = ui::Tag(E);
-      if (campo.empty() || basic::Trim(tabla).empty() ||
-          basic::EqualsNoCase(basic::Trim(tabla), "FECHA")) {
-        continue;
-      }
-      if (!basic::EqualsNoCase(campo, columna)) continue;
+    for (const Codificado& c : codificados) {
+      QLineEdit* E = c.campo;
+      const std::string& tabla = c.tabla;
+      if (!basic::EqualsNoCase(c.columna, columna)) continue;
       const std::string texto = basic::Trim(S(E->text()));
       if (texto.empty()) {
         L->setText(kSinDescripcion);
