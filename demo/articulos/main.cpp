@@ -51,6 +51,7 @@ bool EsBaseAnterior() {
   if (!db.ExisteTablaDB("V_MA_PRECIOS") || !db.ExisteTablaDB("V_TA_RUBROS")) return true;
   try {
     db.gCnn().Execute("SELECT ID, RutaImagen FROM V_MA_ARTICULOS WHERE 1 = 0");
+    db.gCnn().Execute("SELECT pesable FROM V_TA_RUBROS WHERE 1 = 0");
   } catch (const basic::RuntimeError&) {
     return true;
   }
@@ -171,6 +172,10 @@ int main(int argc, char** argv) {
     salida->setParent(&aplicacion);
     form->installEventFilter(salida);
     form->show();
+    // Without a window manager (a virtual display) nothing makes the window
+    // active: the launcher does, so the focus moves as the operator expects.
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
   } catch (const basic::ProgramEnded&) {
     return 1;
   } catch (const basic::RuntimeError& error) {

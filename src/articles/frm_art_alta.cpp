@@ -261,6 +261,10 @@ void FrmArtAlta::CrearControles() {
     QWidget::setTabOrder(txtfields[orden[k - 1]], txtfields[orden[k]]);
   }
   QWidget::setTabOrder(txtfields[orden[std::size(orden) - 1]], txtfields[13]);
+  grilla->setColumnStretch(1, 2);
+  grilla->setColumnStretch(2, 2);
+  grilla->setColumnStretch(3, 1);
+  for (QLineEdit* caja : TxtDesc) caja->setMinimumWidth(120);
   grilla->addWidget(ChkFields[0], fila, 0);
   grilla->addWidget(ChkFields[1], fila, 1);
   ++fila;

@@ -287,6 +287,13 @@ TEST_F(CamposTest, ASupplierArticleCodeTakenIsAWarningOnlyWhileCreating) {
 
 // -- events ---------------------------------------------------------------------------
 
+TEST_F(CamposTest, EnterAdvancesUnlessTheValidationMovedTheFocus) {
+  Confirmar("Codigo", "7791234567897");  // a new article: to the price
+  EXPECT_EQ(QApplication::focusWidget(), Campo("Precio"));
+  Confirmar("Costo", "100");  // then the next field
+  EXPECT_EQ(QApplication::focusWidget(), Campo("Utl_P1"));
+}
+
 TEST_F(CamposTest, DescriptionAndPriceOrderJumpsToThePrice) {
   Confirmar("Descripcion", "Yerba");
   EXPECT_EQ(QApplication::focusWidget(), Campo("Costo"));
