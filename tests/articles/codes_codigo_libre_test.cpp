@@ -92,7 +92,7 @@ TEST_F(CodigoLibreTest, ACodeAnArticleAnswersToGivesTheHighestNumericIdentifierP
 
 // A long walk lets the event loop run now and then (the form stays painted).
 TEST_F(CodigoLibreTest, ALongWalkLetsTheEventLoopRun) {
-  constexpr int kIds = 8000;
+  constexpr int kIds = 15000;
   std::string valores;
   for (int i = 2; i <= kIds + 1; ++i) {
     valores += (valores.empty() ? "" : ",") + std::string("('") +
@@ -104,7 +104,7 @@ TEST_F(CodigoLibreTest, ALongWalkLetsTheEventLoopRun) {
   }
   bool atendido = false;
   QTimer::singleShot(0, [&] { atendido = true; });
-  const auto r = BuscarCodigoLibre(db_, "1", 1);  // 8,000 pieces of one row
+  const auto r = BuscarCodigoLibre(db_, "1", 1);  // 15,000 pieces of one row
   EXPECT_EQ(r.codigo, std::to_string(kIds + 2));
   EXPECT_TRUE(atendido);
 }
