@@ -10,14 +10,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <vector>
 
 #include "app/company_settings.h"
 #include "app/error_handler.h"
+#include "articles/buscar_articulo.h"
 #include "articles/colaboradores.h"
-#include "articles/cuentas.h"
 #include "articles/frm_art_alta.h"
 #include "data/db_dll.h"
 #include "data/sql_text.h"
@@ -283,14 +284,15 @@ void FrmArtAlta::CampoValidaRelacion(const std::string& columna, const std::stri
 
 void FrmArtAlta::CampoValidaProveedor(QLineEdit* Texto, std::string T, std::string& mensaje) {
   if (basic::Trim(T).empty()) return;
-  adodb::Recordset cuenta;
+  std::shared_ptr<adodb::Recordset> rs;
   bool porOpcional = false;
-  if (!ExisteCuenta(T, cuenta, true, porOpcional)) {
+  if (!ExisteCuenta(BaseDatos(), T, rs, true, porOpcional) || !rs) {
     FalloValidacion = true;
     mensaje = "El Codigo Ingresado es inexistente!!!";
     return;
   }
   const vexo2::Funciones& f = vexo2::gFunciones();
+  adodb::Recordset& cuenta = *rs;
   T = f.ConvertirATexto(cuenta.Fields()["Codigo"].Value());
   Texto->setText(Q(T));
   const std::string vista = f.ConvertirATexto(cuenta.Fields()["TipoVista"].Value());

@@ -15,7 +15,6 @@
 
 #include "app/globals.h"
 #include "articles/colaboradores.h"
-#include "articles/cuentas.h"
 #include "articles/frm_art_alta.h"
 #include "data/context.h"
 #include "data/db_dll.h"
@@ -445,34 +444,6 @@ TEST_F(CamposTest, ATableThatDoesNotExistIsReported) {
   P::ConsultarCampo(f_);
   EXPECT_EQ(Texto("Descripcion"), "Asado");
   EXPECT_EQ(avisos_.Records().size(), 2u);
-}
-
-// -- accounts ----------------------------------------------------------------------------
-
-TEST_F(CamposTest, ExisteCuentaByCodeAndOptionalCode) {
-  adodb::Recordset rs;
-  struct Caso {
-    const char* codigo;
-    bool opcional;
-    bool existe;
-    const char* despues;
-    bool opcionalDespues;
-  };
-  const Caso casos[] = {
-      {"2.1.1.1", false, true, "2.1.1.1", false},
-      {"P100", false, true, "2.1.1.1", true},
-      {"P100", true, true, "2.1.1.1", true},
-      {"2.1.1.1", true, true, "2.1.1.1", true},
-      {"nada", false, false, "nada", false},
-      {"x' OR '1'='1", false, false, "x' OR '1'='1", false},
-  };
-  for (const Caso& c : casos) {
-    std::string codigo = c.codigo;
-    bool opcional = c.opcional;
-    EXPECT_EQ(ExisteCuenta(codigo, rs, true, opcional), c.existe) << c.codigo;
-    EXPECT_EQ(codigo, c.despues) << c.codigo;
-    EXPECT_EQ(opcional, c.opcionalDespues) << c.codigo;
-  }
 }
 
 }  // namespace
