@@ -554,6 +554,33 @@ TEST_F(SaveTest, ANewArticleGetsTheSharedEquivalencesOfItsUnit) {
   EXPECT_EQ(Contar("V_MA_PRECIOS"), 1);  // the new article's price row, same transaction
 }
 
+// A failing equivalence rolls back the article row and the master rows the
+// same save wrote; the script's message tells it.
+TEST_F(SaveTest, AFailingEquivalenceLeavesNothing) {
+  Ejecutar(
+      "INSERT INTO S_TA_EQUIV (IdArticulo, IdUnidad, IDUNIDAD_EQUIV, Coeficiente, PARATODOS) "
+      "VALUES ('" +
+      Id("1") + "','KG','GR',1000,1)");
+  EjecutarSqlite(
+      "CREATE TRIGGER rechazo BEFORE INSERT ON S_TA_EQUIV BEGIN SELECT RAISE(ABORT, "
+      "'equivalencia rechazada'); END");
+  servicios_.codigos = {{"Kilo", "KG"}};
+  avisos_.ExpectMsgBox(HasSubstr("equivalencia rechazada"), ui::kAnswerOk,
+                       ui::kOkOnly + ui::kCritical, std::string("Aviso al Operador!"));
+  DatosGrabacion d = Datos({{"IdArticulo", "5"}, {"Descripcion", "Harina"}});
+  d.descUnidad = "Kilo";
+  d.articuloNuevo = true;
+  d.pIdLista = "1";
+  ActualizarDatos(db_, d);
+  EXPECT_TRUE(d.fallo);
+  EXPECT_EQ(d.Texto("IdUnidad"), "");  // the typed values stay
+  EXPECT_EQ(Contar("V_MA_ARTICULOS"), 0);
+  EXPECT_EQ(Contar("V_TA_UNIDAD"), 0);
+  EXPECT_EQ(Contar("V_MA_PRECIOS"), 0);
+  EXPECT_EQ(Contar("S_TA_EQUIV"), 1);
+  EXPECT_EQ(Contar("AUX_ERR"), 1);
+}
+
 // ---- Two workstations --------------------------------------------------------------
 
 TEST_F(SaveTest, TwoWorkstationsCreatingAtOnceGetDistinctIds) {
@@ -653,6 +680,30 @@ TEST(SaveServer, ALostLinkLeavesTheSaveWithNothingRepeated) {
                             return s.find("INSERT INTO V_MA_ARTICULOS") != std::string::npos;
                           }),
             1);
+  SetServiciosGrabacion(nullptr);
+}
+
+// A description too long for its column fails the save with the server's
+// message, and nothing is written.
+TEST(SaveServer, ATooLongDescriptionFailsWithTheServersMessage) {
+  testsupport::FakeDbScope fake;
+  testsupport::ScriptedPrompts avisos;
+  Servicios servicios;
+  SetServiciosGrabacion(&servicios);
+  data::DB_Dll db;
+  db.OpenServerADODB(false, 3, testsupport::FakeConnectionString(), false, false);
+  adodb::FakeServer& server = fake.Server();
+  server.FailStatement("INSERT INTO V_MA_ARTICULOS", basic::err::kCommandError,
+                       {{"22001", 8152, "String or binary data would be truncated.", "fake"}});
+  avisos.ExpectMsgBox("String or binary data would be truncated.", ui::kAnswerOk, ui::kOkOnly);
+  DatosGrabacion d = Datos({{"Descripcion", std::string(200, 'x')}});
+  AltaArticulos(db, d);
+  EXPECT_TRUE(d.fallo);
+  std::vector<std::string> transacciones;
+  for (const std::string& c : server.Calls()) {
+    if (c.find("Trans") != std::string::npos) transacciones.push_back(c);
+  }
+  EXPECT_THAT(transacciones, ElementsAre("BeginTrans", "RollbackTrans"));
   SetServiciosGrabacion(nullptr);
 }
 
