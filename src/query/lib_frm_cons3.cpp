@@ -452,96 +452,98 @@ void Lib_FrmCons3::Leer(long /*Cdesde*/, long /*Cuantas*/) {
     return fuente;
   }();
   std::vector<QTreeWidgetItem*> items;
+  // The steps of one row, built once for the whole list.
+  std::string id;
+  bool saltar = false;
+  std::optional<QColor> color;
+  QTreeWidgetItem* item = nullptr;
+  const std::vector<std::function<void()>> pasos = {
+      [&] {
+        if (!(ConImagen && EsConsultaArticulos)) return;
+        if (campoId < 0) {
+          saltar = true;
+          return;
+        }
+        id = basic::Trim(f.ConvertirATexto(campos[campoId].Value()));
+        if (id.empty()) {
+          saltar = true;
+          return;
+        }
+        const std::string clave = "ART_" + id;
+        if (existeEnImage(clave)) return;
+        const std::optional<std::string> archivo =
+            basic::FindFileNoCase(carpeta + "thumbs" + TamanioImagen, id + ".bmp");
+        if (!archivo || !app::PuedeAbrirArchivo(*archivo)) return;
+        const QPixmap imagen(Q(*archivo), "BMP");
+        if (imagen.isNull()) return;
+        imagenes_.insert(Q(clave).toLower(), QIcon(imagen));
+        imagenes_orden_ << Q(clave);
+      },
+      [&] {
+        if (saltar || !EsConsultaArticulos || campoPunto < 0 || campoStock < 0) return;
+        const basic::Currency pp = Importe(campos[campoPunto].Value());
+        const basic::Currency s = Importe(campos[campoStock].Value());
+        const basic::Currency cero;
+        const basic::Variant* nivel = &StkNivel4;
+        if (pp == cero && s > cero) {
+          nivel = &StkNivel1;
+        } else if (pp > cero && s > pp) {
+          nivel = &StkNivel2;
+        } else if (pp > cero && s < pp) {
+          nivel = &StkNivel3;
+        }
+        if (!nivel->IsEmpty() && !nivel->IsNull() &&
+            !basic::Trim(f.ConvertirATexto(*nivel)).empty()) {
+          color = ColorWindows(*nivel);
+        }
+      },
+      [&] {
+        if (saltar) return;
+        item = new QTreeWidgetItem();
+        items.push_back(item);
+        ItemActual = item;
+        if (ConImagen && EsConsultaArticulos) {
+          const auto it = imagenes_.constFind(Q("ART_" + id).toLower());
+          if (it != imagenes_.cend()) item->setIcon(0, *it);
+        }
+      },
+      [&] {
+        if (saltar || campos.Count() == 0) return;
+        item->setText(0, Q(texto(0)));
+      },
+      [&] {
+        if (saltar || !CheckBoxes) return;
+        item->setCheckState(0, Qt::Unchecked);
+        if (campoDevuelto < 0) return;
+        const std::string valor = basic::Trim(f.ConvertirATexto(campos[campoDevuelto].Value()));
+        if (!valor.empty() && Contiene(ValoresDefault, valor)) {
+          item->setCheckState(0, Qt::Checked);
+        }
+      },
+      [&] {
+        if (saltar) return;
+        const long m = std::min<long>(campos.Count(), columnas) - 1;
+        for (long i = 1; i <= m; ++i) {
+          if (rutaImagen[static_cast<size_t>(i)]) continue;
+          const std::string t = f.ConvertirATexto(campos[i].Value());
+          item->setText(
+              static_cast<int>(i),
+              Q(numerico[static_cast<size_t>(i)] ? f.CompletarAncho(t, 12) : f.PrepararTexto(t)));
+        }
+        if (conColor && color) {
+          for (int i = 0; i < columnas; ++i) {
+            item->setForeground(i, *color);
+            item->setFont(i, negrita);
+          }
+        }
+      },
+  };
   while (!rs.Eof()) {
-    std::string id;
-    bool saltar = false;
-    std::optional<QColor> color;
-    QTreeWidgetItem* item = nullptr;
-    const basic::StepsResult resultado = basic::RunSteps(
-        {
-            [&] {
-              if (!(ConImagen && EsConsultaArticulos)) return;
-              if (campoId < 0) {
-                saltar = true;
-                return;
-              }
-              id = basic::Trim(f.ConvertirATexto(campos[campoId].Value()));
-              if (id.empty()) {
-                saltar = true;
-                return;
-              }
-              const std::string clave = "ART_" + id;
-              if (existeEnImage(clave)) return;
-              const std::optional<std::string> archivo =
-                  basic::FindFileNoCase(carpeta + "thumbs" + TamanioImagen, id + ".bmp");
-              if (!archivo || !app::PuedeAbrirArchivo(*archivo)) return;
-              const QPixmap imagen(Q(*archivo), "BMP");
-              if (imagen.isNull()) return;
-              imagenes_.insert(Q(clave).toLower(), QIcon(imagen));
-              imagenes_orden_ << Q(clave);
-            },
-            [&] {
-              if (saltar || !EsConsultaArticulos || campoPunto < 0 || campoStock < 0) return;
-              const basic::Currency pp = Importe(campos[campoPunto].Value());
-              const basic::Currency s = Importe(campos[campoStock].Value());
-              const basic::Currency cero;
-              const basic::Variant* nivel = &StkNivel4;
-              if (pp == cero && s > cero) {
-                nivel = &StkNivel1;
-              } else if (pp > cero && s > pp) {
-                nivel = &StkNivel2;
-              } else if (pp > cero && s < pp) {
-                nivel = &StkNivel3;
-              }
-              if (!nivel->IsEmpty() && !nivel->IsNull() &&
-                  !basic::Trim(f.ConvertirATexto(*nivel)).empty()) {
-                color = ColorWindows(*nivel);
-              }
-            },
-            [&] {
-              if (saltar) return;
-              item = new QTreeWidgetItem();
-              items.push_back(item);
-              ItemActual = item;
-              if (ConImagen && EsConsultaArticulos) {
-                const auto it = imagenes_.constFind(Q("ART_" + id).toLower());
-                if (it != imagenes_.cend()) item->setIcon(0, *it);
-              }
-            },
-            [&] {
-              if (saltar || campos.Count() == 0) return;
-              item->setText(0, Q(texto(0)));
-            },
-            [&] {
-              if (saltar || !CheckBoxes) return;
-              item->setCheckState(0, Qt::Unchecked);
-              if (campoDevuelto < 0) return;
-              const std::string valor =
-                  basic::Trim(f.ConvertirATexto(campos[campoDevuelto].Value()));
-              if (!valor.empty() && Contiene(ValoresDefault, valor)) {
-                item->setCheckState(0, Qt::Checked);
-              }
-            },
-            [&] {
-              if (saltar) return;
-              const long m = std::min<long>(campos.Count(), columnas) - 1;
-              for (long i = 1; i <= m; ++i) {
-                if (rutaImagen[static_cast<size_t>(i)]) continue;
-                const std::string t = f.ConvertirATexto(campos[i].Value());
-                item->setText(static_cast<int>(i),
-                              Q(numerico[static_cast<size_t>(i)] ? f.CompletarAncho(t, 12)
-                                                                 : f.PrepararTexto(t)));
-              }
-              if (conColor && color) {
-                for (int i = 0; i < columnas; ++i) {
-                  item->setForeground(i, *color);
-                  item->setFont(i, negrita);
-                }
-              }
-            },
-        },
-        manejador);
-    if (!resultado.completed) break;
+    id.clear();
+    saltar = false;
+    color.reset();
+    item = nullptr;
+    if (!basic::RunSteps(pasos, manejador).completed) break;
     rs.MoveNext();
   }
   ListView1->addTopLevelItems(QList<QTreeWidgetItem*>(items.begin(), items.end()));

@@ -1,0 +1,155 @@
+// The pick list filling 10,000 article rows against the bare statement read
+// through the data layer, and a keystroke that matches the 10,000th row
+// against a plain case-insensitive prefix scan of the same texts (10,000
+// and 20,000 rows).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "data/db_dll.h"
+#include "demo_seed.h"
+#include "platform/adodb/connection.h"
+#include "platform/adodb/recordset.h"
+#include "platform/basic/paths.h"
+#include "query/lib_frm_cons3.h"
+
+namespace {
+
+// A demo database with a table of `filas` articles, opened as the
+// program's connection.
+class Base {
+ public:
+  Base() {
+    char plantilla[] = "/tmp/query-bench-XXXXXX";
+    if (!mkdtemp(plantilla)) std::abort();
+    carpeta_ = plantilla;
+    basic::SetDataFolder(carpeta_.string());
+    demo::GenerateOptions opciones;
+    opciones.folder = carpeta_.string();
+    opciones.demo_dir = UTB_DEMO_DIR;
+    demo::Generate(opciones);
+    cn_ = std::make_shared<adodb::Connection>();
+    cn_->Open(demo::SqliteConnectionString(opciones.name));
+    data::gDB_Dll().SetCnn(cn_);
+    data::gDB_Dll().gOpenFlag = true;
+    data::gDB_Dll().gEsAdmin = true;
+    cn_->Execute(
+        "CREATE TABLE BENCH_ARTICULOS (IdArticulo VARCHAR(25), Descripcion VARCHAR(60), "
+        "Precio1 DECIMAL(18,4), Stock DECIMAL(18,4), PUNTOPEDIDO DECIMAL(18,4), Rubro "
+        "VARCHAR(10))");
+    cn_->Execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+        "INSERT INTO BENCH_ARTICULOS SELECT printf('%25d', i), printf('ARTICULO %06d', i), "
+        "i * 1.25, i % 17, i % 5, printf('R%03d', i % 100) FROM n");
+  }
+  ~Base() {
+    data::gDB_Dll().gOpenFlag = false;
+    data::gDB_Dll().SetCnn(std::make_shared<adodb::Connection>());
+    cn_.reset();
+    std::filesystem::remove_all(carpeta_);
+  }
+
+ private:
+  std::filesystem::path carpeta_;
+  std::shared_ptr<adodb::Connection> cn_;
+};
+
+Base& LaBase() {
+  static Base base;
+  return base;
+}
+
+std::string Sentencia(long filas) {
+  return "SELECT TOP " + std::to_string(filas) +
+         " Descripcion, IdArticulo, Precio1, Stock, PUNTOPEDIDO, Rubro FROM BENCH_ARTICULOS "
+         "ORDER BY Descripcion";
+}
+
+void BM_LecturaDesnuda(benchmark::State& state) {
+  LaBase();
+  for (auto _ : state) {
+    adodb::Recordset rs;
+    data::gDB_Dll().AbrirRecordset(Sentencia(state.range(0)), rs);
+    size_t bytes = 0;
+    while (!rs.Eof()) {
+      for (adodb::Field& campo : rs.Fields()) bytes += campo.Value().ToString().size();
+      rs.MoveNext();
+    }
+    data::gDB_Dll().CierraRecordset(rs);
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+BENCHMARK(BM_LecturaDesnuda)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_LlenarLista(benchmark::State& state) {
+  LaBase();
+  for (auto _ : state) {
+    query::Lib_FrmCons3 form;
+    form.sql = Sentencia(state.range(0));
+    form.MuestraStock = "SI";
+    form.StkNivel1 = basic::Variant(int32_t{255});
+    form.Form_Load();
+    if (form.ListView1->topLevelItemCount() != state.range(0)) state.SkipWithError("rows");
+    state.PauseTiming();
+    form.ListView1->clear();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LlenarLista)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The texts of the list's first column, scanned as a plain prefix search.
+void BM_PrefijoDesnudo(benchmark::State& state) {
+  LaBase();
+  query::Lib_FrmCons3 form;
+  form.sql = Sentencia(state.range(0));
+  form.Form_Load();
+  std::vector<QString> textos;
+  for (int i = 0; i < form.ListView1->topLevelItemCount(); ++i) {
+    textos.push_back(form.ListView1->topLevelItem(i)->text(0));
+  }
+  const QString buscado = QString("articulo %1").arg(state.range(0), 6, 10, QChar('0'));
+  for (auto _ : state) {
+    long encontrado = 0;
+    for (size_t i = 0; i < textos.size(); ++i) {
+      if (textos[i].startsWith(buscado, Qt::CaseInsensitive)) {
+        encontrado = static_cast<long>(i) + 1;
+        break;
+      }
+    }
+    benchmark::DoNotOptimize(encontrado);
+  }
+}
+BENCHMARK(BM_PrefijoDesnudo)->Arg(10000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+void BM_TeclaBusqueda(benchmark::State& state) {
+  LaBase();
+  query::Lib_FrmCons3 form;
+  form.sql = Sentencia(state.range(0));
+  form.Form_Load();
+  const std::string buscado = "articulo " +
+                              std::string(6 - std::to_string(state.range(0)).size(), '0') +
+                              std::to_string(state.range(0));
+  for (auto _ : state) {
+    if (form.Busqueda(0, buscado) != state.range(0)) state.SkipWithError("not found");
+  }
+}
+BENCHMARK(BM_TeclaBusqueda)->Arg(10000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
