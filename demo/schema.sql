@@ -225,6 +225,11 @@ CREATE TABLE V_MV_TROPA_ROMANEO (
   terminacion  VARCHAR(5)  COLLATE SQLSRV NULL
 );
 CREATE INDEX IX_V_MV_TROPA_ROMANEO ON V_MV_TROPA_ROMANEO (idtropa, idplanilla);
+-- The slaughter-result save joins the pieces to their article by the code
+-- without its leading blanks (LTRIM(a.categoria)=LTRIM(c.idarticulo), which
+-- the engine compares under SQLSRV): the article is found by this index
+-- instead of reading every article for every piece.
+CREATE INDEX IX_V_MA_ARTICULOS_ID_L ON V_MA_ARTICULOS ((LTRIM(IdArticulo) COLLATE SQLSRV));
 
 -- Quarters and cuts, offal, and packages of a lot.
 CREATE TABLE V_MV_TROPA_CUARTEODESP (

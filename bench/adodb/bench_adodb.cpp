@@ -17,6 +17,7 @@
 #include "platform/adodb/recordset.h"
 #include "platform/adodb/tsql_adapter.h"
 #include "platform/basic/paths.h"
+#include "raw_sqlite_step.h"
 
 namespace {
 
@@ -145,25 +146,7 @@ void BM_RawSqliteStep100kRows(benchmark::State& state) {
   for (auto _ : state) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, kQuery, -1, &st, nullptr);
-    long cells = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      for (int i = 0; i < 16; ++i) {
-        switch (sqlite3_column_type(st, i)) {
-          case SQLITE_INTEGER:
-            benchmark::DoNotOptimize(sqlite3_column_int64(st, i));
-            break;
-          case SQLITE_FLOAT:
-            benchmark::DoNotOptimize(sqlite3_column_double(st, i));
-            break;
-          case SQLITE_TEXT:
-            benchmark::DoNotOptimize(sqlite3_column_text(st, i));
-            break;
-          default:
-            break;
-        }
-        ++cells;
-      }
-    }
+    const long cells = 16L * StepEveryRow(st);
     if (first) state.counters["heap_MB"] = HeapMb() - before;
     first = false;
     sqlite3_finalize(st);

@@ -5,6 +5,7 @@
 // stays the same when the lines grow.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,8 +23,11 @@
 #include "demo_grande.h"
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
+#include "platform/adodb/sqlite_engine.h"
+#include "platform/adodb/tsql_adapter.h"
 #include "platform/basic/regional.h"
 #include "platform/basic/text.h"
+#include "raw_sqlite_step.h"
 
 // Heap in use and its peak, counted by the program's operator new.
 std::atomic<int64_t> gEnUso{0};
@@ -123,11 +127,24 @@ void BM_GuardadoFaena(benchmark::State& state) {
   state.counters["bytes_por_linea"] = lineas > 0 ? static_cast<double>(pico) / lineas : 0.0;
 }
 BENCHMARK(BM_GuardadoFaena)
+    ->Arg(10)
     ->Arg(250)
     ->Arg(500)
     ->Arg(kTropas)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The file's lines of every row of the save's query.
+void Llenar(bovrix::ArchivoFaena& archivo, adodb::Recordset& rs) {
+  adodb::Fields& f = rs.Fields();
+  for (; !rs.Eof(); rs.MoveNext()) {
+    archivo.AgregarFila(
+        {f["id"].Value(), f["idtropa"].Value(), f["Secuencia"].Value(), f["kgD"].Value(),
+         f["kgI"].Value(), f["categoria"].Value(), f["dientes"].Value(), f["especie"].Value(),
+         f["codigodestino"].Value(), f["fechahorafinromaneo"].Value(), f["periodo"].Value(),
+         f["conformacion"].Value(), f["contusiones"].Value(), f["terminacion"].Value()});
+  }
+}
 
 // The baseline: the same query read through the data layer, every value of
 // every row touched, and the same bytes written to a file.
@@ -135,18 +152,11 @@ void BM_LecturaYEscrituraBase(benchmark::State& state) {
   Banco& banco = ElBanco();
   banco.Reponer();
   bovrix::ArchivoFaena archivo(banco.Pedido().opciones);
-  const std::string sql = bovrix::GuardadoFaena::ConsultaFilas(banco.tropas);
+  const std::string sql = bovrix::GuardadoFaena::ConsultaFilas(banco.tropas, false);
   {
     std::shared_ptr<adodb::Recordset> rs;
     data::gDB_Dll().EjecutaConsultaSQL(sql, nullptr, &rs);
-    adodb::Fields& f = rs->Fields();
-    for (; !rs->Eof(); rs->MoveNext()) {
-      archivo.AgregarFila(
-          {f["id"].Value(), f["idtropa"].Value(), f["Secuencia"].Value(), f["kgD"].Value(),
-           f["kgI"].Value(), f["categoria"].Value(), f["dientes"].Value(), f["especie"].Value(),
-           f["codigodestino"].Value(), f["fechahorafinromaneo"].Value(), f["periodo"].Value(),
-           f["conformacion"].Value(), f["contusiones"].Value(), f["terminacion"].Value()});
-    }
+    Llenar(archivo, *rs);
   }
   const std::string bytes = basic::ToWindows1252(archivo.Contenido());
   const fs::path destino = banco.carpeta / "base.csv";
@@ -169,6 +179,48 @@ void BM_LecturaYEscrituraBase(benchmark::State& state) {
   state.counters["lineas"] = static_cast<double>(archivo.CantidadLineas());
 }
 BENCHMARK(BM_LecturaYEscrituraBase)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor: the same rows read with the raw sqlite3 C API (the save's
+// statement as the engine runs it, each column with its natural accessor)
+// and the same bytes written with a plain loop.
+void BM_SueloSqliteCrudo(benchmark::State& state) {
+  Banco& banco = ElBanco();
+  banco.Reponer();
+  bovrix::ArchivoFaena archivo(banco.Pedido().opciones);
+  std::string sql;
+  {
+    std::shared_ptr<adodb::Recordset> rs;
+    const std::string consulta = bovrix::GuardadoFaena::ConsultaFilas(banco.tropas, false);
+    data::gDB_Dll().EjecutaConsultaSQL(consulta, nullptr, &rs);
+    Llenar(archivo, *rs);
+    sql = adodb::TranslateTsql(consulta, "demo", {}).units.front().sql;
+  }
+  const std::string bytes = basic::ToWindows1252(archivo.Contenido());
+  const fs::path destino = banco.carpeta / "suelo.csv";
+  sqlite3* db = nullptr;
+  sqlite3_open_v2((banco.carpeta / "demo.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  adodb::RegisterSqliteFunctions(db);
+  long filas = 0;
+  for (auto _ : state) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+      state.SkipWithError(sqlite3_errmsg(db));
+      break;
+    }
+    filas = StepEveryRow(st);
+    sqlite3_finalize(st);
+    FILE* out = std::fopen(destino.c_str(), "wb");
+    for (size_t i = 0; i < bytes.size(); i += 4096) {
+      std::fwrite(bytes.data() + i, 1, std::min<size_t>(4096, bytes.size() - i), out);
+    }
+    std::fflush(out);
+    std::fclose(out);
+  }
+  sqlite3_close(db);
+  state.counters["filas"] = static_cast<double>(filas);
+  state.counters["lineas"] = static_cast<double>(archivo.CantidadLineas());
+}
+BENCHMARK(BM_SueloSqliteCrudo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

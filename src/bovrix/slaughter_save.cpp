@@ -108,20 +108,24 @@ bool EsTemporalAnterior(std::string_view nombre) {
 GuardadoFaena::GuardadoFaena(data::DB_Dll& db, std::function<basic::Date()> fechaServidor)
     : db_(db), fechaServidor_(std::move(fechaServidor)) {}
 
-std::string GuardadoFaena::ConsultaFilas(const std::vector<int64_t>& tropas) {
+std::string GuardadoFaena::ConsultaFilas(const std::vector<int64_t>& tropas, bool listasDeMil) {
   std::string condicion = " (";
-  for (const std::string& lista : ListasDeIds(tropas)) {
+  for (const std::string& lista :
+       ListasDeIds(tropas, listasDeMil ? 1000 : std::max<std::size_t>(tropas.size(), 1))) {
     if (condicion.size() > 2) condicion += " OR ";
     condicion += "b.id IN (" + lista + ")";
   }
   condicion += ") ";
 
+  // The lots are joined INNER: the condition on their ids drops every row
+  // without a lot anyway, and the engine can then start from the lots asked
+  // for and reach their pieces by index.
   std::string sql =
       "SELECT b.id AS id,a.idplanilla,a.idtropa,a.Secuencia,a.kgD,a.kgI,a.categoria,"
       "isnull(a.dientes,0) as dientes,b.Anio,c.idrubro as especie,b.codigodestino,"
       "b.fechahorafinromaneo,b.anio as periodo,a.conformacion, a.contusiones, a.terminacion,"
       " 1 as origen FROM V_MV_TROPA_ROMANEO a"
-      " LEFT JOIN V_MV_TROPA b ON a.idTropa = b.IdTropa and a.idPlanilla = b.idPlanillaMatanza"
+      " INNER JOIN V_MV_TROPA b ON a.idTropa = b.IdTropa and a.idPlanilla = b.idPlanillaMatanza"
       " LEFT JOIN V_MA_ARTICULOS c ON LTRIM(a.categoria)=LTRIM(c.idarticulo)"
       " WHERE " +
       condicion;
@@ -133,7 +137,7 @@ std::string GuardadoFaena::ConsultaFilas(const std::vector<int64_t>& tropas) {
         " '' as contusiones, '' as terminacion, " +
         std::to_string(o.orden) + " as origen FROM " + o.tabla +
         " a"
-        " LEFT JOIN V_MV_TROPA b ON a.idTropa = b.IdTropa and a.idPlanilla = "
+        " INNER JOIN V_MV_TROPA b ON a.idTropa = b.IdTropa and a.idPlanilla = "
         "b.idPlanillaMatanza"
         " LEFT JOIN V_MA_ARTICULOS c ON LTRIM(a.IdArticulo )=LTRIM(c.idarticulo)"
         " WHERE " +
@@ -249,7 +253,11 @@ ResultadoGuardado GuardadoFaena::Ejecutar(const PedidoGuardado& pedido) {
     }
 
     if (progreso) progreso("Consultando tropas...");
-    auto rs = Filas(ConsultaFilas(pedido.tropas));
+    // SQL Server and Oracle take lists of at most 1,000 ids; the embedded
+    // engine one list, which it reads as look-ups by key (an OR of lists
+    // would make it read every row).
+    auto rs =
+        Filas(ConsultaFilas(pedido.tropas, EsSqlServer(db_.gCnn()) || db_.EsConexionOracle()));
     ArchivoFaena archivo(pedido.opciones);
     adodb::Fields& f = rs->Fields();
     adodb::Field* const c[] = {&f["id"],

@@ -63,8 +63,9 @@ class GuardadoFaena {
   int32_t ObtenerNroEnvio();
 
   // The query of the ticked lots: carcass, quarter, offal and package rows,
-  // by lot, source and sequence.
-  static std::string ConsultaFilas(const std::vector<int64_t>& tropas);
+  // by lot, source and sequence. `listasDeMil`: the ids go in lists of at
+  // most 1,000 (SQL Server, Oracle); otherwise in one list.
+  static std::string ConsultaFilas(const std::vector<int64_t>& tropas, bool listasDeMil);
 
  private:
   void Iniciar();
