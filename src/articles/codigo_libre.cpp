@@ -107,10 +107,10 @@ CodigoLibre BuscarCodigoLibre(data::DB_Dll& db, const std::string& Codigo, int t
     if (rs.State() != adodb::adStateClosed && !rs.Eof()) {
       const adodb::Field& campo = rs.Fields()["IDARTICULO"];
       std::string otro;
-      std::string_view id;
       for (; !rs.Eof(); rs.MoveNext(), ++filas) {
         respiro.Quizas();
-        id = TextoDe(campo.Value(), otro);
+        const std::string_view id = TextoDe(campo.Value(), otro);
+        desde.assign(id);  // the next piece starts after the last one read
         alguna_fila = true;
         const std::optional<int64_t> numero = Numero(id);
         if (numero && previo && *previo + 1 != *numero) {
@@ -120,7 +120,6 @@ CodigoLibre BuscarCodigoLibre(data::DB_Dll& db, const std::string& Codigo, int t
         }
         previo = numero;  // a non-numeric identifier: no hole across it
       }
-      desde.assign(id);  // the next piece starts after the last one read
     }
     db.CierraRecordset(rs);
     if (filas < tramo) fin = true;
