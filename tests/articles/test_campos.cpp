@@ -39,6 +39,7 @@ struct FrmArtAltaCampos {
   static basic::Currency PrecioActual(const FrmArtAlta& f) { return f.PrecioActual; }
   static void CampoValida(FrmArtAlta& f, QLineEdit* campo) { f.CampoValida(campo); }
   static void ConsultarCampo(FrmArtAlta& f) { f.ConsultarCampo(); }
+  static void VerRelacion(FrmArtAlta& f) { f.VerRelacion(); }
 };
 
 namespace {
@@ -444,6 +445,28 @@ TEST_F(CamposTest, ATableThatDoesNotExistIsReported) {
   P::ConsultarCampo(f_);
   EXPECT_EQ(Texto("Descripcion"), "Asado");
   EXPECT_EQ(avisos_.Records().size(), 2u);
+}
+
+// A unit column of another name ("UD_STOCK") is looked up by IDUNIDAD.
+TEST_F(CamposTest, UnitColumnsAreLookedUpByIdUnidad) {
+  ui::SetDataField(Campo("IdUnidad"), "UD_STOCK");
+  ui::SetDataField(f_.lblDesc[2], "UD_STOCK");
+  f_.txtfields[3]->setText(" KG ");
+  P::VerRelacion(f_);
+  EXPECT_EQ(T(f_.lblDesc[2]->text()), "Kilogramo");
+}
+
+// A bar code with quotes finds nothing and changes no statement.
+TEST_F(CamposTest, ABarCodeWithQuotesFindsNothing) {
+  for (const char* codigo : {"x' OR '1'='1", "'; DELETE FROM V_MA_ARTICULOS --"}) {
+    P::CampoValida(f_, [&] {
+      f_.txtfields[8]->setText(codigo);
+      return f_.txtfields[8];
+    }());
+    EXPECT_TRUE(P::ArticuloNuevo(f_)) << codigo;
+  }
+  auto rs = data::gDB_Dll().gCnn().Execute("SELECT COUNT(*) FROM V_MA_ARTICULOS");
+  EXPECT_EQ(rs->Fields()[0].Value().ToString(), "1");
 }
 
 }  // namespace
