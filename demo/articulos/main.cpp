@@ -23,6 +23,7 @@
 
 #include "app/error_handler.h"
 #include "app/settings.h"
+#include "articles/busqueda_producto.h"
 #include "articles/frm_art_alta.h"
 #include "data/db_dll.h"
 #include "platform/adodb/connection.h"
@@ -34,6 +35,7 @@
 #include "platform/basic/seams.h"
 #include "platform/basic/text.h"
 #include "platform/ui/prompts.h"
+#include "productinfo/consulta_producto.h"
 #include "productinfo/rt_img_thumbs.h"
 #include "startup/program_setup.h"
 #include "startup/startup.h"
@@ -162,6 +164,13 @@ int main(int argc, char** argv) {
     }
     PrepararImagenes();
 
+    // The form's product look-up asks the product-information service.
+    articles::SetBusquedaProducto([](productinfo::FormularioArticulo& formulario,
+                                     const std::string& codigo, bool& pError, std::string& mensaje,
+                                     bool llenarList) {
+      std::string codigoBuscado = codigo;
+      productinfo::ObtenerDescMaestra2025(formulario, codigoBuscado, pError, mensaje, llenarList);
+    });
     auto* form = new articles::FrmArtAlta;
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->DesdeConsulta = !conCodigo;

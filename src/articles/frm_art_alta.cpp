@@ -38,6 +38,7 @@
 #include "platform/vexo2/campos_ui.h"
 #include "platform/vexo2/funciones.h"
 #include "productinfo/comandos_imagen.h"
+#include "productinfo/consulta_producto.h"
 #include "productinfo/rt_img_thumbs.h"
 
 namespace articles {
@@ -350,6 +351,11 @@ void FrmArtAlta::CrearControles() {
   connect(CmdPegar, &QPushButton::clicked, this, [this] { productinfo::CmdPegar_Click(*this); });
   connect(CmdQuitar1, &QPushButton::clicked, this,
           [this] { productinfo::CmdQuitar1_Click(*this); });
+  connect(CmdGoogle, &QPushButton::clicked, this, [this] { productinfo::CmdGoogle_Click(*this); });
+  // The offers cannot be edited; a double click opens the offer.
+  ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  connect(ListView1, &QTreeWidget::itemDoubleClicked, this,
+          [this] { productinfo::ListView1_DblClick(*this); });
   // The options are kept when the operator clicks them, not when their state
   // is restored.
   connect(ChkBaseMaestra, &QCheckBox::clicked, this, [this] { ChkBaseMaestra_Click(); });
@@ -670,6 +676,14 @@ void FrmArtAlta::BuscarFoto(const std::string& id, const std::string& base, bool
 }
 
 void FrmArtAlta::AsignarFoto(const std::string& Imagen) { productinfo::MostrarFoto(*this, Imagen); }
+
+void FrmArtAlta::GuardarCopias(const productinfo::CopiasBusqueda& copias) {
+  pDescription = copias.pDescription;
+  pDescriptionBrand = copias.pDescriptionBrand;
+  pDescriptionUnitOfMeasurement = copias.pDescriptionUnitOfMeasurement;
+  pImageLinkToDownload = copias.pImageLinkToDownload;
+  pImageName = copias.pImageName;
+}
 
 void FrmArtAlta::Inicializa() {
   const vexo2::Funciones& f = vexo2::gFunciones();

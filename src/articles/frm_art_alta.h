@@ -87,7 +87,7 @@ class FrmArtAlta : public QWidget, public productinfo::FormularioArticulo {
   // Shows the picture file `Imagen` in imglogo and, scaled, in PicLogo.
   void AsignarFoto(const std::string& Imagen) override;
   // Prepares the form for a fresh entry.
-  void Inicializa();
+  void Inicializa() override;
   // Moves CodArtNuevo (trimmed) into the bar-code field and empties it.
   basic::Variant PonerCodigo();
   // Saves the article on the form (grabar_articulo.h): the edit save of a
@@ -115,7 +115,7 @@ class FrmArtAlta : public QWidget, public productinfo::FormularioArticulo {
 
   // The code of a rubro, brand, unit, family, colour, size or sex description
   // on the form's database, the row created when missing (articles/codigos.h).
-  std::string ElCodigo(const std::string& Tabla, std::string& Valor);
+  std::string ElCodigo(const std::string& Tabla, std::string& Valor) override;
   // The free numeric identifier for a new article: Codigo comes in proposed
   // and goes out to use; a hole in the numbering is also written into the
   // IdArticulo field (articles/codigo_libre.h). Called by the save.
@@ -124,6 +124,8 @@ class FrmArtAlta : public QWidget, public productinfo::FormularioArticulo {
   // productinfo::FormularioArticulo
   QWidget* Ventana() override { return this; }
   std::string CarpetaImagenes() const override { return CarpetaImagenes_; }
+  // The product look-up's copies go into pDescription ... pImageName.
+  void GuardarCopias(const productinfo::CopiasBusqueda& copias) override;
 
   // Controls.
   QGroupBox* FramAlta = nullptr;
@@ -236,7 +238,7 @@ class FrmArtAlta : public QWidget, public productinfo::FormularioArticulo {
   bool validando_ = false;  // CampoValida is running
   data::DB_Dll* db_ = nullptr;
   mutable std::map<std::string, QLineEdit*> campos_;  // column (upper case) -> field
-  bool enGrabacion_ = false;  // a save is running: F2 does nothing
+  bool enGrabacion_ = false;                          // a save is running: F2 does nothing
   bool cargado_ = false;
   bool descargado_ = false;
 };

@@ -1,0 +1,482 @@
+// The product look-ups on the article form, offscreen, against the loopback
+// server, with prompts scripted and the clock pinned: the product look-up and
+// its offers list, the list's events, the web search, the master-base look-up
+// and the picture download.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QFont>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "articles/busqueda_producto.h"
+#include "articles/frm_art_alta.h"
+#include "data/context.h"
+#include "data/db_dll.h"
+#include "platform/adodb/connection.h"
+#include "platform/basic/seams.h"
+#include "platform/ui/control_array.h"
+#include "platform/ui/picture_box.h"
+#include "productinfo/consulta_producto.h"
+#include "productinfo/desc_maestra.h"
+#include "productinfo/descargar_imagen.h"
+#include "productinfo/image_list.h"
+#include "productinfo/productinfo_client.h"
+#include "support/fake_db.h"
+#include "support/fixture_server/fixture_server.h"
+#include "support/scripted_prompts.h"
+#include "support/test_db.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using articles::FrmArtAlta;
+using ::testing::HasSubstr;
+using testsupport::FixtureReply;
+using testsupport::FixtureServer;
+
+std::string T(const QString& s) { return s.toStdString(); }
+
+// Catches what the program opens in the browser.
+class Navegador : public QObject {
+  Q_OBJECT
+ public:
+  Navegador() {
+    QDesktopServices::setUrlHandler("http", this, "Abrir");
+    QDesktopServices::setUrlHandler("https", this, "Abrir");
+    QDesktopServices::setUrlHandler("file", this, "Abrir");
+  }
+  ~Navegador() override {
+    QDesktopServices::unsetUrlHandler("http");
+    QDesktopServices::unsetUrlHandler("https");
+    QDesktopServices::unsetUrlHandler("file");
+  }
+  std::vector<std::string> abiertas;
+ public slots:
+  void Abrir(const QUrl& url) {
+    abiertas.push_back(url.toString(QUrl::FullyEncoded).toStdString());
+  }
+};
+
+std::string Oferta(const std::string& commerce, const std::string& fecha, const std::string& precio,
+                   bool disponible, int cantidad, const std::string& url) {
+  return "{\"commerce\":\"" + commerce + "\",\"priceDate\":\"" + fecha +
+         "\",\"currentPrice\":" + precio + ",\"isAvailable\":" + (disponible ? "true" : "false") +
+         ",\"availableQuantity\":" + std::to_string(cantidad) + ",\"url\":\"" + url + "\"}";
+}
+
+std::string Producto(const std::string& ofertas, const std::string& imagen = "queso.png") {
+  return "{\"data\":{\"description\":\"Queso cremoso\",\"imageLinkToDownload\":\"http://i/q\","
+         "\"imageName\":\"" +
+         imagen +
+         "\",\"descriptionBrand\":\"La Vaquita\",\"descriptionUnitOfMeasurement\":\"kg\","
+         "\"prices\":[" +
+         ofertas + "]}}";
+}
+
+// Today is 15/06/2026 for every test.
+const std::string kTresOfertas =
+    Oferta("Super Uno", "2026-06-15", "120.50", true, 4, "https://uno.example/q") + "," +
+    Oferta("Almacen Dos", "2026-06-16", "99.90", true, 2, "http://dos.example/q") + "," +
+    Oferta("Vieja", "2026-06-01", "50", true, 9, "file:///etc/passwd");
+
+class LookupTest : public ::testing::Test {
+ protected:
+  LookupTest() : reloj_(*basic::Date::FromParts(2026, 6, 15, 11)) {
+    temp_ = fs::path(db_.Folder()) / "temp";
+    fs::create_directories(temp_);
+    if (const char* t = std::getenv("Temp")) temp_anterior_ = t;
+    ::setenv("Temp", temp_.c_str(), 1);
+    basic::SetClock(&reloj_);
+    data::gDB_Dll().OpenServerADODB(false, 3, db_.ConnectionString(), false, false);
+    data::gUsuarioActual = "ana";
+    Ejecutar("DELETE FROM TA_CONFIGURACION");
+    Fijar("WS_PRODUCTINFO_URL", server_.BaseUrl() + "/api/v1");
+    Fijar("WS_PRODUCTINFO_API_KEY", "clave");
+    server_.Route("/api/v1/*", FixtureReply::Status(404));
+    server_.Route("/api/v1/ProductImage/*",
+                  FixtureReply::Bytes(testsupport::PictureBytes(40, 30, "JPG"), "image/jpeg"));
+    server_.Route("/api/v1/CommerceFavIcon/*",
+                  FixtureReply::Bytes(testsupport::IconBytes(16, 0x00AA00), "image/x-icon"));
+    f_.ChkBaseMaestra->setChecked(true);
+  }
+  ~LookupTest() override {
+    data::gDB_Dll().SetCnn(nullptr);
+    data::gDB_Dll().gOpenFlag = false;
+    data::gUsuarioActual.clear();
+    basic::SetClock(nullptr);
+    if (temp_anterior_) {
+      ::setenv("Temp", temp_anterior_->c_str(), 1);
+    } else {
+      ::unsetenv("Temp");
+    }
+  }
+
+  static void Ejecutar(const std::string& sql) { data::gDB_Dll().gCnn().Execute(sql); }
+  static void Fijar(const std::string& clave, const std::string& valor) {
+    Ejecutar("DELETE FROM TA_CONFIGURACION WHERE CLAVE = '" + clave + "'");
+    Ejecutar("INSERT INTO TA_CONFIGURACION (CLAVE,GRUPO,VALOR) VALUES ('" + clave + "','DATOS','" +
+             valor + "')");
+  }
+  std::string Campo(const char* columna) {
+    return T(static_cast<QLineEdit*>(ui::FindByDataField(&f_, "txtfields", columna))->text());
+  }
+  int Pedidos(const std::string& prefijo) {
+    int n = 0;
+    for (const auto& r : server_.Log()) n += r.Path().rfind(prefijo, 0) == 0 ? 1 : 0;
+    return n;
+  }
+  std::string Buscar(std::string codigo, bool llenar = false) {
+    bool error = false;
+    std::string mensaje;
+    return productinfo::ObtenerDescMaestra2025(f_, codigo, error, mensaje, llenar);
+  }
+  void Producto200(const std::string& cuerpo) {
+    server_.Route("/api/v1/ProductInfo/*", FixtureReply::Json(cuerpo));
+  }
+  static std::string Leer(const fs::path& ruta) {
+    std::ifstream in(ruta, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  testsupport::TestDb db_;
+  testsupport::PinnedClock reloj_;
+  testsupport::ScriptedPrompts avisos_;
+  FixtureServer server_;
+  fs::path temp_;
+  std::optional<std::string> temp_anterior_;
+  FrmArtAlta f_;
+};
+
+// -- the product look-up ------------------------------------------------------
+
+TEST_F(LookupTest, AKnownCodeFillsTheFormThePictureAndTheOffers) {
+  Producto200(Producto(kTresOfertas));
+  f_.txtfields[13]->setText("viejo");
+  EXPECT_EQ(Buscar("7790001"), "QUESO CREMOSO");
+  EXPECT_EQ(Campo("Codigo"), "7790001");
+  EXPECT_EQ(ui::Tag(f_.Label9), "7790001");
+  EXPECT_EQ(Campo("Descripcion"), "QUESO CREMOSO");
+  EXPECT_EQ(T(f_.TxtDesc[1]->text()) + "|" + T(f_.TxtDesc[2]->text()), "LA VAQUITA|KG");
+  EXPECT_EQ(f_.pDescription, "QUESO CREMOSO");
+  EXPECT_EQ(f_.pDescriptionBrand, "LA VAQUITA");
+  EXPECT_EQ(f_.pDescriptionUnitOfMeasurement, "KG");
+  EXPECT_EQ(f_.pImageName, "queso.png");
+  EXPECT_EQ(f_.pImageLinkToDownload, "http://i/q");
+  EXPECT_EQ(T(f_.LblProceso->text()), "Consultando Base Maestra...");
+  // The picture: named as the service said, cut at its "." and ended in .jpg.
+  const fs::path foto = temp_ / "queso.jpg";
+  EXPECT_TRUE(fs::is_regular_file(foto));
+  EXPECT_EQ(Campo("RutaImagen"), foto.string());
+  const QImage visto = f_.PicLogo->Imagen();
+  EXPECT_NE(QColor(visto.pixel(visto.width() / 2, visto.height() / 2)), QColor(Qt::white));
+  // The rows, in order, with the Part's format, and their icons.
+  ASSERT_EQ(f_.ListView1->topLevelItemCount(), 3);
+  const QTreeWidgetItem* uno = f_.ListView1->topLevelItem(0);
+  std::vector<std::string> columnas;
+  for (int c = 0; c < 6; ++c) columnas.push_back(T(uno->text(c)));
+  EXPECT_THAT(columnas, ::testing::ElementsAre("Super Uno", "15/06/26", "$ 120,50", "4", "SI",
+                                               "https://uno.example/q"));
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(f_.ListView1->topLevelItem(i)->icon(0).isNull());
+  EXPECT_EQ(f_.ImageList1().Count(), 3);
+  EXPECT_TRUE(fs::is_regular_file(temp_ / "Super Unofav-icon.ico"));
+}
+
+TEST_F(LookupTest, TheBestOfferIsGreenAndBoldStaleOrUnavailableOnesRed) {
+  Producto200(Producto(
+      Oferta("A", "2026-06-15", "80", true, 3, "http://a/") + "," +   // best candidate first
+      Oferta("B", "2026-06-20", "70", true, 0, "http://b/") + "," +   // no quantity: red
+      Oferta("C", "2026-06-10", "60", true, 5, "http://c/") + "," +   // five days old: red
+      Oferta("D", "2026-06-11", "65", true, 5, "http://d/") + "," +   // four days old: plain
+      Oferta("E", "2026-06-15", "75", false, 5, "http://e/") + "," +  // unavailable: red
+      Oferta("F", "2026-06-16", "79.99", true, 1, "http://f/") + "," +
+      Oferta("G", "2026-06-17", "79.99", true, 1, "http://g/")));  // equal price: first stays
+  Buscar("1");
+  const QColor verde(0, 255, 0), rojo(255, 0, 0);
+  struct Esperado {
+    std::optional<QColor> color;
+    bool negrita;
+  };
+  const Esperado esperados[] = {{std::nullopt, false}, {rojo, false}, {rojo, false},
+                                {std::nullopt, false}, {rojo, false}, {verde, true},
+                                {std::nullopt, false}};
+  ASSERT_EQ(f_.ListView1->topLevelItemCount(), 7);
+  for (int i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i);
+    const QTreeWidgetItem* fila = f_.ListView1->topLevelItem(i);
+    const QBrush brocha = fila->foreground(2);
+    if (esperados[i].color) {
+      EXPECT_EQ(brocha.color(), *esperados[i].color);
+    } else {
+      EXPECT_EQ(brocha.style(), Qt::NoBrush);
+    }
+    EXPECT_EQ(fila->font(0).bold(), esperados[i].negrita);
+  }
+}
+
+// Needs the fixture's members: a friend-free way through a derived test.
+class LookupCases : public LookupTest {
+ public:
+  using LookupTest::Buscar;
+  using LookupTest::Campo;
+  using LookupTest::f_;
+  using LookupTest::Fijar;
+  using LookupTest::Leer;
+  using LookupTest::Pedidos;
+  using LookupTest::Producto200;
+  using LookupTest::server_;
+  using LookupTest::temp_;
+  void TestBody() override {}
+};
+
+TEST(LookupEdgeCases, OfTheProductLookUp) {
+  const QImage previa = [] {
+    QImage i(8, 8, QImage::Format_RGB32);
+    i.fill(Qt::magenta);
+    return i;
+  }();
+  struct Caso {
+    const char* nombre;
+    std::function<void(LookupCases&)> preparar;
+    std::function<void(LookupCases&, const std::string&)> comprobar;
+  };
+  const Caso casos[] = {
+      {"unknown code",
+       [](LookupCases& t) {
+         t.server_.Route("/api/v1/ProductInfo/*",
+                         FixtureReply::Json("{\"error\":{\"message\":\"BARCODE NOT FOUND\"}}"));
+       },
+       [](LookupCases& t, const std::string& r) {
+         EXPECT_EQ(r, "");
+         EXPECT_EQ(T(t.f_.LblProceso->text()),
+                   "No se ha podido consultar el EAN en el webservice, ha ocurrido el siguiente "
+                   "error: \r\n\r\nNo se ha encontrado el CODIGO de BARRAS en nuestro web service");
+         EXPECT_EQ(t.f_.ListView1->topLevelItemCount(), 0);
+         EXPECT_EQ(t.Campo("Codigo"), "7790001");
+         EXPECT_EQ(t.Campo("Descripcion"), "");
+       }},
+      {"master base box not ticked: no picture, offers and icons still",
+       [](LookupCases& t) { t.f_.ChkBaseMaestra->setChecked(false); },
+       [](LookupCases& t, const std::string&) {
+         EXPECT_EQ(t.Pedidos("/api/v1/ProductImage/"), 0);
+         EXPECT_EQ(t.Campo("RutaImagen"), "");
+         EXPECT_EQ(t.f_.ListView1->topLevelItemCount(), 3);
+         EXPECT_EQ(t.Pedidos("/api/v1/CommerceFavIcon/"), 3);
+       }},
+      {"picture already in the folder: no request",
+       [](LookupCases& t) {
+         QImage i(5, 5, QImage::Format_RGB32);
+         i.fill(Qt::yellow);
+         i.save(QString::fromStdString((t.temp_ / "queso.jpg").string()), "JPG");
+       },
+       [](LookupCases& t, const std::string&) {
+         EXPECT_EQ(t.Pedidos("/api/v1/ProductImage/"), 0);
+         EXPECT_EQ(t.f_.imglogo->Picture().width(), 5);
+       }},
+      {"cache setting names a missing folder: the temporary folder",
+       [](LookupCases& t) { t.Fijar("PRODUCTINFO_CACHE_IMAGE_DIRECTORY", "/no/existe"); },
+       [](LookupCases& t, const std::string&) {
+         EXPECT_EQ(t.Campo("RutaImagen"), (t.temp_ / "queso.jpg").string());
+       }},
+      {"cache setting names a folder: the picture goes there",
+       [](LookupCases& t) {
+         fs::create_directories(t.temp_ / "cache");
+         t.Fijar("PRODUCTINFO_CACHE_IMAGE_DIRECTORY", (t.temp_ / "cache").string());
+       },
+       [](LookupCases& t, const std::string&) {
+         EXPECT_EQ(t.Campo("RutaImagen"), (t.temp_ / "cache" / "queso.jpg").string());
+       }},
+      {"picture file that is no picture: path kept, picture kept",
+       [&previa](LookupCases& t) {
+         std::ofstream(t.temp_ / "queso.jpg") << "no soy una imagen";
+         t.f_.imglogo->SetPicture(previa);
+       },
+       [](LookupCases& t, const std::string& r) {
+         EXPECT_EQ(r, "QUESO CREMOSO");
+         EXPECT_EQ(t.Campo("RutaImagen"), (t.temp_ / "queso.jpg").string());
+         EXPECT_EQ(t.f_.imglogo->Picture().width(), 8);
+         EXPECT_EQ(t.Pedidos("/api/v1/ProductImage/"), 0);
+       }},
+      {"shop icon already cached: no icon request for it",
+       [](LookupCases& t) {
+         std::ofstream(t.temp_ / "Super Unofav-icon.ico", std::ios::binary)
+             << testsupport::IconBytes(16, 0x0000FF);
+       },
+       [](LookupCases& t, const std::string&) {
+         EXPECT_EQ(t.Pedidos("/api/v1/CommerceFavIcon/"), 2);
+         EXPECT_FALSE(t.f_.ListView1->topLevelItem(0)->icon(0).isNull());
+       }},
+      {"a 200 HTML page is not cached as the picture",
+       [](LookupCases& t) {
+         t.server_.Route("/api/v1/ProductImage/*",
+                         FixtureReply::Text("<html>hola</html>", "text/html"));
+       },
+       [](LookupCases& t, const std::string&) {
+         EXPECT_FALSE(fs::exists(t.temp_ / "queso.jpg"));
+         EXPECT_EQ(t.Campo("RutaImagen"), "");
+       }},
+      {"a symbolic link planted as the picture is not followed",
+       [](LookupCases& t) {
+         std::ofstream(t.temp_ / "ajeno.txt") << "ajeno";
+         fs::create_symlink(t.temp_ / "ajeno.txt", t.temp_ / "queso.jpg");
+       },
+       [](LookupCases& t, const std::string&) {
+         EXPECT_EQ(LookupCases::Leer(t.temp_ / "ajeno.txt"), "ajeno");
+         EXPECT_FALSE(fs::is_symlink(t.temp_ / "queso.jpg"));
+         EXPECT_EQ(t.Pedidos("/api/v1/ProductImage/"), 1);
+         EXPECT_EQ(t.f_.imglogo->Picture().width(), 40);
+       }},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    LookupCases t;
+    t.Producto200(Producto(kTresOfertas));
+    caso.preparar(t);
+    const std::string r = t.Buscar("7790001");
+    caso.comprobar(t, r);
+  }
+}
+
+TEST_F(LookupTest, FillFlagTrueLeavesTheFieldsAndTheCopiesAlone) {
+  Producto200(Producto(kTresOfertas));
+  f_.txtfields[1]->setText("MI QUESO");
+  f_.txtfields[8]->setText("otro");
+  f_.pDescription = "antes";
+  EXPECT_EQ(Buscar("7790001", true), "");
+  EXPECT_EQ(Campo("Descripcion"), "MI QUESO");
+  EXPECT_EQ(Campo("Codigo"), "otro");
+  EXPECT_EQ(T(f_.TxtDesc[1]->text()), "");
+  EXPECT_EQ(f_.pDescription, "");
+  EXPECT_EQ(f_.pImageName, "");
+  EXPECT_EQ(f_.ListView1->topLevelItemCount(), 3);
+  // The picture keeps the service's name as given.
+  EXPECT_EQ(Campo("RutaImagen"), (temp_ / "queso.png").string());
+}
+
+TEST_F(LookupTest, NamesFromTheServiceWriteOnlyInsideTheirFolder) {
+  Producto200(Producto(Oferta("../../fuera", "2026-06-15", "1", true, 1, "http://x/") + "," +
+                           Oferta("a/b:c\\\\d", "2026-06-15", "1", true, 1, "http://x/") + "," +
+                           Oferta("../../fuera", "2026-06-15", "2", true, 1, "http://x/"),
+                       "../../arriba"));
+  Buscar("7790001");
+  // Nothing outside the temporary folder; one icon request per shop.
+  for (const auto& e : fs::directory_iterator(temp_.parent_path())) {
+    EXPECT_TRUE(e.path() == temp_ ||
+                e.path().filename().string().find("fuera") == std::string::npos)
+        << e.path();
+  }
+  EXPECT_EQ(Pedidos("/api/v1/CommerceFavIcon/"), 2);
+  std::vector<std::string> nombres;
+  for (const auto& e : fs::directory_iterator(temp_)) nombres.push_back(e.path().filename());
+  EXPECT_THAT(nombres, ::testing::UnorderedElementsAre(
+                           productinfo::NombreArchivoSeguro("../../fuera") + "fav-icon.ico",
+                           productinfo::NombreArchivoSeguro("a/b:c\\d") + "fav-icon.ico",
+                           // "../../arriba" is made safe, then cut at its first ".".
+                           "7790001.jpg"));
+}
+
+TEST_F(LookupTest, OneRequestPerShopAndAFailedIconIsNotAskedAgain) {
+  server_.Route("/api/v1/CommerceFavIcon/Rota*", FixtureReply::Status(500));
+  Producto200(Producto(Oferta("Rota", "2026-06-15", "1", true, 1, "http://x/") + "," +
+                       Oferta("Sana", "2026-06-15", "1", true, 1, "http://x/") + "," +
+                       Oferta("Rota", "2026-06-15", "1", true, 1, "http://x/") + "," +
+                       Oferta("Sana", "2026-06-15", "1", true, 1, "http://x/")));
+  Buscar("1");
+  EXPECT_EQ(Pedidos("/api/v1/CommerceFavIcon/Rota"), 1);
+  EXPECT_EQ(Pedidos("/api/v1/CommerceFavIcon/Sana"), 1);
+  EXPECT_TRUE(f_.ListView1->topLevelItem(0)->icon(0).isNull());
+  EXPECT_FALSE(f_.ListView1->topLevelItem(3)->icon(0).isNull());
+  EXPECT_EQ(f_.ImageList1().Count(), 1);
+}
+
+TEST_F(LookupTest, ErrorsOfTheLookUpAreAnsweredRetryIgnoreAbort) {
+  Producto200(Producto(kTresOfertas));
+  // A form without its offers list: every step that needs it fails (424).
+  f_.ListView1->setObjectName("otro");
+  struct Caso {
+    const char* nombre;
+    std::vector<int> respuestas;
+    std::string resultado;
+    std::string descripcion;
+  };
+  const Caso casos[] = {
+      // Ignore goes on: the form is filled, the three steps of the list fail.
+      {"ignore", {5, 5, 5}, "QUESO CREMOSO", "QUESO CREMOSO"},
+      // Abort leaves at the first failing step (before the form is filled).
+      {"abort", {3}, "", ""},
+      // Retry runs the failing step again.
+      {"retry, then abort", {4, 3}, "", ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    for (int r : c.respuestas) {
+      avisos_.ExpectMsgBox(HasSubstr("Error 424"), r, std::nullopt, "PerformSearch");
+    }
+    EXPECT_EQ(Buscar("7790001"), c.resultado);
+    EXPECT_EQ(Campo("Descripcion"), c.descripcion);
+    avisos_.VerifyAndClear();
+  }
+}
+
+// -- the list's events and the web search ---------------------------------------
+
+TEST_F(LookupTest, ADoubleClickOpensOnlyWebAddresses) {
+  Navegador navegador;
+  Producto200(Producto(kTresOfertas));
+  Buscar("7790001");
+  // Nothing selected.
+  avisos_.ExpectMsgBox("Debe seleccionar un item para abrir. Verifiquelo y vuelva a intentarlo", 1,
+                       16, "Aviso al operador");
+  productinfo::ListView1_DblClick(f_);
+  // A web address opens.
+  f_.ListView1->topLevelItem(1)->setSelected(true);
+  productinfo::ListView1_DblClick(f_);
+  EXPECT_THAT(navegador.abiertas, ::testing::ElementsAre("http://dos.example/q"));
+  // A local file is refused.
+  f_.ListView1->clearSelection();
+  f_.ListView1->topLevelItem(2)->setSelected(true);
+  avisos_.ExpectMsgBox("La oferta no tiene una direccion web valida para abrir.", 1, 16,
+                       "Aviso al operador");
+  productinfo::ListView1_DblClick(f_);
+  EXPECT_EQ(navegador.abiertas.size(), 1u);
+  avisos_.VerifyAndClear();
+  bool cancelar = false;
+  productinfo::ListView1_BeforeLabelEdit(cancelar);
+  EXPECT_TRUE(cancelar);
+  EXPECT_EQ(f_.ListView1->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+TEST_F(LookupTest, TheGoogleButtonSearchesTheTrimmedDescriptionFormEncoded) {
+  Navegador navegador;
+  const std::pair<const char*, const char*> casos[] = {
+      {"  queso de campo  ", "https://www.google.com/search?q=queso+de+campo"},
+      {"50% & más", "https://www.google.com/search?q=50%25+%26+m%C3%A1s"},
+  };
+  for (const auto& [descripcion, direccion] : casos) {
+    navegador.abiertas.clear();
+    f_.txtfields[1]->setText(QString::fromUtf8(descripcion));
+    f_.CmdGoogle->click();
+    EXPECT_THAT(navegador.abiertas, ::testing::ElementsAre(direccion));
+  }
+}
+
+}  // namespace
+
+#include "lookups_form_test.moc"
