@@ -442,6 +442,26 @@ CREATE INDEX IX_V_TA_FAMILIAS_T ON V_TA_FAMILIAS ((LTRIM(RTRIM(IdFamilia)) COLLA
 CREATE INDEX IX_MA_CUENTAS_T ON MA_CUENTAS ((LTRIM(RTRIM(CODIGO)) COLLATE SQLSRV));
 
 -- ==== Query and look-up forms ====
+-- Pairs of equivalent articles (either column names the article).
+CREATE TABLE b_articulos_equivalencias (
+  IdArticulo1 VARCHAR(25) COLLATE SQLSRV NOT NULL,
+  IdArticulo2 VARCHAR(25) COLLATE SQLSRV NOT NULL
+);
+CREATE INDEX IX_B_ART_EQUIV_1 ON b_articulos_equivalencias (IdArticulo1);
+CREATE INDEX IX_B_ART_EQUIV_2 ON b_articulos_equivalencias (IdArticulo2);
+
+-- Stock per article in units.
+CREATE TABLE Stk_Stock_UDKG (
+  IDArticulo VARCHAR(25)   COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  CantidadUD DECIMAL(18,4) NULL,
+  CantidadKG DECIMAL(18,4) NULL
+);
+
+-- Articles with the description of their type (the brand) and first price.
+CREATE VIEW VT_RubroTipoArtDesc AS
+  SELECT a.IDARTICULO AS IDARTICULO, t.descripcion AS DescrTipo, a.Precio1 AS Precio1
+  FROM V_MA_ARTICULOS a LEFT JOIN V_TA_TipoArticulo t ON t.idTipo = a.IdTipo;
+
 -- Articles the operator reports as missing stock from a pick list (F12).
 CREATE TABLE V_MV_FALTANTES (
   ID          INTEGER PRIMARY KEY AUTOINCREMENT,

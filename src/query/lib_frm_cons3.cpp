@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "app/error_handler.h"
 #include "app/form_state.h"
@@ -219,6 +220,13 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : QDialog(parent) {
   connect(ListView1->header(), &QHeaderView::sectionClicked, this,
           [this](int seccion) { ListView1_ColumnClick(seccion + 1); });
   connect(HScroll1, &QScrollBar::valueChanged, this, [this](int v) { HScroll1_Change(v); });
+  connect(ListView1, &QTreeWidget::itemClicked, this, [this] { ListView1_ItemClick(); });
+  connect(MSFlexGrid1, &QTableWidget::cellDoubleClicked, this, [this] { MSFlexGrid1_DblClick(); });
+  MSFlexGrid1->installEventFilter(this);
+  MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  MSFlexGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  MSFlexGrid1->horizontalHeader()->hide();
+  MSFlexGrid1->verticalHeader()->hide();
 }
 
 Lib_FrmCons3::~Lib_FrmCons3() = default;
@@ -885,6 +893,189 @@ void Lib_FrmCons3::CmdConfigurar_Click() {
   }
 }
 
+// ------------------------------------------------------ similar articles
+
+void Lib_FrmCons3::ListView1_ItemClick() {
+  if (EsConsultaArticulos) TieneSimilares();
+}
+
+void Lib_FrmCons3::InicializaGridSimilares() {
+  struct Columna {
+    const char* titulo;
+    int ancho;  // twips
+  };
+  static constexpr Columna kColumnas[] = {
+      {"", 100},         {"IdArticulo", 1500}, {"Descripci\xC3\xB3n ARTICULOS SIMILARES", 5000},
+      {"Stock", 1500},   {"Abreviada", 2000},  {"Marca", 3500},
+      {"Cod.Prov", 3000}};
+  MSFlexGrid1->clear();
+  MSFlexGrid1->setRowCount(2);
+  MSFlexGrid1->setColumnCount(7);
+  for (int c = 0; c < 7; ++c) {
+    MSFlexGrid1->setItem(0, c, new QTableWidgetItem(kColumnas[c].titulo));
+    MSFlexGrid1->setColumnWidth(c, Px(kColumnas[c].ancho));
+  }
+}
+
+void Lib_FrmCons3::CargaArticulosSimilares(const std::string& IdArticulo) {
+  if (IdArticulo.empty()) return;
+  vexo2::Funciones& f = vexo2::gFunciones();
+  data::DB_Dll& db = data::gDB_Dll();
+  const auto paso = [](auto&& hacer) {
+    try {
+      hacer();
+    } catch (const basic::RuntimeError&) {
+      // Every failing step is skipped.
+    }
+  };
+  InicializaGridSimilares();
+  const std::string codigo = f.PrepararTexto(IdArticulo, 25);
+  const std::string literal = data::SqlValue(basic::Variant(codigo), data::kTipoTexto);
+  const auto clave = [](const std::string& id) { return basic::ToLower(basic::Trim(id)); };
+
+  // The pairs of the article first (each pair gives at least one of the 50
+  // rows the list is made of), then their articles by id.
+  std::vector<std::pair<std::string, std::string>> pares;
+  paso([&] {
+    adodb::Recordset rs;
+    db.AbrirRecordset(
+        "SELECT TOP 50 IdArticulo1, IdArticulo2 FROM b_articulos_equivalencias "
+        "WHERE IdArticulo1 = " +
+            literal + " OR IdArticulo2 = " + literal,
+        rs);
+    if (rs.State() == adodb::adStateClosed) return;
+    while (!rs.Eof()) {
+      pares.emplace_back(f.ConvertirATexto(rs.Fields()[0].Value()),
+                         f.ConvertirATexto(rs.Fields()[1].Value()));
+      rs.MoveNext();
+    }
+    db.CierraRecordset(rs);
+  });
+  struct Articulo {
+    std::string id, descripcion, abreviada, marca, proveedor;
+    basic::Variant stock;
+  };
+  std::unordered_map<std::string, Articulo> articulos;
+  paso([&] {
+    if (pares.empty()) return;
+    std::string lista;
+    for (const auto& [a, b] : pares) {
+      for (const std::string* id : {&a, &b}) {
+        if (!lista.empty()) lista += ",";
+        lista += data::SqlValue(basic::Variant(*id), data::kTipoTexto);
+      }
+    }
+    adodb::Recordset rs;
+    db.AbrirRecordset(
+        "SELECT m.IDARTICULO, m.DESCRIPCION, m.DescripAbrev, t.DescrTipo AS Marca, "
+        "isnull(s.CantidadUD,0) AS CANTIDADUD, m.CodigoArtProveedor FROM V_MA_ARTICULOS m "
+        "LEFT OUTER JOIN VT_RubroTipoArtDesc t ON t.IDARTICULO = m.IDARTICULO "
+        "LEFT OUTER JOIN Stk_Stock_UDKG s ON s.IDArticulo = m.IDARTICULO "
+        "WHERE m.IDARTICULO IN (" +
+            lista + ")",
+        rs);
+    if (rs.State() == adodb::adStateClosed) return;
+    adodb::Fields& c = rs.Fields();
+    while (!rs.Eof()) {
+      Articulo a{f.ConvertirATexto(c["IdArticulo"].Value()),
+                 f.ConvertirATexto(c["Descripcion"].Value()),
+                 f.ConvertirATexto(c["Descripabrev"].Value()),
+                 f.ConvertirATexto(c["Marca"].Value()),
+                 f.ConvertirATexto(c["codigoArtProveedor"].Value()),
+                 c["CantidadUd"].Value()};
+      articulos.emplace(clave(a.id), std::move(a));
+      rs.MoveNext();
+    }
+    db.CierraRecordset(rs);
+  });
+  // The rows as the pairs give them: each pair its two articles (one when
+  // both name the same), a pair without articles one empty row; the first
+  // 50, then the article's own rows left out.
+  std::vector<const Articulo*> filas;
+  for (const auto& [a, b] : pares) {
+    if (filas.size() >= 50) break;
+    const auto ia = articulos.find(clave(a));
+    const auto ib = articulos.find(clave(b));
+    const Articulo* pa = ia == articulos.end() ? nullptr : &ia->second;
+    const Articulo* pb = ib == articulos.end() ? nullptr : &ib->second;
+    if (pa == nullptr && pb == nullptr) {
+      filas.push_back(nullptr);
+      continue;
+    }
+    if (pa != nullptr) filas.push_back(pa);
+    if (pb != nullptr && pb != pa && filas.size() < 50) filas.push_back(pb);
+  }
+  const std::string propio = clave(codigo);
+  bool alguna = false;
+  for (const Articulo* a : filas) {
+    if (a == nullptr || clave(a->id) == propio) continue;
+    alguna = true;
+    const int r = MSFlexGrid1->rowCount() - 1;
+    MSFlexGrid1->setCurrentCell(r, 1);
+    MSFlexGrid1->setItem(r, 1, new QTableWidgetItem(Q(basic::Trim(a->id))));
+    MSFlexGrid1->setItem(r, 2, new QTableWidgetItem(Q(a->descripcion)));
+    // The stock is the field's number in the workstation's format.
+    auto* stock = new QTableWidgetItem(Q(f.ConvertirATexto(a->stock)));
+    stock->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    MSFlexGrid1->setItem(r, 3, stock);
+    MSFlexGrid1->setItem(r, 4, new QTableWidgetItem(Q(a->abreviada)));
+    MSFlexGrid1->setItem(r, 5, new QTableWidgetItem(Q(a->marca)));
+    MSFlexGrid1->setItem(r, 6, new QTableWidgetItem(Q(a->proveedor)));
+    MSFlexGrid1->setRowCount(r + 2);
+  }
+  if (!alguna) return;
+  const int r = MSFlexGrid1->rowCount() - 1;
+  auto* pista = new QTableWidgetItem("* DOBLE CLIC PARA ELEGIR *");
+  pista->setForeground(QColor(255, 0, 0));
+  MSFlexGrid1->setItem(r, 2, pista);
+  MSFlexGrid1->setCurrentCell(r, 2);
+}
+
+basic::Variant Lib_FrmCons3::TieneSimilares() {
+  QTreeWidgetItem* seleccionado = ListView1->currentItem();
+  const int n = IndiceColumna("idarticulo");
+  const std::string id = seleccionado != nullptr && n > 0 ? ValorColumna(seleccionado, n) : "";
+  data::DB_Dll& db = data::gDB_Dll();
+  // The list shows codes trimmed; the pairs hold their stored form.
+  const std::string literal =
+      data::SqlValue(basic::Variant(vexo2::gFunciones().PrepararTexto(id, 25)), data::kTipoTexto);
+  adodb::Recordset rs;
+  bool hay = false;
+  try {
+    db.AbrirRecordset("select idarticulo1 from b_articulos_equivalencias where idarticulo1 = " +
+                          literal + " OR  idArticulo2 = " + literal,
+                      rs);
+    hay = rs.State() != adodb::adStateClosed && !rs.Eof();
+  } catch (const basic::RuntimeError&) {
+    // Every failing step is skipped.
+  }
+  if (!hay) {
+    MSFlexGrid1->hide();
+  } else if (seleccionado != nullptr) {
+    const QRect fila = ListView1->visualItemRect(seleccionado);
+    const double izquierda = Tw(ListView1->x()) + 600;
+    const double ancho = std::max(0.0, Tw(ListView1->width()) - 1800);
+    double arriba = Tw(fila.top()) + 3 * Tw(fila.height());
+    if ((Tw(ListView1->y()) + Tw(ListView1->height())) / 2 < arriba) {
+      arriba -= Tw(MSFlexGrid1->height()) + 400;
+    }
+    MSFlexGrid1->setGeometry(Px(izquierda), Px(arriba), Px(ancho), MSFlexGrid1->height());
+    MSFlexGrid1->show();
+    MSFlexGrid1->raise();
+    CargaArticulosSimilares(id);
+  }
+  if (rs.State() != adodb::adStateClosed) db.CierraRecordset(rs);
+  return {};
+}
+
+void Lib_FrmCons3::MSFlexGrid1_DblClick() {
+  const int r = MSFlexGrid1->currentRow();
+  const QTableWidgetItem* celda = r >= 0 ? MSFlexGrid1->item(r, 1) : nullptr;
+  const std::string valor = celda != nullptr ? basic::Trim(S(celda->text())) : "";
+  ValorDevuelto = basic::Variant(valor);
+  if (!valor.empty()) hide();
+}
+
 void Lib_FrmCons3::HScroll1_Change(int valor) { picFields->move(-valor, picFields->y()); }
 
 void Lib_FrmCons3::InformarFaltante() {
@@ -1006,6 +1197,14 @@ void Lib_FrmCons3::ListView1_KeyDown(QKeyEvent* event) {
 }
 
 bool Lib_FrmCons3::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == MSFlexGrid1 && event->type() == QEvent::KeyPress) {
+    const int k = static_cast<QKeyEvent*>(event)->key();
+    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+      MSFlexGrid1_DblClick();
+      return true;
+    }
+    return false;
+  }
   if (watched == ListView1 && event->type() == QEvent::KeyPress) {
     auto* tecla = static_cast<QKeyEvent*>(event);
     if (tecla->key() == Qt::Key_F12 && EsConsultaArticulos) {

@@ -93,6 +93,15 @@ class Lib_FrmCons3 : public QDialog {
   // The 1-based index of the first column whose caption, trimmed, equals
   // `Columna`, trimmed, without regard to case; 0 when none does.
   int16_t IndiceColumna(const std::string& Columna) const;
+  // Fills the similar-articles grid with the equivalents of the article
+  // `IdArticulo` (at most 50 rows of pairs, the article's own rows counted
+  // and then left out), closed by the hint row.
+  void CargaArticulosSimilares(const std::string& IdArticulo);
+  // Clears the grid and sets its seven columns.
+  void InicializaGridSimilares();
+  // Shows the grid below (or above) the selected row, filled, when its
+  // article has equivalents; hides it when not.
+  basic::Variant TieneSimilares();
 
   // The form's events.
   void Form_Load();
@@ -113,6 +122,9 @@ class Lib_FrmCons3 : public QDialog {
   void RefinarBusqueda(int index);
   void ListView1_ColumnClick(int columna);
   void HScroll1_Change(int valor);
+  void ListView1_ItemClick();
+  // A double-click or Enter on a grid row: its article is the choice.
+  void MSFlexGrid1_DblClick();
 
   // What the caller may look at (tests): the table the statement reads, the
   // statement of the first load, and the thumbnails' keys in order.

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <filesystem>
 #include <memory>
@@ -482,6 +483,128 @@ TEST_F(ListaTest, ADateColumnIsOrderedByTheStatementForOneLoad) {
   EXPECT_EQ(Columna(0), (std::vector<std::string>{"B2", "C3", "A1", "D4"}));
   EXPECT_EQ(f.sql, "SELECT CODIGO, FechaAlta FROM T_PRUEBA ");
   EXPECT_FALSE(f.OrdenarPorLwv);
+}
+
+}  // namespace
+}  // namespace query
+
+namespace query {
+namespace {
+
+// The similar-articles panel: a click on an article row shows its
+// equivalents (stored codes, both directions, missing partners), a choice
+// in the grid is the form's key.
+class SimilaresTest : public ListaTest {
+ protected:
+  void SetUp() override {
+    ListaTest::SetUp();
+    Ejecutar("INSERT INTO V_TA_TipoArticulo VALUES ('1','ACME')");
+    const char* const articulos[][4] = {{"1", "Tornillo", "TOR", "1"},
+                                        {"2", "Tornillo largo", "TORL", "1"},
+                                        {"3", "Bul\xC3\xB3n", "BUL", ""},
+                                        {"4", "Tuerca", "TUE", ""},
+                                        {"5", "O'Brien", "OB", ""}};
+    for (const auto& a : articulos) {
+      Ejecutar(
+          "INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, DescripAbrev, IdTipo, "
+          "CodigoArtProveedor) VALUES ('" +
+          std::string(24, ' ') + a[0] + "','" + Comillas(a[1]) + "','" + a[2] + "','" + a[3] +
+          "','P" + a[0] + "')");
+    }
+    Ejecutar("INSERT INTO Stk_Stock_UDKG (IDArticulo, CantidadUD) VALUES ('" +
+             std::string(24, ' ') + "2', 12.5)");
+    // 1-2 in both directions, 1-3, 1-9 (no such article), 4 alone.
+    for (const auto& [a, b] : std::vector<std::pair<const char*, const char*>>{
+             {"1", "2"}, {"2", "1"}, {"3", "1"}, {"1", "9"}}) {
+      Ejecutar("INSERT INTO b_articulos_equivalencias VALUES ('" + std::string(24, ' ') + a +
+               "','" + std::string(24, ' ') + b + "')");
+    }
+  }
+  static std::string Comillas(std::string s) {
+    for (size_t p = 0; (p = s.find('\'', p)) != std::string::npos; p += 2) s.insert(p, "'");
+    return s;
+  }
+  std::vector<std::vector<std::string>> Grilla() const {
+    std::vector<std::vector<std::string>> filas;
+    QTableWidget* g = form_->MSFlexGrid1;
+    for (int r = 0; r < g->rowCount(); ++r) {
+      std::vector<std::string> fila;
+      for (int c = 1; c < g->columnCount(); ++c) {
+        fila.push_back(g->item(r, c) ? g->item(r, c)->text().toStdString() : "");
+      }
+      filas.push_back(fila);
+    }
+    return filas;
+  }
+  void Clic(int fila) {
+    form_->ListView1->setCurrentItem(form_->ListView1->topLevelItem(fila));
+    form_->ListView1_ItemClick();
+  }
+};
+
+TEST_F(SimilaresTest, AClickShowsTheEquivalentsOfTheArticle) {
+  basic::ScopedRegional plant(basic::RegionalProfile::Plant());
+  Abrir("SELECT IdArticulo, Descripcion FROM V_MA_ARTICULOS ORDER BY IdArticulo");
+  EXPECT_FALSE(form_->MSFlexGrid1->isVisible());
+  Clic(0);
+  ASSERT_TRUE(form_->MSFlexGrid1->isVisible());
+  using Fila = std::vector<std::string>;
+  EXPECT_EQ(Grilla(), (std::vector<Fila>{{"IdArticulo", "Descripci\xC3\xB3n ARTICULOS SIMILARES",
+                                          "Stock", "Abreviada", "Marca", "Cod.Prov"},
+                                         {"2", "Tornillo largo", "12,5", "TORL", "ACME", "P2"},
+                                         {"2", "Tornillo largo", "12,5", "TORL", "ACME", "P2"},
+                                         {"3", "Bul\xC3\xB3n", "0", "BUL", "", "P3"},
+                                         {"", "* DOBLE CLIC PARA ELEGIR *", "", "", "", ""}}));
+  // The hint row chooses nothing; a row of the grid is the choice.
+  form_->MSFlexGrid1->setCurrentCell(4, 2);
+  form_->MSFlexGrid1_DblClick();
+  EXPECT_EQ(form_->ValorDevuelto.ToString(), "");
+  EXPECT_TRUE(form_->isVisible());
+  form_->MSFlexGrid1->setCurrentCell(3, 2);
+  Tecla(form_->MSFlexGrid1, Qt::Key_Return);
+  EXPECT_EQ(form_->ValorDevuelto.ToString(), "3");
+  EXPECT_FALSE(form_->isVisible());
+}
+
+TEST_F(SimilaresTest, WithoutPairsTheGridIsHiddenAndAMissingPartnerGivesAnEmptyGrid) {
+  Ejecutar("DELETE FROM b_articulos_equivalencias");
+  Ejecutar("INSERT INTO b_articulos_equivalencias VALUES ('" + std::string(24, ' ') + "4','" +
+           std::string(24, ' ') + "9')");
+  Abrir("SELECT IdArticulo, Descripcion FROM V_MA_ARTICULOS ORDER BY IdArticulo");
+  Clic(0);
+  EXPECT_FALSE(form_->MSFlexGrid1->isVisible());
+  Clic(3);
+  EXPECT_TRUE(form_->MSFlexGrid1->isVisible());
+  EXPECT_EQ(form_->MSFlexGrid1->rowCount(), 2);
+  EXPECT_EQ(Grilla()[1], std::vector<std::string>(6, ""));
+  EXPECT_EQ(Filas("b_articulos_equivalencias"), 1);
+}
+
+// A code holding a quote reaches both statements as a literal.
+TEST_F(SimilaresTest, ACodeWithAQuoteIsALiteral) {
+  Ejecutar("INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion) VALUES ('X''1','Raro')");
+  Ejecutar("INSERT INTO b_articulos_equivalencias VALUES ('X''1','" + std::string(24, ' ') + "4')");
+  Abrir("SELECT IdArticulo, Descripcion FROM V_MA_ARTICULOS ORDER BY IdArticulo");
+  ASSERT_EQ(form_->ListView1->topLevelItem(5)->text(0), "X'1");
+  Clic(5);
+  ASSERT_TRUE(form_->MSFlexGrid1->isVisible());
+  EXPECT_EQ(Grilla()[1][0], "4");
+  EXPECT_EQ(Grilla()[1][1], "Tuerca");
+  EXPECT_EQ(Filas("b_articulos_equivalencias"), 5);
+}
+
+TEST_F(SimilaresTest, FiftyRowsCountTheArticlesOwn) {
+  Ejecutar("DELETE FROM b_articulos_equivalencias");
+  for (int i = 100; i < 140; ++i) {
+    const std::string id = std::string(22, ' ') + std::to_string(i);
+    Ejecutar("INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion) VALUES ('" + id + "','A')");
+    Ejecutar("INSERT INTO b_articulos_equivalencias VALUES ('" + std::string(24, ' ') + "1','" +
+             id + "')");
+  }
+  Abrir("SELECT IdArticulo, Descripcion FROM V_MA_ARTICULOS ORDER BY Descripcion DESC");
+  form_->CargaArticulosSimilares("1");
+  // 25 pairs make the 50 rows; their 25 partners, the header and the hint.
+  EXPECT_EQ(form_->MSFlexGrid1->rowCount(), 27);
 }
 
 }  // namespace
