@@ -469,5 +469,31 @@ TEST_F(CamposTest, ABarCodeWithQuotesFindsNothing) {
   EXPECT_EQ(rs->Fields()[0].Value().ToString(), "1");
 }
 
+// A look-up inside the validation that gives the events back to the form
+// does not start the validation again.
+TEST_F(CamposTest, TheValidationDoesNotStartAgainWhileItRuns) {
+  int consultas = 0;
+  Colaboradores col;
+  col.ObtenerDescMaestra = [&](productinfo::FormularioArticulo&, const std::string&, bool&,
+                               std::string&) {
+    ++consultas;
+    P::CampoValida(f_, f_.txtfields[8]);  // as a focus event during a web look-up would
+    return std::string();
+  };
+  SetColaboradores(col);
+  Confirmar("Codigo", "7791111111111");
+  EXPECT_EQ(consultas, 1);
+}
+
+// A coded field without a description shows "..." in its label; the label is
+// not copied into the description box as a name.
+TEST_F(CamposTest, NothingFoundIsNotCopiedAsADescription) {
+  Ejecutar("UPDATE V_MA_ARTICULOS SET IdTipo = NULL");
+  Confirmar("Codigo", "7790000000010");
+  EXPECT_EQ(T(f_.lblDesc[1]->text()), "...");
+  EXPECT_EQ(T(f_.TxtDesc[1]->text()), "");
+  EXPECT_EQ(T(f_.TxtDesc[0]->text()), "Carnes");
+}
+
 }  // namespace
 }  // namespace articles
