@@ -86,76 +86,84 @@ std::optional<std::string> ErrorNumeroCamara(const std::string& camara) {
 }
 
 std::optional<std::string> ArchivoFaena::AgregarFila(const FilaFaena& fila) {
+  // The halves to write: left (kgI) first, then right (kgD), each when it
+  // weighs at least the minimum.
+  const std::array<basic::Currency, 2> pesos = {Peso(fila.kgI), Peso(fila.kgD)};
+  const bool izquierda = pesos[0] >= kPesoMinimo;
+  const bool derecha = pesos[1] >= kPesoMinimo;
+  if (!izquierda && !derecha) return std::nullopt;
+
+  // The row's fields, made and checked once for both halves; nothing is
+  // written before every check passed.
   const std::string idTropa = TextoRecortado(fila.idtropa);
   const int64_t id = fila.id.IsNull() || fila.id.IsEmpty() ? 0 : fila.id.ToInt64();
-  const std::string especie = Texto(fila.especie);
   const std::string destinoFila = TextoRecortado(fila.codigodestino);
   const bool usaDefault = destinoFila.empty();
-  const std::array<basic::Currency, 2> pesos = {Peso(fila.kgI), Peso(fila.kgD)};
+  if (usaDefault && !opciones_.destinoDefault) {
+    return "La tropa " + idTropa + " no tiene código de destino informado";
+  }
+  const std::string& destino = usaDefault ? opciones_.codigoDestinoDefault : destinoFila;
+  const std::string periodo = TextoRecortado(fila.periodo);
+  const std::string secuencia = TextoRecortado(fila.secuencia);
+  const std::string conformacion = basic::ToUpper(TextoRecortado(fila.conformacion));
+  const std::string terminacion = TextoRecortado(fila.terminacion);
+  // A date the database gives as text that reads as no date goes out as
+  // it stands, so it is checked like the other free texts.
+  const std::string fecha = TextoFecha(fila.fechahorafinromaneo);
 
-  std::string lineas;
-  size_t nuevas = 0;
-  bool mitadIzquierda = false;
+  const std::array<std::pair<std::string_view, std::string_view>, 8> campos = {{
+      {"IdTropa", idTropa},
+      {"fechahorafinromaneo", fecha},
+      {"Periodo", periodo},
+      {"Secuencia", secuencia},
+      {"NUMERO_CAMARA", opciones_.camara},
+      {"codigodestino", destino},
+      {"conformacion", conformacion},
+      {"terminacion", terminacion},
+  }};
+  for (const auto& [nombre, valor] : campos) {
+    if (TieneSeparador(valor)) {
+      return "La tropa " + idTropa + " tiene una coma o un salto de línea en el campo " +
+             std::string(nombre) + ". Corrija el dato antes de generar el archivo.";
+    }
+  }
+  const std::string textoContusiones = Texto(fila.contusiones);
+  const std::optional<std::string> contusiones = CodigoContusionesBovrix(textoContusiones);
+  if (!contusiones) {
+    return "La tropa " + idTropa + " tiene un valor de contusiones no válido (" +
+           basic::Trim(textoContusiones) + ") en la secuencia " + secuencia + ".";
+  }
+  const std::string especie = Texto(fila.especie);
+  const std::string codigoEspecie = ObtenerCodigoEspecieBovrix(especie);
+  const std::string clasificacion =
+      ObtenerCodigoClasificacionBovrix(Texto(fila.categoria), Texto(fila.dientes), especie);
+  const std::string despiece = ObtenerCodigoDespieceBovrix(especie);
+
+  // The line of each half, written in place at the end of the file's text.
   for (size_t pasada = 0; pasada < pesos.size(); ++pasada) {
     if (pesos[pasada] < kPesoMinimo) continue;
-    if (pasada == 0) mitadIzquierda = true;
-    if (usaDefault && !opciones_.destinoDefault) {
-      return "La tropa " + idTropa + " no tiene código de destino informado";
+    contenido_ += idTropa;
+    for (const std::string* parte :
+         {&codigoEspecie, &fecha, &periodo, &clasificacion, &despiece, &secuencia}) {
+      contenido_ += ',';
+      contenido_ += *parte;
     }
-    const std::string destino = usaDefault ? opciones_.codigoDestinoDefault : destinoFila;
-    const std::string periodo = TextoRecortado(fila.periodo);
-    const std::string secuencia = TextoRecortado(fila.secuencia);
-    const std::string conformacion = basic::ToUpper(TextoRecortado(fila.conformacion));
-    const std::string terminacion = TextoRecortado(fila.terminacion);
-    // A date the database gives as text that reads as no date goes out as
-    // it stands, so it is checked like the other free texts.
-    const std::string fecha = TextoFecha(fila.fechahorafinromaneo);
-
-    const std::array<std::pair<std::string_view, std::string_view>, 8> campos = {{
-        {"IdTropa", idTropa},
-        {"fechahorafinromaneo", fecha},
-        {"Periodo", periodo},
-        {"Secuencia", secuencia},
-        {"NUMERO_CAMARA", opciones_.camara},
-        {"codigodestino", destino},
-        {"conformacion", conformacion},
-        {"terminacion", terminacion},
-    }};
-    for (const auto& [nombre, valor] : campos) {
-      if (TieneSeparador(valor)) {
-        return "La tropa " + idTropa + " tiene una coma o un salto de línea en el campo " +
-               std::string(nombre) + ". Corrija el dato antes de generar el archivo.";
-      }
-    }
-    const std::string textoContusiones = Texto(fila.contusiones);
-    const std::optional<std::string> contusiones = CodigoContusionesBovrix(textoContusiones);
-    if (!contusiones) {
-      return "La tropa " + idTropa + " tiene un valor de contusiones no válido (" +
-             basic::Trim(textoContusiones) + ") en la secuencia " + secuencia + ".";
-    }
-
-    lineas += idTropa;
-    lineas += ',' + ObtenerCodigoEspecieBovrix(especie);
-    lineas += ',' + fecha;
-    lineas += ',' + periodo;
-    lineas +=
-        ',' + ObtenerCodigoClasificacionBovrix(Texto(fila.categoria), Texto(fila.dientes), especie);
-    lineas += ',' + ObtenerCodigoDespieceBovrix(especie);
-    lineas += ',' + secuencia;
-    lineas += ',' + pesos[pasada].ToFixed(2);
-    lineas += ',' + opciones_.camara;
-    lineas += ',' + destino;
-    lineas += ",1157";
-    lineas += ',' + conformacion + terminacion;
-    lineas += ',' + *contusiones;
-    lineas += "\r\n";
-    ++nuevas;
+    contenido_ += ',';
+    contenido_ += pesos[pasada].ToFixed(2);
+    contenido_ += ',';
+    contenido_ += opciones_.camara;
+    contenido_ += ',';
+    contenido_ += destino;
+    contenido_ += ",1157,";
+    contenido_ += conformacion;
+    contenido_ += terminacion;
+    contenido_ += ',';
+    contenido_ += *contusiones;
+    contenido_ += "\r\n";
+    ++lineas_;
   }
-  if (lineas.empty()) return std::nullopt;
 
-  contenido_ += lineas;
-  lineas_ += nuevas;
-  if (mitadIzquierda && vistosEstampar_.insert(id).second) estampar_.push_back(id);
+  if (izquierda && vistosEstampar_.insert(id).second) estampar_.push_back(id);
   if (usaDefault && vistosDestino_.insert(id).second) destinoDefault_.push_back(id);
   return std::nullopt;
 }

@@ -286,6 +286,9 @@ ResultadoGuardado GuardadoFaena::Ejecutar(const PedidoGuardado& pedido) {
       }
       if (auto mensaje = archivo.AgregarFila(fila)) throw ParadaGuardado{*mensaje};
     }
+    // The rows are in the file's text now: their memory goes before the
+    // text is encoded and written.
+    rs.reset();
     if (archivo.CantidadLineas() == 0) {
       Deshacer();
       return r;
