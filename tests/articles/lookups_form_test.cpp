@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,7 +32,11 @@
 #include "data/context.h"
 #include "data/db_dll.h"
 #include "platform/adodb/connection.h"
+#include "platform/adodb/field.h"
+#include "platform/adodb/recordset.h"
+#include "platform/basic/fakes.h"
 #include "platform/basic/seams.h"
+#include "platform/http/cliente.h"
 #include "platform/ui/control_array.h"
 #include "platform/ui/picture_box.h"
 #include "productinfo/consulta_producto.h"
@@ -98,12 +103,14 @@ const std::string kTresOfertas =
     Oferta("Vieja", "2026-06-01", "50", true, 9, "file:///etc/passwd");
 
 class LookupTest : public ::testing::Test {
- protected:
+ public:
   LookupTest() : reloj_(*basic::Date::FromParts(2026, 6, 15, 11)) {
     temp_ = fs::path(db_.Folder()) / "temp";
     fs::create_directories(temp_);
-    if (const char* t = std::getenv("Temp")) temp_anterior_ = t;
-    ::setenv("Temp", temp_.c_str(), 1);
+    host_.env["Temp"] = temp_.string();
+    host_.env["TMP"] = db_.Folder();
+    host_.program_folder = db_.Folder();
+    basic::SetHost(&host_);
     basic::SetClock(&reloj_);
     data::gDB_Dll().OpenServerADODB(false, 3, db_.ConnectionString(), false, false);
     data::gUsuarioActual = "ana";
@@ -122,11 +129,7 @@ class LookupTest : public ::testing::Test {
     data::gDB_Dll().gOpenFlag = false;
     data::gUsuarioActual.clear();
     basic::SetClock(nullptr);
-    if (temp_anterior_) {
-      ::setenv("Temp", temp_anterior_->c_str(), 1);
-    } else {
-      ::unsetenv("Temp");
-    }
+    basic::SetHost(nullptr);
   }
 
   static void Ejecutar(const std::string& sql) { data::gDB_Dll().gCnn().Execute(sql); }
@@ -161,7 +164,7 @@ class LookupTest : public ::testing::Test {
   testsupport::ScriptedPrompts avisos_;
   FixtureServer server_;
   fs::path temp_;
-  std::optional<std::string> temp_anterior_;
+  basic::testing::FakeHost host_;
   FrmArtAlta f_;
 };
 
@@ -475,6 +478,205 @@ TEST_F(LookupTest, TheGoogleButtonSearchesTheTrimmedDescriptionFormEncoded) {
     f_.CmdGoogle->click();
     EXPECT_THAT(navegador.abiertas, ::testing::ElementsAre(direccion));
   }
+}
+
+// -- the master-base look-up ---------------------------------------------------
+
+// The production client with a total time-out the test chooses.
+class ClienteApurado : public http::Cliente {
+ public:
+  explicit ClienteApurado(std::chrono::milliseconds total)
+      : real_(http::GetCliente()), total_(total) {
+    http::SetCliente(this);
+  }
+  ~ClienteApurado() override { http::SetCliente(nullptr); }
+  http::Respuesta Get(const std::string& url, const http::Limites& limites) override {
+    http::Limites l = limites;
+    l.total = total_;
+    return real_.Get(url, l);
+  }
+  http::Respuesta Post(const std::string& url, const std::string& cuerpo, const std::string& tipo,
+                       const http::Limites& limites) override {
+    return real_.Post(url, cuerpo, tipo, limites);
+  }
+
+ private:
+  http::Cliente& real_;
+  std::chrono::milliseconds total_;
+};
+
+class MaestraTest : public LookupTest {
+ public:
+  void TestBody() override {}
+  MaestraTest() {
+    Producto200(Producto(kTresOfertas));
+    Fijar("WSArticulos", server_.BaseUrl() + "/maestra/");
+  }
+  void Maestra(FixtureReply respuesta) { server_.Route("/maestra/*", std::move(respuesta)); }
+  std::string Consultar(std::string codigo = "7790001") {
+    return productinfo::ObtenerDescMaestra(f_, codigo, error_, mensaje_);
+  }
+  std::string Celda(const std::string& sql) {
+    adodb::Recordset rs;
+    rs.Open(sql, data::gDB_Dll().gCnn());
+    return rs.Eof() ? "(ninguna)" : rs.Fields()[0].Value().ToString();
+  }
+  bool error_ = false;
+  std::string mensaje_ = "sin tocar";
+};
+
+constexpr const char* kDesactivada = "Consultando Base Maestra DESACTIVADA...";
+constexpr const char* kNoConfigurado =
+    "NO ESTA CONFIGURADO EL WEB SERVICE DE ARTICULOS,  Vaya a Utilidades, Configuracion del "
+    "Sistema, Solapa Articulos";
+const std::string kCompleta =
+    "{\"descripcion\":\"Leche entera [1L]\",\"descRubro\":\"LACTEOS\",\"descMarca\":\"LA "
+    "VAQUITA\",\"descUnidad\":\"LITRO\"}";
+
+TEST(MaestraEdgeCases, OfTheMasterBase) {
+  struct Caso {
+    const char* nombre;
+    std::function<void(MaestraTest&)> preparar;
+    std::string codigo;
+    std::string resultado;
+    std::string etiqueta;
+    bool error;
+    std::string mensaje;
+    int pedidosMaestra;
+    std::string descripcion;  // the form's description field afterwards
+  };
+  const std::string nada = "sin tocar";
+  const Caso casos[] = {
+      {"box not ticked", [](MaestraTest& t) { t.f_.ChkBaseMaestra->setChecked(false); }, "7790001",
+       "", kDesactivada, false, nada, 0, ""},
+      {"service not configured", [](MaestraTest& t) { t.Fijar("WSArticulos", "   "); }, "7790001",
+       "", kNoConfigurado, false, nada, 0, ""},
+      {"blank code",
+       [](MaestraTest& t) {
+         t.avisos_.ExpectMsgBox("Debe informar el numero de Codigo de Barras", 1, 16,
+                                "Aviso al Operador");
+       },
+       "   ", "", "Consultando Base Maestra...", true, "Debe informar el codigo.", 0, ""},
+      {"only brackets and blanks",
+       [](MaestraTest& t) { t.Maestra(FixtureReply::Json(" [ [] ] ")); }, "7790001", "",
+       productinfo::kNoExisteEnBaseMaestra, true, productinfo::kNoExisteEnBaseMaestra, 1, ""},
+      {"an empty list", [](MaestraTest& t) { t.Maestra(FixtureReply::Json("[]")); }, "7790001", "",
+       productinfo::kNoExisteEnBaseMaestra, true, productinfo::kNoExisteEnBaseMaestra, 1, ""},
+      {"empty description: the product service fills the form",
+       [](MaestraTest& t) { t.Maestra(FixtureReply::Json("{\"descripcion\":\"  \"}")); }, "7790001",
+       "", productinfo::kNoExisteEnBaseMaestra, true, productinfo::kNoExisteEnBaseMaestra, 1,
+       "QUESO CREMOSO"},
+      {"found, brackets kept", [](MaestraTest& t) { t.Maestra(FixtureReply::Json(kCompleta)); },
+       "7790001", "Leche entera [1L]", "Consultando Base Maestra...", false, nada, 1, ""},
+      {"found in a list",
+       [](MaestraTest& t) { t.Maestra(FixtureReply::Json("[" + kCompleta + "]")); }, "7790001",
+       "Leche entera [1L]", "Consultando Base Maestra...", false, nada, 1, ""},
+      {"closed port: the product service instead",
+       [](MaestraTest& t) {
+         static testsupport::ClosedPort cerrado;
+         t.Fijar("WSArticulos", cerrado.BaseUrl() + "/maestra/");
+       },
+       "7790001", "QUESO CREMOSO", "Consultando Base Maestra...", false, nada, 0, "QUESO CREMOSO"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    MaestraTest t;
+    c.preparar(t);
+    EXPECT_EQ(t.Consultar(c.codigo), c.resultado);
+    EXPECT_EQ(T(t.f_.LblProceso->text()), c.etiqueta);
+    EXPECT_EQ(t.error_, c.error);
+    EXPECT_EQ(t.mensaje_, c.mensaje);
+    EXPECT_EQ(t.Pedidos("/maestra/"), c.pedidosMaestra);
+    EXPECT_EQ(t.Campo("Descripcion"), c.descripcion);
+    t.avisos_.VerifyAndClear();
+  }
+}
+
+TEST_F(MaestraTest, NewDescriptionsGetTheirRowsAndCodesThenThePictureAndOffersFollow) {
+  Maestra(FixtureReply::Json(kCompleta));
+  f_.txtfields[1]->setText("LO QUE ESCRIBIO");
+  EXPECT_EQ(Consultar("77 90001"), "Leche entera [1L]");
+  // The code travels as one escaped path segment.
+  EXPECT_EQ(server_.Log().front().target, "/maestra/77%2090001");
+  const std::string rubro = Celda("SELECT idrubro FROM V_TA_RUBROS WHERE descripcion = 'LACTEOS'");
+  const std::string marca =
+      Celda("SELECT idTipo FROM V_TA_TipoArticulo WHERE descripcion = 'LA VAQUITA'");
+  const std::string unidad = Celda("SELECT idunidad FROM V_TA_UNIDAD WHERE descripcion = 'LITRO'");
+  EXPECT_NE(rubro, "(ninguna)");
+  EXPECT_NE(marca, "(ninguna)");
+  EXPECT_NE(unidad, "(ninguna)");
+  EXPECT_EQ(Campo("IdRubro"), rubro);
+  EXPECT_EQ(Campo("IdTipo"), marca);
+  EXPECT_EQ(Campo("IdUnidad"), unidad);
+  auto etiqueta = [&](const char* columna) {
+    return T(static_cast<QLabel*>(ui::FindByDataField(&f_, "lblDesc", columna))->text());
+  };
+  EXPECT_EQ(etiqueta("idRubro") + "|" + etiqueta("idTipo") + "|" + etiqueta("idUnidad"),
+            "LACTEOS|LA VAQUITA|LITRO");
+  // The product look-up ran with its fill flag: fields kept, offers listed.
+  EXPECT_EQ(Campo("Descripcion"), "LO QUE ESCRIBIO");
+  EXPECT_EQ(f_.ListView1->topLevelItemCount(), 3);
+  // "Encontrado..." gave way to the product look-up's own label.
+  EXPECT_EQ(T(f_.LblProceso->text()), "Consultando Base Maestra...");
+}
+
+TEST_F(MaestraTest, AnErrorPageOrASilentServerIsReported) {
+  // An HTML error page: the status is named; Retry asks again, Abort leaves.
+  Maestra(FixtureReply::Text("<html><body>Error interno</body></html>", "text/html", 500));
+  avisos_.ExpectMsgBox(HasSubstr("estado HTTP 500"), 4)
+      .ExpectMsgBox(HasSubstr("estado HTTP 500"), 3);
+  EXPECT_EQ(Consultar(), "");
+  EXPECT_EQ(Pedidos("/maestra/"), 2);
+  avisos_.VerifyAndClear();
+  // A silent server under a short time-out: reported, Ignore goes on.
+  FixtureReply mudo = FixtureReply::Json(kCompleta);
+  mudo.delay = std::chrono::seconds(5);
+  Maestra(mudo);
+  ClienteApurado apurado(std::chrono::milliseconds(300));
+  avisos_.ExpectMsgBox(HasSubstr("no respondió en el tiempo permitido"), 3, std::nullopt,
+                       std::nullopt);
+  EXPECT_EQ(Consultar(), "");
+  EXPECT_THAT(avisos_.Records().back().title, HasSubstr("AltaArticulos"));
+  EXPECT_EQ(T(f_.LblProceso->text()), "NO SE PUDO CONECTAR AL WEB SERVICE DE ARTICULOS");
+  avisos_.VerifyAndClear();
+}
+
+// -- the picture download --------------------------------------------------------
+
+TEST_F(LookupTest, DownloadingThePictureOfACode) {
+  Fijar("WS_UPC_IMAGE_URL", server_.BaseUrl());
+  server_.Route("/UPC/779.png",
+                FixtureReply::Bytes(testsupport::PictureBytes(20, 10), "image/png"));
+  server_.Route("/UPC/404.png", FixtureReply::Status(404));
+  server_.Route("/UPC/html.png", FixtureReply::Text("<html>no</html>", "text/html"));
+  struct Caso {
+    const char* campo;
+    std::optional<std::string> entrada;  // what the input box is answered
+    std::string mensaje;
+    std::string campoDespues;
+    bool imagen;
+  };
+  const Caso casos[] = {
+      {"  779 ", std::nullopt, "Imagen descargada con exito...", "779", true},
+      {"404", std::nullopt, "No se encontro la imagen para el Codigo 404", "404", false},
+      {"html", std::nullopt, "No se encontro la imagen para el Codigo html", "html", false},
+      {"   ", "", "para descargar la imagen debe informar el codigo de barras...", "   ", false},
+      {"", "779", "Imagen descargada con exito...", "779", true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.campo);
+    f_.PicLogo->SetPicture(QImage());
+    f_.txtfields[8]->setText(QString::fromStdString(c.campo));
+    if (c.entrada)
+      avisos_.ExpectInputBox("Ingrese el codigo de barras", *c.entrada, "Codigo de Barra");
+    productinfo::DescargarImagen(f_);
+    EXPECT_EQ(T(f_.lblMensaje->text()), c.mensaje);
+    EXPECT_EQ(Campo("Codigo"), c.campoDespues);
+    EXPECT_EQ(!f_.PicLogo->Picture().isNull(), c.imagen);
+    avisos_.VerifyAndClear();
+  }
+  // Nothing is left in the pictures folder or the temporary folder.
+  EXPECT_TRUE(fs::is_empty(temp_));
 }
 
 }  // namespace
