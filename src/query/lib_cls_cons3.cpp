@@ -1,10 +1,171 @@
 #include "query/lib_cls_cons3.h"
 
+#include <cfenv>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "app/settings.h"
+#include "data/db_dll.h"
+#include "platform/adodb/recordset.h"
+#include "platform/basic/runtime_error.h"
+#include "platform/basic/steps.h"
+#include "platform/basic/text.h"
+#include "platform/ui/prompts.h"
+#include "query/lib_frm_cons3.h"
+#include "query/mascaras.h"
+
 namespace query {
+
+namespace {
+
+MostrarLista& Mostrar() {
+  static MostrarLista mostrar;
+  return mostrar;
+}
+
+bool Contiene(const std::string& texto, std::string_view buscado) {
+  return basic::ToLower(texto).find(basic::ToLower(buscado)) != std::string::npos;
+}
+
+}  // namespace
 
 Lib_ClsCons3& gConsulta() {
   static Lib_ClsCons3 instancia;
   return instancia;
+}
+
+void SetMostrarLista(MostrarLista mostrar) { Mostrar() = std::move(mostrar); }
+
+long FilasConsulta() {
+  const double valor = basic::LeadingNumber(app::Cfg("TopConsArt"));
+  // Rounded as the runtime rounds: half to even.
+  const double n = std::nearbyint(valor);
+  if (!(n >= 1) || n > std::numeric_limits<int32_t>::max()) return 1000;
+  return static_cast<long>(n);
+}
+
+void Lib_ClsCons3::ConsultaSearch(std::string sql, Coleccion& CmpsDevueltos, std::string& Clave,
+                                  std::string& CampoBusqueda, std::string& Where,
+                                  std::string& SentenciaOpcional, bool& TreeView) {
+  const std::string n = std::to_string(FilasConsulta());
+  std::string sentencia = sql;
+  bool propias = false;  // build from the table's own columns
+  if (!Contiene(sql, "SELECT")) {
+    std::optional<RegistroMascara> mascara;
+    if (gUsarMascarasConsultas) {
+      try {
+        if (const auto archivo = ArchivoMascaras(gRutaMascaraConsultas)) {
+          mascara = BuscarMascara(*archivo, basic::Trim(sql));
+        }
+      } catch (const basic::RuntimeError&) {
+        // An unreadable mask file: the table is treated as unmasked.
+      }
+    }
+    if (mascara) {
+      std::string lista = mascara->Campos;
+      for (char& c : lista) {
+        if (c == '|') c = ',';
+      }
+      lista = basic::Trim(lista);
+      if (!lista.empty() && lista.front() == ',') lista.erase(0, 1);
+      if (!lista.empty() && lista.back() == ',') lista.pop_back();
+      if (basic::Trim(lista).empty()) lista = "*";
+      if (CampoBusqueda.empty()) {
+        if (lista.find(',') == std::string::npos) {
+          ui::GetPrompts().MsgBox("Debe configurar la consulta para esta tabla",
+                                  ui::kOkOnly + ui::kInformation, "Aviso al operador");
+          return;
+        }
+        CampoBusqueda = lista.substr(0, lista.find(','));
+      }
+      std::string filtro = mascara->FiltroFijo;
+      if (basic::Trim(filtro).empty() && !basic::Trim(Where).empty()) filtro = Where;
+      if (basic::Trim(filtro).empty()) {
+        if (basic::EqualsNoCase(mascara->Tabla, "VT_PROVEEDORES") ||
+            basic::EqualsNoCase(mascara->Tabla, "VT_CLIENTES")) {
+          filtro = "Dada_De_Baja = 0";
+        } else if (basic::EqualsNoCase(mascara->Tabla, "V_MA_ARTICULOS")) {
+          filtro = "SUSPENDIDO = 0";
+        }
+      }
+      sentencia = "SELECT TOP " + n + " " + lista + " FROM " + mascara->Tabla;
+      if (!basic::Trim(filtro).empty()) sentencia += " WHERE " + filtro;
+      if (!CampoBusqueda.empty()) sentencia += " ORDER BY " + CampoBusqueda;
+    } else {
+      propias = true;
+    }
+  }
+  if (propias) {
+    if (!SentenciaOpcional.empty()) {
+      sentencia = SentenciaOpcional;
+    } else {
+      std::string lista;
+      basic::RunSteps({[&] {
+                        data::DB_Dll& db = data::gDB_Dll();
+                        adodb::Recordset rs;
+                        db.AbrirRecordset("select top 1 * from " + sql, rs);
+                        if (rs.State() == adodb::adStateClosed) return;
+                        for (adodb::Field& campo : rs.Fields()) {
+                          const std::string& nombre = campo.Name();
+                          if (basic::EqualsNoCase(nombre, "ID") ||
+                              basic::EqualsNoCase(nombre, "FECHAHORA_MODIFICACION") ||
+                              basic::EqualsNoCase(nombre, "FECHAHORA_GRABACION")) {
+                            continue;
+                          }
+                          const bool descriptiva = basic::EqualsNoCase(nombre, "DESCRIPCION") ||
+                                                   basic::EqualsNoCase(nombre, "NOMBRE") ||
+                                                   basic::EqualsNoCase(nombre, "DETALLE");
+                          if (descriptiva || basic::Trim(lista).empty()) CampoBusqueda = nombre;
+                          lista = nombre + "," + lista;
+                        }
+                        db.CierraRecordset(rs);
+                      }},
+                      basic::IgnoreAll);
+      if (basic::Trim(lista).empty()) {
+        lista = " * ";
+      } else {
+        lista.pop_back();
+      }
+      sentencia = "SELECT TOP " + n + " " + lista + " FROM " + sql + " ORDER BY " + CampoBusqueda;
+    }
+  }
+
+  if (TreeView) {
+    // The tree form is not part of this program yet: nothing is chosen.
+    ValorDevuelto = basic::Variant(std::string());
+  } else {
+    Lib_FrmCons3 form;
+    form.OrdenarPorLwv = !Contiene(sentencia, "ORDER BY");
+    form.FiltroInicial = Clave;
+    form.CampoBusqueda = CampoBusqueda;
+    form.sql = sentencia;
+    form.gConnString = gConnString;
+    form.CampoDevuelto = CampoDevuelto;
+    form.CheckBoxes = Checks;
+    form.UsaCantidades = UsaCantidades;
+    Valores.reset();
+    Cantidades.reset();
+    form.CmpsDevueltos = CmpsDevueltos;
+    form.Valores.reset();
+    form.Cantidades.reset();
+    if (Mostrar()) {
+      Mostrar()(form);
+    } else {
+      form.exec();
+    }
+    Checks = false;
+    Valores = form.Valores;
+    Cantidades = form.Cantidades;
+    ValorDevuelto = form.ValorDevuelto;
+    form.CampoDevuelto.clear();
+    form.Valores.reset();
+    form.Cantidades.reset();
+    form.Form_Unload();
+  }
+  CampoDevuelto.clear();
+  if (CmpsDevueltos) CmpsDevueltos->clear();
+  CmpsDevueltos.reset();
 }
 
 }  // namespace query

@@ -1,24 +1,67 @@
 #pragma once
-// Lib_ClsCons3: the suite's query driver. Start-up tells it how to connect and
-// where the query-mask file is; the query and look-up forms read these
-// properties when they open.
+// Lib_ClsCons3: the suite's query driver, the entry point of every look-up.
+// A caller names a table or view (or hands a finished SELECT); the driver
+// turns it into a row-limited statement through the table's query mask or
+// the table's own columns, shows the pick list modally and leaves the
+// operator's choice in its public members. Start-up tells it how to connect
+// and where the query-mask file is.
+#include <functional>
 #include <string>
+
+#include "platform/basic/variant.h"
+#include "query/coleccion.h"
 
 namespace query {
 
+class Lib_FrmCons3;
+
 class Lib_ClsCons3 {
  public:
-  // The connection string the query forms connect with (the one the main
-  // data-access object opened with).
+  // Public members, in the original's order.
+  // Columns whose values the chosen row returns; callers add names.
+  Coleccion CmpsDevueltos = NuevaColeccion();
+  // Values returned by the last list search.
+  Coleccion Valores = NuevaColeccion();
+  // The list form's (empty) quantity collection after a list search.
+  Coleccion Cantidades;
+  // The next list search shows check boxes; false again after it.
+  bool Checks = false;
+  // The key chosen in the last search; "" when the operator cancelled.
+  basic::Variant ValorDevuelto;
+  // The connection string the forms are handed (the main connection's).
   std::string gConnString;
-  // True: the query forms take their column lists from the mask file.
-  bool gUsarMascarasConsultas = false;
   // Full path of the query-mask file ("consultas.kdw").
   std::string gRutaMascaraConsultas;
+  // True: table names are resolved through the mask file.
+  bool gUsarMascarasConsultas = false;
+  // The list lets the operator enter a quantity per row.
+  bool UsaCantidades = false;
+  // Column whose value becomes ValorDevuelto; cleared after every search.
+  std::string CampoDevuelto;
+
+  // One look-up. `sql`: a table or view name, or a statement (any text
+  // holding "SELECT"). `CampoBusqueda` comes back as the search column used.
+  // `Where`: a filter for a masked table whose mask has none.
+  // `SentenciaOpcional`: the statement for a table without a mask. The tree
+  // form is not part of this program yet: `TreeView` true chooses nothing.
+  void ConsultaSearch(std::string sql, Coleccion& CmpsDevueltos, std::string& Clave,
+                      std::string& CampoBusqueda, std::string& Where,
+                      std::string& SentenciaOpcional, bool& TreeView);
 };
 
 // The program-wide query driver, created on first use and kept until the
 // program ends.
 Lib_ClsCons3& gConsulta();
+
+// The row limit of look-up statements: the leading number of the setting
+// "TopConsArt", rounded half to even; 1000 when it is below 1 or beyond a
+// 32-bit number.
+long FilasConsulta();
+
+// How the driver shows the list form: modally (exec) unless a test installs
+// its own, which acts on the real form as the operator would. An empty
+// function restores the modal show.
+using MostrarLista = std::function<void(Lib_FrmCons3& form)>;
+void SetMostrarLista(MostrarLista mostrar);
 
 }  // namespace query

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/basic/variant.h"
+#include "query/coleccion.h"
 
 class QComboBox;
 class QFrame;
@@ -38,10 +39,6 @@ class DB_Dll;
 }
 
 namespace query {
-
-// A collection of the original: nullptr is "no collection at all", kept
-// apart from an empty one.
-using Coleccion = std::shared_ptr<std::vector<std::string>>;
 
 class Lib_FrmCons3 : public QDialog {
   Q_OBJECT

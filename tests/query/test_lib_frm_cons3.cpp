@@ -22,6 +22,7 @@
 
 #include "app/routines.h"
 #include "archivos_prueba.h"
+#include "base_prueba.h"
 #include "data/db_dll.h"
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
@@ -44,12 +45,8 @@ using ::testing::HasSubstr;
 class ListaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    db_ = std::make_unique<testsupport::TestDb>();
-    cn_ = std::make_shared<adodb::Connection>();
-    cn_->Open(db_->ConnectionString());
-    data::gDB_Dll().SetCnn(cn_);
-    data::gDB_Dll().gOpenFlag = true;
-    data::gDB_Dll().gEsAdmin = true;
+    base_ = std::make_unique<prueba::BaseDePrueba>();
+    cn_ = &base_->Conexion();
     Ejecutar(
         "CREATE TABLE T_PRUEBA (ID INTEGER, CODIGO VARCHAR(10), DESCRIPCION VARCHAR(100), "
         "IMPORTE DECIMAL(18,4), FechaAlta DATETIME)");
@@ -59,10 +56,7 @@ class ListaTest : public ::testing::Test {
   }
   void TearDown() override {
     form_.reset();
-    data::gDB_Dll().gOpenFlag = false;
-    data::gDB_Dll().SetCnn(std::make_shared<adodb::Connection>());
-    cn_.reset();
-    db_.reset();
+    base_.reset();
   }
   void Ejecutar(const std::string& sql) { cn_->Execute(sql); }
   void Config(const std::string& clave, const std::string& valor, const std::string& aux = "") {
@@ -104,8 +98,8 @@ class ListaTest : public ::testing::Test {
   }
 
   testsupport::ScriptedPrompts prompts_;
-  std::unique_ptr<testsupport::TestDb> db_;
-  std::shared_ptr<adodb::Connection> cn_;
+  std::unique_ptr<prueba::BaseDePrueba> base_;
+  adodb::Connection* cn_ = nullptr;
   std::unique_ptr<Lib_FrmCons3> form_;
 };
 
