@@ -1,9 +1,9 @@
 #pragma once
 // What the article form's field validation and field query ask of the query
-// forms and of the product-information services. Those libraries install the
-// real ones; until then, and in tests, the installed functions are called,
-// and a member left empty does what an operator who cancels would see:
-// nothing found, nothing chosen.
+// forms and of the product-information services. A member left empty uses
+// the real one: the master base and the picture download of productinfo/;
+// the query forms' look-ups, until they are connected, choose nothing (as an
+// operator who cancels). Tests install their own.
 #include <functional>
 #include <string>
 
@@ -32,5 +32,11 @@ struct Colaboradores {
 // Installs them; a default-constructed set removes them.
 void SetColaboradores(Colaboradores colaboradores);
 const Colaboradores& GetColaboradores();
+
+// The installed master-base look-up, else productinfo's.
+std::string ObtenerDescMaestra(productinfo::FormularioArticulo& formulario,
+                               const std::string& codigo, bool& pError, std::string& mensaje);
+// The installed picture download, else productinfo's.
+void DescargarImagen(productinfo::FormularioArticulo& formulario);
 
 }  // namespace articles

@@ -201,9 +201,7 @@ void FrmArtAlta::CampoValidaCodigo(const std::string& T) {
           [&] {
             bool error = false;
             std::string aviso;
-            const Colaboradores& c = GetColaboradores();
-            const std::string D =
-                c.ObtenerDescMaestra ? c.ObtenerDescMaestra(*this, T, error, aviso) : "";
+            const std::string D = ObtenerDescMaestra(*this, T, error, aviso);
             const Qt::CheckState V = ChkLimpiar->checkState();
             if (V == Qt::Unchecked || (V == Qt::Checked && !D.empty())) {
               Miembro(txtfields, "Descripcion")->setText(Q(D));
@@ -223,7 +221,7 @@ void FrmArtAlta::CampoValidaCodigo(const std::string& T) {
   }
   pasos.push_back([&] {
     if (PicLogo->Picture().isNull() && ChkBuscarImagen->isChecked()) {
-      if (const auto& descargar = GetColaboradores().DescargarImagen) descargar(*this);
+      DescargarImagen(*this);
     }
   });
   pasos.push_back([&] { Miembro(txtfields, "Precio")->setFocus(Qt::OtherFocusReason); });
