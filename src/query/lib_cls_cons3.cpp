@@ -13,15 +13,24 @@
 #include "platform/basic/text.h"
 #include "platform/ui/prompts.h"
 #include "query/lib_frm_cons3.h"
+#include "query/lib_frm_cons3_tree.h"
 #include "query/mascaras.h"
 
 namespace query {
 
 namespace {
 
-MostrarLista& Mostrar() {
-  static MostrarLista mostrar;
+MostrarFormulario& Mostrador() {
+  static MostrarFormulario mostrar;
   return mostrar;
+}
+
+void Mostrar(QDialog& form) {
+  if (Mostrador()) {
+    Mostrador()(form);
+  } else {
+    form.exec();
+  }
 }
 
 bool Contiene(const std::string& texto, std::string_view buscado) {
@@ -35,7 +44,7 @@ Lib_ClsCons3& gConsulta() {
   return instancia;
 }
 
-void SetMostrarLista(MostrarLista mostrar) { Mostrar() = std::move(mostrar); }
+void SetMostrarFormulario(MostrarFormulario mostrar) { Mostrador() = std::move(mostrar); }
 
 long FilasConsulta() {
   const double valor = basic::LeadingNumber(app::Cfg("TopConsArt"));
@@ -132,8 +141,12 @@ void Lib_ClsCons3::ConsultaSearch(std::string sql, Coleccion& CmpsDevueltos, std
   }
 
   if (TreeView) {
-    // The tree form is not part of this program yet: nothing is chosen.
-    ValorDevuelto = basic::Variant(std::string());
+    Lib_FrmCons3Tree arbol;
+    arbol.sql = sentencia;
+    arbol.CampoDevuelto = CampoDevuelto;
+    Mostrar(arbol);
+    ValorDevuelto = arbol.ValorDevuelto;
+    arbol.Form_Unload();
   } else {
     Lib_FrmCons3 form;
     form.OrdenarPorLwv = !Contiene(sentencia, "ORDER BY");
@@ -149,11 +162,7 @@ void Lib_ClsCons3::ConsultaSearch(std::string sql, Coleccion& CmpsDevueltos, std
     form.CmpsDevueltos = CmpsDevueltos;
     form.Valores.reset();
     form.Cantidades.reset();
-    if (Mostrar()) {
-      Mostrar()(form);
-    } else {
-      form.exec();
-    }
+    Mostrar(form);
     Checks = false;
     Valores = form.Valores;
     Cantidades = form.Cantidades;
@@ -165,7 +174,9 @@ void Lib_ClsCons3::ConsultaSearch(std::string sql, Coleccion& CmpsDevueltos, std
   }
   CampoDevuelto.clear();
   if (CmpsDevueltos) CmpsDevueltos->clear();
-  CmpsDevueltos.reset();
+  // The driver's own collection handed in stays (emptied), as a copy of
+  // the member would: the callers add names to it for the next search.
+  if (&CmpsDevueltos != &this->CmpsDevueltos) CmpsDevueltos.reset();
 }
 
 }  // namespace query

@@ -2,8 +2,8 @@
 // Lib_ClsCons3: the suite's query driver, the entry point of every look-up.
 // A caller names a table or view (or hands a finished SELECT); the driver
 // turns it into a row-limited statement through the table's query mask or
-// the table's own columns, shows the pick list modally and leaves the
-// operator's choice in its public members. Start-up tells it how to connect
+// the table's own columns, shows the pick list (or the tree) modally and
+// leaves the operator's choice in its public members. Start-up tells it how to connect
 // and where the query-mask file is.
 #include <functional>
 #include <string>
@@ -11,9 +11,9 @@
 #include "platform/basic/variant.h"
 #include "query/coleccion.h"
 
-namespace query {
+class QDialog;
 
-class Lib_FrmCons3;
+namespace query {
 
 class Lib_ClsCons3 {
  public:
@@ -42,8 +42,10 @@ class Lib_ClsCons3 {
   // One look-up. `sql`: a table or view name, or a statement (any text
   // holding "SELECT"). `CampoBusqueda` comes back as the search column used.
   // `Where`: a filter for a masked table whose mask has none.
-  // `SentenciaOpcional`: the statement for a table without a mask. The tree
-  // form is not part of this program yet: `TreeView` true chooses nothing.
+  // `SentenciaOpcional`: the statement for a table without a mask.
+  // `TreeView`: the tree form instead of the list. `CmpsDevueltos` comes
+  // back emptied, and cleared unless it is this driver's own collection
+  // (callers add to that one again).
   void ConsultaSearch(std::string sql, Coleccion& CmpsDevueltos, std::string& Clave,
                       std::string& CampoBusqueda, std::string& Where,
                       std::string& SentenciaOpcional, bool& TreeView);
@@ -58,10 +60,11 @@ Lib_ClsCons3& gConsulta();
 // 32-bit number.
 long FilasConsulta();
 
-// How the driver shows the list form: modally (exec) unless a test installs
-// its own, which acts on the real form as the operator would. An empty
-// function restores the modal show.
-using MostrarLista = std::function<void(Lib_FrmCons3& form)>;
-void SetMostrarLista(MostrarLista mostrar);
+// How the driver shows its forms (the pick list and the tree): modally
+// (exec) unless a test installs its own, which acts on the real form as the
+// operator would and leaves it hidden. An empty function restores the modal
+// show.
+using MostrarFormulario = std::function<void(QDialog& form)>;
+void SetMostrarFormulario(MostrarFormulario mostrar);
 
 }  // namespace query

@@ -50,7 +50,8 @@ class DriverTest : public ::testing::Test {
     AgregarRegistrosMascara(ruta_, masks);
     cn_->Execute("CREATE VIEW T_CODIGO AS SELECT * FROM T_PRUEBA");
     cn_->Execute("CREATE VIEW T_FILTRO AS SELECT * FROM T_PRUEBA");
-    SetMostrarLista([this](Lib_FrmCons3& form) {
+    SetMostrarFormulario([this](QDialog& dialogo) {
+      auto& form = dynamic_cast<Lib_FrmCons3&>(dialogo);
       form.show();
       sentencias_.push_back(form.sql);
       ordenar_.push_back(form.OrdenarPorLwv);
@@ -64,7 +65,7 @@ class DriverTest : public ::testing::Test {
     });
   }
   void TearDown() override {
-    SetMostrarLista(nullptr);
+    SetMostrarFormulario(nullptr);
     Lib_ClsCons3& c = gConsulta();
     c.gRutaMascaraConsultas.clear();
     c.gUsarMascarasConsultas = false;
@@ -210,7 +211,10 @@ TEST_F(DriverTest, AChoiceComesBackAndTheSearchStateIsReset) {
   EXPECT_EQ(c.CampoDevuelto, "");
   EXPECT_FALSE(c.Checks);
   EXPECT_TRUE(nombres->empty());
-  EXPECT_FALSE(c.CmpsDevueltos);
+  // The driver's own collection is emptied, not dropped: the look-ups add
+  // names to it for their next search.
+  ASSERT_TRUE(c.CmpsDevueltos);
+  EXPECT_TRUE(c.CmpsDevueltos->empty());
   // A cancel: "" and no collection of values.
   c.CmpsDevueltos = NuevaColeccion();
   c.Checks = true;

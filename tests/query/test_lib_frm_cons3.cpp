@@ -444,8 +444,6 @@ TEST_F(ListaTest, TheButtonsStartTheTablesProgram) {
     std::string programa;
     std::string argumento;
   };
-  Ejecutar("CREATE TABLE V_TA_Tecnicos (CODIGO VARCHAR(10))");
-  Ejecutar("CREATE TABLE V_TA_VENDEDORES (CODIGO VARCHAR(10))");
   const std::vector<Caso> casos = {
       {"T_PRUEBA", "TablasGenerales.exe", "T_PRUEBA"},
       {"v_ta_rubros", "TablasGenerales.exe", "v_ta_rubros"},
