@@ -24,6 +24,7 @@
 #include "app/error_handler.h"
 #include "app/settings.h"
 #include "articles/busqueda_producto.h"
+#include "articles/colaboradores.h"
 #include "articles/frm_art_alta.h"
 #include "data/db_dll.h"
 #include "platform/adodb/connection.h"
@@ -36,6 +37,8 @@
 #include "platform/basic/text.h"
 #include "platform/ui/prompts.h"
 #include "productinfo/consulta_producto.h"
+#include "productinfo/desc_maestra.h"
+#include "productinfo/descargar_imagen.h"
 #include "productinfo/rt_img_thumbs.h"
 #include "startup/program_setup.h"
 #include "startup/startup.h"
@@ -171,6 +174,18 @@ int main(int argc, char** argv) {
       std::string codigoBuscado = codigo;
       productinfo::ObtenerDescMaestra2025(formulario, codigoBuscado, pError, mensaje, llenarList);
     });
+    // The bar code's validation asks the master base and the picture server.
+    articles::Colaboradores colaboradores = articles::GetColaboradores();
+    colaboradores.ObtenerDescMaestra = [](productinfo::FormularioArticulo& formulario,
+                                          const std::string& codigo, bool& pError,
+                                          std::string& mensaje) {
+      std::string codigoBuscado = codigo;
+      return productinfo::ObtenerDescMaestra(formulario, codigoBuscado, pError, mensaje);
+    };
+    colaboradores.DescargarImagen = [](productinfo::FormularioArticulo& formulario) {
+      productinfo::DescargarImagen(formulario);
+    };
+    articles::SetColaboradores(colaboradores);
     auto* form = new articles::FrmArtAlta;
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->DesdeConsulta = !conCodigo;
