@@ -218,9 +218,7 @@ void FormularioInterfaz::MarcarConEspacio(QTreeWidget* lista) {
   lista->installEventFilter(new EspacioMarca(lista));
 }
 
-void FormularioInterfaz::Repintar() {
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
+void FormularioInterfaz::Repintar() { ui::Repintar(); }
 
 void FormularioInterfaz::ConsultarCampo(int indice) {
   if (indice < 0 || indice >= static_cast<int>(txtfields.size())) return;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/qt_prompts.h"
+
 class QCloseEvent;
 class QKeyEvent;
 class QLabel;
@@ -91,7 +93,9 @@ class FormularioInterfaz : public QWidget {
   void closeEvent(QCloseEvent* evento) override;
 
   // Marks the form busy for its lifetime (nested uses allowed): the form's
-  // commands are off (HabilitarComandos) and a close waits.
+  // commands are off (HabilitarComandos), a close waits, and every yield to
+  // the message loop meanwhile only paints (the operator's input is taken
+  // after the work).
   class Trabajando {
    public:
     explicit Trabajando(FormularioInterfaz& form);
@@ -100,6 +104,7 @@ class FormularioInterfaz : public QWidget {
     Trabajando& operator=(const Trabajando&) = delete;
 
    private:
+    ui::EntradaRetenida entrada_;
     FormularioInterfaz& form_;
   };
   // Turns the commands that must not start while the form is busy on or off.

@@ -96,6 +96,15 @@ void FrmUTBovrix2::ActualizarDatos() {
                             "Aviso");
     return;
   }
+  // Refused before any note is looked up; Retry looks again (a share
+  // mounted late), Ignore leaves as Abort does.
+  const basic::StepsResult carpetaValida = basic::RunSteps(
+      {[&] { ComprobarCarpetaDestino(carpeta, kRutina); }},
+      [](const basic::RuntimeError& error, size_t) {
+        const int respuesta = app::ReportarError(error, app::kBotonesReportarError, kRutina);
+        return respuesta == basic::kAnswerRetry ? respuesta : ui::kAnswerAbort;
+      });
+  if (!carpetaValida.completed) return;
 
   // The ticked notes are taken first: the list may be reloaded while a
   // message is on screen.

@@ -4,6 +4,7 @@
 #include "bovrix/frm_ut_bovrix2.h"
 #include "data/db_dll.h"
 #include "platform/adodb/recordset.h"
+#include "platform/basic/seams.h"
 #include "platform/basic/text.h"
 #include "platform/vexo2/funciones.h"
 
@@ -48,7 +49,14 @@ void FrmUTBovrix2::cmdCargarEnviadas_Click() {
   adodb::Recordset rs;
   db.AbrirRecordset(sql, rs);
   if (rs.State() == adodb::adStateClosed) return;
+  // The list paints what it holds so far every 100 ms; the operator's input
+  // waits for the end of the load.
+  int64_t pintado = basic::GetClock().MonotonicMs();
   for (; !rs.Eof(); rs.MoveNext()) {
+    if (const int64_t ahora = basic::GetClock().MonotonicMs(); ahora - pintado >= 100) {
+      pintado = ahora;
+      Repintar();
+    }
     const std::string remito = Texto(rs.Fields()["idcomprobante"].Value());
     auto* item = new QTreeWidgetItem(lstRemitos);
     item->setData(0, kRolClave, Q(Texto(rs.Fields()["TC"].Value()) + remito));

@@ -1,13 +1,10 @@
 // The save of the slaughter-result form: the checks on what the operator
 // entered, then the transactional part (slaughter_save.h), then the reload of
 // the pending lots.
-#include <unistd.h>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QTreeWidget>
-#include <filesystem>
 #include <functional>
 #include <set>
 #include <vector>
@@ -28,14 +25,6 @@
 namespace bovrix {
 
 namespace {
-
-// An absolute path of a folder this program can write into.
-bool CarpetaEscribible(const std::string& carpeta) {
-  std::error_code ec;
-  const std::filesystem::path ruta(carpeta);
-  return ruta.is_absolute() && std::filesystem::is_directory(ruta, ec) &&
-         access(carpeta.c_str(), W_OK | X_OK) == 0;
-}
 
 void Aviso(const std::string& texto) { ui::GetPrompts().MsgBox(texto, ui::kInformation, "Aviso"); }
 
@@ -98,12 +87,7 @@ void FrmUTBovrix::ActualizarDatos() {
         }
         // Refused before anything is asked of the database; Retry looks
         // again (a share mounted late).
-        if (!CarpetaEscribible(pedido.carpeta)) {
-          throw basic::RuntimeError(
-              basic::kErrAccesoArchivo,
-              "La carpeta " + pedido.carpeta + " no existe o no se puede escribir",
-              "ActualizarDatos");
-        }
+        ComprobarCarpetaDestino(pedido.carpeta, "ActualizarDatos");
       },
       [&] {
         // Another program holding the database is told once, here, before

@@ -28,7 +28,8 @@ namespace bovrix {
 
 namespace {
 
-// How often, in milliseconds, a long load lets the window breathe.
+// How often, in milliseconds, a long load lets the window paint what
+// changed (the operator's input waits for the end of the load).
 constexpr int64_t kCadaCuantoMs = 50;
 // The fewest rows that join the list at once while it loads (see Respirar).
 constexpr qsizetype kLoteMinimo = 500;
@@ -271,7 +272,7 @@ void FrmUTBovrix::cmdCargarTropas_Click() {
   CargaLista carga(lstTropas, rs, 'D', true);
   for (; !rs.Eof(); rs.MoveNext()) {
     carga.Agregar();
-    if (carga.Respirar()) basic::DoEvents();
+    if (carga.Respirar()) Repintar();
   }
   carga.Volcar();
 }
@@ -300,7 +301,7 @@ void FrmUTBovrix::cmdCargarEnviadas_Click() {
     // shown is the row being loaded all the same.
     if (carga.Respirar()) {
       lblEstadoEnviadas->repaint();
-      basic::DoEvents();
+      Repintar();
     }
   }
   carga.Volcar();

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -87,6 +88,17 @@ bool ExisteArchivoSinMayusculas(const std::string& carpeta, const std::string& n
     if (basic::EqualsNoCase(entrada->d_name, nombre)) return true;
   }
   return false;
+}
+
+void ComprobarCarpetaDestino(const std::string& carpeta, const std::string& rutina) {
+  std::error_code ec;
+  const std::filesystem::path ruta(carpeta);
+  if (ruta.is_absolute() && std::filesystem::is_directory(ruta, ec) &&
+      access(carpeta.c_str(), W_OK | X_OK) == 0) {
+    return;
+  }
+  throw basic::RuntimeError(basic::kErrAccesoArchivo,
+                            "La carpeta " + carpeta + " no existe o no se puede escribir", rutina);
 }
 
 bool EsTemporalAnterior(std::string_view nombre) {

@@ -86,6 +86,12 @@ class GuardadoFaena {
 // when it was killed (".bovrix-" or "RM_<note>.csv." and six characters).
 bool EsTemporalAnterior(std::string_view nombre);
 
+// Refuses a folder the files cannot go to (one that does not exist, is not a
+// folder, is not an absolute path or cannot be written) with error 75 and
+// "La carpeta ... no existe o no se puede escribir", reported as `rutina`'s.
+// Both forms run it before anything is asked of the database.
+void ComprobarCarpetaDestino(const std::string& carpeta, const std::string& rutina);
+
 // True when a file of that name, compared without regard to case, is in the
 // folder.
 bool ExisteArchivoSinMayusculas(const std::string& carpeta, const std::string& nombre);

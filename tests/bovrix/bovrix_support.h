@@ -6,18 +6,27 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QEventLoop>
 #include <QLineEdit>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/formulario_interfaz.h"
 #include "data/db_dll.h"
 #include "platform/adodb/connection.h"
+#include "support/scripted_prompts.h"
 #include "support/test_db.h"
 
 namespace testsupport {
@@ -81,6 +90,84 @@ class PruebaFormularioBovrix : public ::testing::Test {
   std::shared_ptr<adodb::Connection> cn_;
   std::filesystem::path carpeta_;
   std::unique_ptr<Formulario> form_;
+};
+
+// Runs the program's own message loop until `condicion` holds, at most ten
+// seconds; false if it never did.
+inline bool BucleHasta(const std::function<bool()>& condicion) {
+  QEventLoop bucle;
+  QTimer mira;
+  QObject::connect(&mira, &QTimer::timeout, [&] {
+    if (condicion()) bucle.quit();
+  });
+  mira.start(10);
+  QTimer::singleShot(10000, &bucle, &QEventLoop::quit);
+  bucle.exec();
+  return condicion();
+}
+
+// Scripted prompts that run `alMostrar` whenever a box is shown (to note the
+// folder's files then, or to change them).
+class AvisosConCarpeta : public ScriptedPrompts {
+ public:
+  std::function<void()> alMostrar;
+  int MsgBox(const std::string& text, int style, const std::string& title) override {
+    if (alMostrar) alMostrar();
+    return ScriptedPrompts::MsgBox(text, style, title);
+  }
+};
+
+// Runs `accion` at every turn of the event loop while it lives, the breaks
+// a long piece of work takes to paint the window included.
+class EnCadaVuelta {
+ public:
+  explicit EnCadaVuelta(std::function<void()> accion) {
+    QObject::connect(&timer_, &QTimer::timeout, std::move(accion));
+    timer_.start(0);
+  }
+
+ private:
+  QTimer timer_;
+};
+
+// What reaches a shown form while it works: the paint events of `zona`, and
+// the operator moving the mouse onto `zona` at the work's first break (the
+// mouse goes through the window system, as the operator's would).
+class EntradaDuranteTrabajo : public QObject {
+ public:
+  EntradaDuranteTrabajo(const app::FormularioInterfaz& form, QWidget* zona)
+      : form_(form), zona_(zona) {
+    qApp->installEventFilter(this);
+    QTimer::singleShot(0, this, [this] {
+      movido = form_.Ocupado();
+      QCursor::setPos(zona_->mapToGlobal(zona_->rect().center()));
+    });
+  }
+  ~EntradaDuranteTrabajo() override { qApp->removeEventFilter(this); }
+
+  bool eventFilter(QObject* objeto, QEvent* evento) override {
+    if (objeto == zona_ && evento->type() == QEvent::Paint && form_.Ocupado()) ++pinturas;
+    if (qobject_cast<QWindow*>(objeto) != nullptr &&
+        (evento->type() == QEvent::MouseMove || evento->type() == QEvent::Enter)) {
+      ++(form_.Ocupado() ? entradasDurante : entradasDespues);
+    }
+    return false;
+  }
+
+  // Runs the program's own loop until the mouse reached the window (at most
+  // ten seconds); false if it never did.
+  bool EsperarEntrada() {
+    return BucleHasta([this] { return entradasDespues > 0; });
+  }
+
+  bool movido = false;  // the mouse was moved while the form was busy
+  int pinturas = 0;     // paint events of `zona` while the form was busy
+  int entradasDurante = 0;
+  int entradasDespues = 0;
+
+ private:
+  const app::FormularioInterfaz& form_;
+  QWidget* zona_;
 };
 
 }  // namespace testsupport

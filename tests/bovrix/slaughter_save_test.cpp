@@ -445,15 +445,7 @@ TEST_F(GuardadoTest, TemporaryFilesLeftByAKilledSaveAreRemoved) {
   EXPECT_EQ(ArchivosEnCarpeta(), (std::vector<std::string>{".bovrix-notas.txt", kArchivo}));
 }
 
-// Prompts that note the folder's files whenever a box is shown.
-class AvisosConCarpeta : public testsupport::ScriptedPrompts {
- public:
-  std::function<void()> alMostrar;
-  int MsgBox(const std::string& text, int style, const std::string& title) override {
-    if (alMostrar) alMostrar();
-    return ScriptedPrompts::MsgBox(text, style, title);
-  }
-};
+using testsupport::AvisosConCarpeta;
 
 // A folder the file cannot go to is refused before anything else is done:
 // nothing stored, nothing asked of the lots. Retry looks again; Ignore
@@ -461,8 +453,10 @@ class AvisosConCarpeta : public testsupport::ScriptedPrompts {
 TEST_F(GuardadoTest, AFolderThatCannotBeWrittenIsRefusedFirst) {
   std::ofstream(carpeta_ / "no-es-carpeta") << "x";
   const std::string kMensaje = " no existe o no se puede escribir";
+  // /proc/sys is a folder nobody may write into, not even the superuser.
   const std::vector<std::string> carpetas = {(carpeta_ / "no-es-carpeta").string(),
-                                             (carpeta_ / "falta").string() + "/", "relativa/"};
+                                             (carpeta_ / "falta").string() + "/", "relativa/",
+                                             "/proc/sys"};
   const auto antes = Tropas();
   for (const std::string& carpeta : carpetas) {
     SCOPED_TRACE(carpeta);

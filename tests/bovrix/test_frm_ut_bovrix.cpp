@@ -35,6 +35,7 @@
 #include "platform/ui/control_array.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/qt_prompts.h"
 #include "platform/ui/terminacion.h"
 #include "platform/ui/trelmo.h"
 #include "support/scripted_prompts.h"
@@ -500,7 +501,7 @@ TEST_F(FormularioTest, NoSecondCommandWhileAListLoads) {
   form_->show();
   std::vector<bool> habilitados;
   int vueltas = 0;
-  basic::SetEventYield([&] {
+  testsupport::EnCadaVuelta vuelta([&] {
     ++vueltas;
     habilitados.push_back(form_->Trelmo1->isEnabled() || form_->cmdCargarTropas->isEnabled() ||
                           form_->cmdCargarEnviadas->isEnabled());
@@ -539,7 +540,7 @@ TEST_F(FormularioTest, ALongListJoinsTheListInAFewGrowingBatches) {
       " FECHAHORAFINROMANEO, idEnvio) VALUES " +
       valores);
   std::vector<int> tamanos;
-  basic::SetEventYield([&] {
+  testsupport::EnCadaVuelta vuelta([&] {
     const int n = form_->lstTropas->topLevelItemCount();
     if (tamanos.empty() || tamanos.back() != n) tamanos.push_back(n);
   });
@@ -547,6 +548,31 @@ TEST_F(FormularioTest, ALongListJoinsTheListInAFewGrowingBatches) {
   form_->cmdCargarTropas_Click();
   EXPECT_THAT(tamanos, ElementsAre(0, 500, 1000, 2000));
   EXPECT_EQ(form_->lstTropas->topLevelItemCount(), 3001);  // and the fixture's lot of that day
+}
+
+// While a list loads the window paints what changed, but what the operator
+// does with the mouse or the keyboard waits for the end of the load, and is
+// taken then.
+TEST_F(FormularioTest, ALoadPaintsTheWindowAndLeavesTheOperatorsInputForAfter) {
+  testsupport::ScriptedPrompts prompts;
+  // The program's own yield to the message loop, as start-up installs it.
+  ui::InstalarBucleEventos();
+  form_->show();
+  QApplication::processEvents();
+  for (const bool enviadas : {false, true}) {
+    SCOPED_TRACE(enviadas ? "enviadas" : "pendientes");
+    form_->SSTab1->setCurrentIndex(enviadas ? 1 : 0);
+    QApplication::processEvents();
+    QTreeWidget* lista = enviadas ? form_->lstTropasEnviadas : form_->lstTropas;
+    testsupport::EntradaDuranteTrabajo entrada(*form_, lista->viewport());
+    Rango("01/03/2026", "06/03/2026", enviadas);
+    enviadas ? form_->cmdCargarEnviadas_Click() : form_->cmdCargarTropas_Click();
+    EXPECT_EQ(lista->topLevelItemCount(), enviadas ? 3 : 9);
+    ASSERT_TRUE(entrada.movido);
+    EXPECT_GT(entrada.pinturas, 0);
+    EXPECT_EQ(entrada.entradasDurante, 0);
+    EXPECT_TRUE(entrada.EsperarEntrada());
+  }
 }
 
 TEST_F(FormularioTest, NoSecondCommandWhileASaveRuns) {
@@ -616,14 +642,7 @@ class CierreDuranteGuardadoTest : public FormularioTest {
     EXPECT_THAT(prompts.Records(), IsEmpty());
 
     // Then, from the program's own message loop, the close.
-    QEventLoop bucle;
-    QTimer mira;
-    QObject::connect(&mira, &QTimer::timeout, [&] {
-      if (!proceso_.codigos.empty()) bucle.quit();
-    });
-    mira.start(10);
-    QTimer::singleShot(10000, &bucle, &QEventLoop::quit);
-    bucle.exec();
+    testsupport::BucleHasta([this] { return !proceso_.codigos.empty(); });
     QCoreApplication::processEvents();
     EXPECT_EQ(proceso_.codigos, std::vector<int>{0});
     EXPECT_FALSE(form_->isVisible());
@@ -645,6 +664,59 @@ TEST_F(CierreDuranteGuardadoTest, TheCloseButtonWaitsForTheSave) {
 TEST_F(CierreDuranteGuardadoTest, TheEndOfTheSessionWaitsForTheSave) {
   ui::AlTerminar(&app::FormularioInterfaz::CerrarTodos);
   CerrarDuranteGuardado([] { raise(SIGTERM); });
+  ui::AlTerminar(nullptr);
+}
+
+// A close asked for while a list loads reaches the window during one of the
+// load's paint breaks; the window stays until the list is whole, then closes
+// as usual and the program ends once.
+class CierreDuranteCargaTest : public FormularioTest {
+ protected:
+  void CerrarDuranteCarga(const std::function<void()>& cerrar) {
+    testsupport::ScriptedPrompts prompts;
+    form_->show();
+    QApplication::processEvents();
+    // Whether the form was busy at each close that reached it.
+    std::vector<bool> cierres;
+    EventosCierre filtro(cierres, *form_);
+    QTimer::singleShot(0, cerrar);
+    Rango("01/03/2026", "06/03/2026");
+    form_->cmdCargarTropas_Click();
+
+    EXPECT_EQ(form_->lstTropas->topLevelItemCount(), 9);
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_TRUE(proceso_.codigos.empty());
+    EXPECT_THAT(cierres, ElementsAre(true));
+
+    testsupport::BucleHasta([this] { return !proceso_.codigos.empty(); });
+    EXPECT_EQ(proceso_.codigos, std::vector<int>{0});
+    EXPECT_FALSE(form_->isVisible());
+  }
+
+ private:
+  class EventosCierre : public QObject {
+   public:
+    EventosCierre(std::vector<bool>& cierres, FrmUTBovrix& form) : cierres_(cierres), form_(form) {
+      form.installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* evento) override {
+      if (evento->type() == QEvent::Close) cierres_.push_back(form_.Ocupado());
+      return false;
+    }
+
+   private:
+    std::vector<bool>& cierres_;
+    FrmUTBovrix& form_;
+  };
+};
+
+TEST_F(CierreDuranteCargaTest, TheCloseButtonWaitsForTheLoad) {
+  CerrarDuranteCarga([this] { form_->close(); });
+}
+
+TEST_F(CierreDuranteCargaTest, TheEndOfTheSessionWaitsForTheLoad) {
+  ui::AlTerminar(&app::FormularioInterfaz::CerrarTodos);
+  CerrarDuranteCarga([] { raise(SIGTERM); });
   ui::AlTerminar(nullptr);
 }
 

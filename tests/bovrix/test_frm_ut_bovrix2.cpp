@@ -23,6 +23,7 @@
 #include "platform/basic/seams.h"
 #include "platform/ui/control_array.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/qt_prompts.h"
 #include "platform/ui/trelmo.h"
 #include "support/fake_db.h"
 #include "support/file_size_limit.h"
@@ -96,6 +97,7 @@ class FrmUTBovrix2Test : public testsupport::PruebaFormularioBovrix<FrmUTBovrix2
 
   void TearDown() override {
     Desmontar();
+    basic::SetEventYield(nullptr);
     basic::SetClock(nullptr);
   }
 
@@ -156,6 +158,34 @@ TEST_F(FrmUTBovrix2Test, ListsTheRmNotesOfTheRangeThatHaveStockRowsOncePerNote) 
   };
   EXPECT_EQ(items, esperados);
   EXPECT_TRUE(prompts_.Records().empty());
+}
+
+// While the list loads the window paints what it holds so far, but what the
+// operator does with the mouse or the keyboard waits for the end of the
+// load, and is taken then.
+TEST_F(FrmUTBovrix2Test, TheListPaintsWhileItLoadsAndLeavesTheOperatorsInputForAfter) {
+  // A quarter of a second goes by at every reading of the clock.
+  class Reloj : public testsupport::PinnedClock {
+   public:
+    using PinnedClock::PinnedClock;
+    int64_t MonotonicMs() override { return ms_ += 250; }
+
+   private:
+    int64_t ms_ = 0;
+  } reloj(reloj_.Now());
+  basic::SetClock(&reloj);
+  // The program's own yield to the message loop, as start-up installs it.
+  ui::InstalarBucleEventos();
+  form_->show();
+  QApplication::processEvents();
+  testsupport::EntradaDuranteTrabajo entrada(*form_, form_->lstRemitos->viewport());
+  Cargar();
+  EXPECT_EQ(form_->lstRemitos->topLevelItemCount(), 4);
+  ASSERT_TRUE(entrada.movido);
+  EXPECT_GT(entrada.pinturas, 0);
+  EXPECT_EQ(entrada.entradasDurante, 0);
+  EXPECT_TRUE(entrada.EsperarEntrada());
+  basic::SetClock(&reloj_);
 }
 
 // A note dated with a time on the last day of the range is listed; one of
@@ -320,7 +350,11 @@ TEST_F(FrmUTBovrix2Test, AFileThatCannotBeWrittenIsReportedAndTheAnswerDecides) 
   Cargar();
   Marcar(kA);
   Marcar(kB);
-  Campo("Carpeta")->setText(QString::fromStdString((carpeta_ / "no-existe").string()));
+  // A folder stands where each note's file goes.
+  const std::vector<std::string> ocupados = {"RM_" + std::string(kA) + ".csv",
+                                             "RM_" + std::string(kB) + ".csv"};
+  for (const std::string& nombre : ocupados) fs::create_directory(carpeta_ / nombre);
+  Carpeta();
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nombre);
     prompts_.ExpectMsgBox(HasSubstr("RM_"), caso.respuesta);
@@ -332,7 +366,41 @@ TEST_F(FrmUTBovrix2Test, AFileThatCannotBeWrittenIsReportedAndTheAnswerDecides) 
     prompts_.VerifyAndClear();
     EXPECT_EQ(form_->lblEstado->text(), "");
   }
-  EXPECT_TRUE(ArchivosEnCarpeta().empty());
+  EXPECT_EQ(ArchivosEnCarpeta(), ocupados);
+}
+
+// A folder the files cannot go to is refused before any note is looked up:
+// one message, nothing written. Retry looks again; Ignore leaves as Abort
+// does.
+TEST_F(FrmUTBovrix2Test, AFolderThatCannotTakeTheFilesIsRefusedFirst) {
+  Cargar();
+  Marcar(kA);
+  Escribir(carpeta_ / "no-es-carpeta", "x");
+  // /proc/sys is a folder nobody may write into, not even the superuser.
+  const std::vector<std::string> carpetas = {
+      (carpeta_ / "no-es-carpeta").string(), (carpeta_ / "falta").string() + "/",
+      (carpeta_ / "no-es-carpeta" / "dentro").string(), "relativa/", "/proc/sys"};
+  for (const std::string& carpeta : carpetas) {
+    SCOPED_TRACE(carpeta);
+    Campo("Carpeta")->setText(QString::fromStdString(carpeta));
+    const std::string mensaje = "La carpeta " + carpeta + " no existe o no se puede escribir";
+    prompts_.ExpectMsgBox(HasSubstr(mensaje), ui::kAnswerRetry)
+        .ExpectMsgBox(HasSubstr(mensaje), ui::kAnswerIgnore);
+    form_->ActualizarDatos();
+    prompts_.VerifyAndClear();
+  }
+  EXPECT_EQ(ArchivosEnCarpeta(), std::vector<std::string>{"no-es-carpeta"});
+
+  // A share mounted late: Retry after the folder appeared writes the file.
+  testsupport::AvisosConCarpeta avisos;
+  const fs::path tarde = carpeta_ / "montada";
+  Campo("Carpeta")->setText(QString::fromStdString(tarde.string()));
+  avisos.alMostrar = [&] { fs::create_directory(tarde); };
+  avisos.ExpectMsgBox(HasSubstr("no existe o no se puede escribir"), ui::kAnswerRetry);
+  avisos.ExpectTimedMessage("se han generado los archivos en la carpeta " + tarde.string());
+  form_->ActualizarDatos();
+  avisos.VerifyAndClear();
+  EXPECT_EQ(LeerArchivo(tarde / ("RM_" + std::string(kA) + ".csv")), Esperado(kA));
 }
 
 // A disk that fills up while a note's file is written: the note is reported,

@@ -1,5 +1,6 @@
 #include "platform/ui/qt_prompts.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCloseEvent>
@@ -246,8 +247,33 @@ bool InstalarTraduccionesQt(QApplication& app) {
   return true;
 }
 
+namespace {
+
+int gEntradaRetenida = 0;
+
+}  // namespace
+
 void InstalarBucleEventos() {
-  basic::SetEventYield([] { QCoreApplication::processEvents(); });
+  basic::SetEventYield([] {
+    if (gEntradaRetenida > 0) {
+      Repintar();
+    } else {
+      QCoreApplication::processEvents();
+    }
+  });
+}
+
+void Repintar() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+EntradaRetenida::EntradaRetenida() { ++gEntradaRetenida; }
+
+EntradaRetenida::~EntradaRetenida() {
+  if (--gEntradaRetenida > 0) return;
+  // The loop may already have looked at the queue during the work and not
+  // see, until something else happens, the input that waited meanwhile.
+  if (QAbstractEventDispatcher* despachador = QAbstractEventDispatcher::instance()) {
+    despachador->wakeUp();
+  }
 }
 
 QString FiltroQt(const std::string& filtro) {

@@ -38,6 +38,23 @@ bool InstalarTraduccionesQt(QApplication& app);
 // events. The Qt prompts install it when first created.
 void InstalarBucleEventos();
 
+// Lets the windows paint what changed during a long piece of work; the
+// operator's mouse and keyboard (and a close from the window manager) wait,
+// they are not lost.
+void Repintar();
+
+// While one lives (nested uses allowed), the program's yield to the message
+// loop is Repintar: a long piece of work, and whatever it calls that yields,
+// takes no input from the operator. When the last one ends the loop is woken
+// so the input held back is taken at once.
+class EntradaRetenida {
+ public:
+  EntradaRetenida();
+  ~EntradaRetenida();
+  EntradaRetenida(const EntradaRetenida&) = delete;
+  EntradaRetenida& operator=(const EntradaRetenida&) = delete;
+};
+
 // The runtime's file filter ("description |*.EXT|other|*.A;*.B") in Qt's form
 // ("description (*.EXT *.ext);;other (*.A *.a *.B *.b)"). Each pattern is
 // offered in upper and lower case, since file names on this system are
