@@ -454,6 +454,44 @@ TEST_F(AsignarTest, TheSaleClassNamesThePriceColumns) {
   EXPECT_EQ(Texto(f, "Precio"), "200");
 }
 
+// The form's statements run on its own data object: a second workstation's
+// database gives its own price.
+TEST_F(AsignarTest, ThePriceIsReadOnTheFormsDatabase) {
+  Fijar("Gour_ListaPR", "1");
+  testsupport::TestDbOptions opciones;
+  opciones.name = "otra";
+  testsupport::TestDb otraDb(opciones);
+  data::DB_Dll otra;
+  otra.OpenServerADODB(false, 3, otraDb.ConnectionString(), false, false);
+  otra.gCnn().Execute(
+      "INSERT INTO V_MA_PRECIOS (IDLISTA, TipoLista, IDARTICULO, PRECIO1) VALUES "
+      "('   1', 'V', '" +
+      vexo2::gFunciones().PrepararTexto("12", 25) + "', 99)");
+  FrmArtAlta f;
+  f.SetBaseDatos(&otra);
+  Mostrar(f);
+  EXPECT_EQ(Texto(f, "Precio"), "99");
+  otra.SetCnn(nullptr);
+}
+
+// Unloading keeps the form's state for the user and the keep-values box in
+// the INI file.
+TEST_F(FormTest, UnloadingKeepsTheStateAndTheKeepValuesBox) {
+  {
+    FrmArtAlta f;
+    f.Form_Load();
+    f.ChkLimpiar->setChecked(true);
+    f.ChkBuscarImagen->setChecked(true);  // not clicked: kept only by the unload
+    f.close();
+  }
+  EXPECT_THAT(Leer(fs::path(db_.Folder()) / "Dorvial.INI"), ::testing::HasSubstr("Valor=1"));
+  FrmArtAlta f;
+  f.Form_Load();
+  EXPECT_TRUE(f.ChkLimpiar->isChecked());
+  f.Form_Activate();
+  EXPECT_TRUE(f.ChkBuscarImagen->isChecked());
+}
+
 TEST_F(AsignarTest, PicturesAreLookedForInTheirOrder) {
   const std::string id = "12";
   // No picture at all: none shown, no path.
