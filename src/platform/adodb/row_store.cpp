@@ -139,6 +139,18 @@ void RowStore::Add(const basic::Variant& value) {
 
 void RowStore::AddText(std::string_view text) { Append(StoreText(text), kText); }
 
+void RowStore::AddNull() { Append(0, kNull); }
+
+void RowStore::AddInt32(int32_t value) { Append(value, kInt32); }
+
+void RowStore::AddInt64(int64_t value) { Append(value, kInt64); }
+
+void RowStore::AddDouble(double value) {
+  int64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof value);
+  Append(bits, kDouble);
+}
+
 void RowStore::EndRow() {
   if (count_ == 0) width_ = pending_;
   if (pending_ != width_) throw std::logic_error("a row of another width");

@@ -67,6 +67,11 @@ class RowStore {
   // The same a value at a time: Add (or AddText) for each column, then EndRow.
   void Add(const basic::Variant& value);
   void AddText(std::string_view text);
+  // The commonest kinds, without a Variant.
+  void AddNull();
+  void AddInt32(int32_t value);
+  void AddInt64(int64_t value);
+  void AddDouble(double value);
   void EndRow();
 
   basic::Variant Get(size_t row, size_t column) const;

@@ -337,10 +337,36 @@ bool AllDateTimes(const RowStore& rows, size_t i) {
 // text column (or of an expression) goes straight into the rows' text block.
 void AddValue(RowStore& rows, sqlite3_stmt* st, int i, int type) {
   const int storage = sqlite3_column_type(st, i);
-  if (storage == SQLITE_TEXT &&
-      (type == adEmpty || type == adBinary || KindOfType(type) == ColumnKind::kText)) {
-    rows.AddText(ColumnText(st, i));
-    return;
+  // The commonest cases go straight in, as ReadValue would make them.
+  switch (storage) {
+    case SQLITE_NULL:
+      rows.AddNull();
+      return;
+    case SQLITE_TEXT:
+      if (type == adEmpty || type == adBinary || KindOfType(type) == ColumnKind::kText) {
+        rows.AddText(ColumnText(st, i));
+        return;
+      }
+      break;
+    case SQLITE_INTEGER:
+      if (type == adInteger || type == adBigInt) {
+        const sqlite3_int64 v = sqlite3_column_int64(st, i);
+        if (type == adInteger && v >= INT32_MIN && v <= INT32_MAX) {
+          rows.AddInt32(static_cast<int32_t>(v));
+        } else {
+          rows.AddInt64(static_cast<int64_t>(v));
+        }
+        return;
+      }
+      break;
+    case SQLITE_FLOAT:
+      if (type == adDouble || type == adSingle) {
+        rows.AddDouble(sqlite3_column_double(st, i));
+        return;
+      }
+      break;
+    default:
+      break;
   }
   rows.Add(ReadValue(st, i, type, storage));
 }

@@ -58,6 +58,14 @@ TEST(RowStore, ReplacedValuesAndCopiesStandOnTheirOwn) {
   rows.Add(Variant("dos"));
   rows.AddText("dos bis");
   rows.EndRow();
+  rows.AddNull();
+  rows.AddDouble(-0.5);
+  rows.EndRow();
+  rows.AddInt32(-7);
+  rows.AddInt64(int64_t{1} << 40);
+  rows.EndRow();
+  EXPECT_EQ(rows.Row(2), (std::vector<Variant>{Variant(basic::Null), Variant(-0.5)}));
+  EXPECT_EQ(rows.Row(3), (std::vector<Variant>{Variant(int32_t{-7}), Variant(int64_t{1} << 40)}));
   adodb::RowStore copia = rows;
   rows.Set(0, 0, Variant(int64_t{7}));
   rows.SetRow(1, {Variant(basic::Null), Variant(std::string(20000, 'z'))});
