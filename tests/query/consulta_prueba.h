@@ -37,6 +37,7 @@ struct FormularioMostrado {
   std::vector<std::string> CmpsDevueltos;  // the names it was handed
   bool sinCmps = true;                     // handed no collection at all
   int filas = 0;                           // rows (list) or nodes below the root (tree)
+  std::vector<std::string> columna0;       // the list's first column, trimmed
 };
 
 class ConsultaTest : public ::testing::Test {
@@ -126,6 +127,9 @@ class ConsultaTest : public ::testing::Test {
       if (l->CmpsDevueltos) m.CmpsDevueltos = *l->CmpsDevueltos;
       l->show();
       m.filas = l->ListView1->topLevelItemCount();
+      for (int i = 0; i < m.filas; ++i) {
+        m.columna0.push_back(l->ListView1->topLevelItem(i)->text(0).trimmed().toStdString());
+      }
       if (lista_) {
         lista_(*l);
       } else {
