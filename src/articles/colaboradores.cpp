@@ -4,6 +4,8 @@
 
 #include "productinfo/desc_maestra.h"
 #include "productinfo/descargar_imagen.h"
+#include "query/consulta_like.h"
+#include "query/def_qconsulta.h"
 
 namespace articles {
 
@@ -35,6 +37,22 @@ void DescargarImagen(productinfo::FormularioArticulo& formulario) {
     return;
   }
   productinfo::DescargarImagen(formulario);
+}
+
+std::string SubConsultaLike(const std::string& tabla) {
+  if (const auto& instalada = Instalados().SubConsultaLike) return instalada(tabla);
+  std::string t = tabla;
+  std::string texto, elegido, extra1, extra2, extra3;
+  query::SubConsultaLike(t, texto, elegido, 0, false, "", extra1, extra2, extra3);
+  return elegido;
+}
+
+std::string EjecutaConsultaTabla(std::string& tabla) {
+  if (const auto& instalada = Instalados().EjecutaConsultaTabla) return instalada(tabla);
+  std::string mostrar, clave, descripcion, where;
+  bool ejecutar = true;
+  query::EjecutaConsultaTabla(tabla, mostrar, clave, descripcion, ejecutar, where);
+  return clave;
 }
 
 }  // namespace articles

@@ -1,9 +1,8 @@
 #pragma once
 // What the article form's field validation and field query ask of the query
 // forms and of the product-information services. A member left empty uses
-// the real one: the master base and the picture download of productinfo/;
-// the query forms' look-ups, until they are connected, choose nothing (as an
-// operator who cancels). Tests install their own.
+// the real one: the master base and the picture download of productinfo/,
+// the LIKE search and the table look-up of query/. Tests install their own.
 #include <functional>
 #include <string>
 
@@ -38,5 +37,11 @@ std::string ObtenerDescMaestra(productinfo::FormularioArticulo& formulario,
                                const std::string& codigo, bool& pError, std::string& mensaje);
 // The installed picture download, else productinfo's.
 void DescargarImagen(productinfo::FormularioArticulo& formulario);
+// The installed article search, else the LIKE search of the query forms
+// (no typed text, no filter): the chosen article's identifier.
+std::string SubConsultaLike(const std::string& tabla);
+// The installed table look-up, else the query forms' table definitions run
+// on `tabla`: the chosen key.
+std::string EjecutaConsultaTabla(std::string& tabla);
 
 }  // namespace articles

@@ -440,7 +440,6 @@ void FrmArtAlta::ConsultarCampo() {
   std::string T;
   std::string V;
   bool fin = false;
-  const Colaboradores& c = GetColaboradores();
   basic::RunSteps({
                       [&] { F = txtfields.at(static_cast<size_t>(IndiceCampoActual)); },
                       [&] {
@@ -449,7 +448,7 @@ void FrmArtAlta::ConsultarCampo() {
                       },
                       [&] {
                         if (fin || !basic::EqualsNoCase(T, "V_MA_ARTICULOS")) return;
-                        V = c.SubConsultaLike ? c.SubConsultaLike("V_MA_Articulos") : "";
+                        V = SubConsultaLike("V_MA_Articulos");
                         if (basic::Trim(V).empty()) {
                           fin = true;
                           return;
@@ -476,7 +475,7 @@ void FrmArtAlta::ConsultarCampo() {
                         if (basic::EqualsNoCase(T, "FECHA")) {
                           V = vexo2::gFunciones().ElegirFecha();
                         } else {
-                          V = c.EjecutaConsultaTabla ? c.EjecutaConsultaTabla(T) : "";
+                          V = EjecutaConsultaTabla(T);
                         }
                       },
                       [&] {
