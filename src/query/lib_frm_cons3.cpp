@@ -339,6 +339,8 @@ void Lib_FrmCons3::Form_Load() {
           },
           [&] {
             if (fin) return;
+            // The list sorts itself by its first column, ascending.
+            if (OrdenarPorLwv) ListView1->sortByColumn(0, Qt::AscendingOrder);
             ListView1->setSortingEnabled(OrdenarPorLwv);
           },
           [&] {

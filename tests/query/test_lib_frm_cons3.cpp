@@ -126,6 +126,13 @@ TEST_F(ListaTest, ColumnsAndSearchBoxesFollowTheFields) {
   EXPECT_EQ(f.ListView1->topLevelItemCount(), 4);
 }
 
+// A list told to sort itself shows its rows by the first column, ascending.
+TEST_F(ListaTest, AListThatSortsItselfStartsAscending) {
+  Abrir("SELECT CODIGO, DESCRIPCION FROM T_PRUEBA ORDER BY CODIGO DESC",
+        [](Lib_FrmCons3& f) { f.OrdenarPorLwv = true; });
+  EXPECT_EQ(Columna(0), (std::vector<std::string>{"A1", "B2", "C3", "D4"}));
+}
+
 TEST_F(ListaTest, WideningAndTheTableName) {
   Lib_FrmCons3& f =
       Abrir("SELECT CODIGO FROM  T_PRUEBA", [](Lib_FrmCons3& f) { f.ValoresDefault = "@10"; });
