@@ -94,16 +94,31 @@ QImage LeerImagen(const std::string& ruta) {
 // never below 1.
 int Pixeles(float lado) { return std::max(1, static_cast<int>(std::nearbyint(lado))); }
 
-void EscribirMiniatura(const QImage& imagen, const std::string& ruta) {
+// The thumbnail as a 24-bit bitmap file; empty when it cannot be encoded.
+QByteArray Bitmap(const QImage& imagen) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  if (!imagen.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP")) return;
+  if (!imagen.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP")) return {};
+  return bytes;
+}
+
+// The thumbnails written together (all flushed before the first takes its
+// name). Should that fail, each is tried alone, so one that cannot be written
+// (its folder not writable) is passed over and the others are still stored.
+void EscribirMiniaturas(const std::vector<basic::ArchivoNuevo>& miniaturas) {
   try {
-    basic::EscribirArchivo(ruta, std::string_view(bytes.constData(), bytes.size()),
-                           basic::ArchivoExistente::Reemplazar, "GenerarMiniaturas");
+    basic::EscribirArchivos(miniaturas, basic::ArchivoExistente::Reemplazar, "GenerarMiniaturas");
+    return;
   } catch (const basic::RuntimeError&) {
-    // A thumbnail that cannot be written is passed over.
+  }
+  for (const basic::ArchivoNuevo& miniatura : miniaturas) {
+    try {
+      basic::EscribirArchivo(miniatura.ruta, miniatura.bytes, basic::ArchivoExistente::Reemplazar,
+                             "GenerarMiniaturas");
+    } catch (const basic::RuntimeError&) {
+      // A thumbnail that cannot be written is passed over.
+    }
   }
 }
 
@@ -244,6 +259,9 @@ bool GenerarMiniaturas(std::string& carpeta, const std::string& origen, const st
 
   const QImage imagen = LeerImagen(guardada);
   if (imagen.isNull()) return true;
+  std::vector<QByteArray> bitmaps;
+  std::vector<basic::ArchivoNuevo> miniaturas;
+  bitmaps.reserve(kMiniaturas);
   for (int k = 0; k < kMiniaturas; ++k) {
     const Caja caja = kCajasMiniaturas[k];
     const Medidas medidas =
@@ -251,9 +269,13 @@ bool GenerarMiniaturas(std::string& carpeta, const std::string& origen, const st
                           static_cast<float>(caja.ancho), static_cast<float>(caja.alto));
     const QImage miniatura = imagen.scaled(Pixeles(medidas.ancho), Pixeles(medidas.alto),
                                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    EscribirMiniatura(
-        miniatura, carpeta_resuelta + "thumbs" + std::to_string(k) + "/" + nombre_limpio + ".bmp");
+    const QByteArray& bytes = bitmaps.emplace_back(Bitmap(miniatura));
+    if (bytes.isEmpty()) continue;
+    miniaturas.push_back(
+        {carpeta_resuelta + "thumbs" + std::to_string(k) + "/" + nombre_limpio + ".bmp",
+         std::string_view(bytes.constData(), bytes.size())});
   }
+  EscribirMiniaturas(miniaturas);
   return true;
 }
 

@@ -166,6 +166,26 @@ TEST_F(ThumbsTest, ANumberedPictureKeepsTheCodeAloneInItsThumbnailNames) {
   }
 }
 
+// The five thumbnails are written together; one that cannot take its place
+// (a folder of its name is in the way) is passed over, and the others are
+// still stored, whole, with no temporary file left behind.
+TEST_F(ThumbsTest, AThumbnailThatCannotBeWrittenIsPassedOverAndTheOthersAreStored) {
+  const std::string origen = Ruta("origen.png");
+  Imagen(origen, 400, 300, "PNG");
+  fs::create_directories(Miniatura(2));
+  Escribir(Miniatura(2) + "/dentro", "ocupa");
+  std::string carpeta = "IMG", destino;
+  ASSERT_TRUE(GenerarMiniaturas(carpeta, origen, "123", 0, destino, true));
+  for (int k : {0, 1, 3, 4}) EXPECT_TRUE(LeerBmp(Miniatura(k)).valido) << k;
+  EXPECT_TRUE(fs::is_directory(Miniatura(2)));
+  for (int k = 0; k < 5; ++k) {
+    const std::string carpeta_k = Ruta("IMG/thumbs" + std::to_string(k));
+    for (const auto& e : fs::directory_iterator(carpeta_k)) {
+      EXPECT_EQ(e.path().filename(), "123.bmp") << carpeta_k;
+    }
+  }
+}
+
 TEST_F(ThumbsTest, ThePictureAlreadyInPlaceUnderAnotherSpellingIsNotCopiedOntoItself) {
   fs::create_directories(Ruta("IMG"));
   const std::string guardada = Ruta("IMG/123.jpg");

@@ -11,10 +11,20 @@
 // byte, or the complete new one: never empty, never cut, whatever fails (a
 // full disk, a file-size limit, a lost share, a kill at any moment).
 //
+// The temporary file is created with the usual rights (0666 less the
+// process's umask, applied by the system itself), so the new file gets the
+// rights any new file would. Writers in several threads at once are safe.
+//
+// Several files that belong together (the thumbnails of one picture) go
+// through EscribirArchivos: all of them are written and flushed before the
+// first is renamed, and each folder is flushed once, which costs much less
+// than writing them one after the other.
+//
 // A kill leaves at most a temporary file of ours behind; BorrarTemporales
 // removes those (a writer still at work keeps its file locked, and such a
 // file is left alone).
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,6 +47,24 @@ inline constexpr long kErrAccesoArchivo = 75;
 // target is as it was before and no temporary file is left.
 void EscribirArchivo(const std::string& ruta, std::string_view bytes, ArchivoExistente existente,
                      const std::string& rutina);
+
+// One file of a batch: its path and its whole content.
+struct ArchivoNuevo {
+  std::string ruta;
+  std::string_view bytes;
+};
+
+// Writes several files (distinct paths, in any folders) as EscribirArchivo
+// writes one, with the same errors. Every temporary file is written and
+// flushed first; a failure up to there (or, with Rehusar, any target that
+// already exists) leaves every target as it was. Then the files are renamed
+// into place in the order given: should a rename fail (the target became a
+// folder, the share went away, with Rehusar a file of that name appeared),
+// the files before it are already the new ones, complete, and it and those
+// after it are as they were; the error names the file that failed. No
+// temporary file is left on any throw.
+void EscribirArchivos(std::span<const ArchivoNuevo> archivos, ArchivoExistente existente,
+                      const std::string& rutina);
 
 // True for the name of one of our temporary files.
 bool EsTemporalPropio(std::string_view nombre);

@@ -3,11 +3,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "fakes.h"
 #include "platform/basic/runtime_error.h"
@@ -121,6 +125,173 @@ TEST_F(FileWriterTest, LeftTemporaryFilesAreRemovedUnlessAWriterHoldsThem) {
   EXPECT_EQ(Nombres(carpeta_.path()),
             (std::vector<std::string>{".utbovrix-Zz99zz.tmp", ".utbovrix-largo.tmp", "datos.csv"}));
   EXPECT_EQ(BorrarTemporales(Ruta("no-existe").string()), 0);
+}
+
+// The process's umask for the life of one test.
+class Mascara {
+ public:
+  explicit Mascara(mode_t mascara) : anterior_(umask(mascara)) {}
+  ~Mascara() { umask(anterior_); }
+  Mascara(const Mascara&) = delete;
+  Mascara& operator=(const Mascara&) = delete;
+
+ private:
+  mode_t anterior_;
+};
+
+mode_t Modo(const fs::path& ruta) {
+  struct stat st {};
+  EXPECT_EQ(stat(ruta.c_str(), &st), 0) << ruta;
+  return st.st_mode & 07777;
+}
+
+// A new file, and one that replaces another of other rights, get what any
+// new file gets under the umask; the umask itself is left as it was.
+TEST_F(FileWriterTest, TheNewFileHasTheRightsTheUmaskGives) {
+  for (const mode_t mascara : {mode_t{022}, mode_t{077}, mode_t{027}, mode_t{002}, mode_t{0}}) {
+    SCOPED_TRACE(mascara);
+    Mascara fijada(mascara);
+    const fs::path nuevo = Ruta("nuevo.csv");
+    const fs::path viejo = Ruta("viejo.csv");
+    fs::remove(nuevo);
+    Poner(viejo, "viejo");
+    chmod(viejo.c_str(), 0600);
+    EscribirArchivo(nuevo, "x", ArchivoExistente::Rehusar, "Prueba");
+    EscribirArchivo(viejo, "y", ArchivoExistente::Reemplazar, "Prueba");
+    EXPECT_EQ(Modo(nuevo), 0666 & ~mascara);
+    EXPECT_EQ(Modo(viejo), 0666 & ~mascara);
+    EXPECT_EQ(umask(mascara), mascara);
+  }
+}
+
+// Two workstations saving at once: each thread's files are whole and have
+// the umask's rights, the umask is never changed on the way, and no
+// temporary file is left.
+TEST_F(FileWriterTest, WritersInSeveralThreadsAtOnceEachGetWholeFilesWithTheRightRights) {
+  Mascara fijada(027);
+  constexpr int kHilos = 8;
+  constexpr int kArchivos = 60;
+  const auto contenido = [](int hilo, int k) {
+    return std::string(static_cast<std::size_t>(1 + (hilo * 7919 + k * 104729) % 70000),
+                       static_cast<char>('a' + hilo));
+  };
+  // Meanwhile another part of the program creates files of its own: they too
+  // must get the umask's rights all along.
+  std::atomic<bool> fin{false};
+  std::atomic<int> ajenos_mal{0};
+  std::thread ajeno([&] {
+    const std::string ruta = Ruta("ajeno").string();
+    while (!fin) {
+      const int fd = open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      struct stat st {};
+      if (fd < 0 || fstat(fd, &st) != 0 || (st.st_mode & 07777) != 0640) ++ajenos_mal;
+      if (fd >= 0) close(fd);
+      unlink(ruta.c_str());
+    }
+  });
+  std::vector<std::thread> hilos;
+  for (int hilo = 0; hilo < kHilos; ++hilo) {
+    hilos.emplace_back([&, hilo] {
+      for (int k = 0; k < kArchivos; ++k) {
+        const std::string ruta = Ruta(std::to_string(hilo) + "_" + std::to_string(k % 3) + ".csv");
+        if (k % 2 == 0) {
+          EscribirArchivo(ruta, contenido(hilo, k), ArchivoExistente::Reemplazar, "Prueba");
+        } else {
+          const std::string otro = contenido(hilo + 1, k);
+          const ArchivoNuevo par[] = {{ruta, otro}, {ruta + ".b", otro}};
+          EscribirArchivos(par, ArchivoExistente::Reemplazar, "Prueba");
+        }
+      }
+    });
+  }
+  for (auto& h : hilos) h.join();
+  fin = true;
+  ajeno.join();
+  EXPECT_EQ(ajenos_mal, 0);
+  EXPECT_EQ(umask(027), 027);
+  std::size_t vistos = 0;
+  for (const auto& e : fs::directory_iterator(carpeta_.path())) {
+    ++vistos;
+    EXPECT_EQ(Modo(e.path()), 0640) << e.path();
+  }
+  EXPECT_EQ(vistos, std::size_t{kHilos * 3 + kHilos * 3});
+  for (int hilo = 0; hilo < kHilos; ++hilo) {
+    for (int k = kArchivos - 3; k < kArchivos; ++k) {
+      const std::string ruta = Ruta(std::to_string(hilo) + "_" + std::to_string(k % 3) + ".csv");
+      const std::string esperado = k % 2 == 0 ? contenido(hilo, k) : contenido(hilo + 1, k);
+      EXPECT_EQ(Leer(ruta), esperado) << ruta;
+    }
+  }
+}
+
+class FileWriterBatchTest : public FileWriterTest {
+ protected:
+  void SetUp() override {
+    for (const char* carpeta : {"a", "b"}) fs::create_directory(Ruta(carpeta));
+    Poner(Ruta("a/1.bmp"), "viejo 1");
+    Poner(Ruta("b/3.bmp"), "viejo 3");
+  }
+  // Every name in both folders with its content.
+  std::vector<std::string> Estado() const {
+    std::vector<std::string> estado;
+    for (const char* carpeta : {"a", "b"}) {
+      for (const std::string& nombre : Nombres(Ruta(carpeta))) {
+        const fs::path ruta = Ruta(carpeta) / nombre;
+        estado.push_back(std::string(carpeta) + "/" + nombre + "=" +
+                         (fs::is_directory(ruta) ? "<carpeta>" : Leer(ruta)));
+      }
+    }
+    return estado;
+  }
+};
+
+TEST_F(FileWriterBatchTest, WritesEveryFileInItsFolder) {
+  const ArchivoNuevo archivos[] = {
+      {Ruta("a/1.bmp"), "uno"}, {Ruta("b/2.bmp"), "dos"}, {Ruta("b/3.bmp"), ""}};
+  EscribirArchivos(archivos, ArchivoExistente::Reemplazar, "Prueba");
+  EXPECT_EQ(Estado(), (std::vector<std::string>{"a/1.bmp=uno", "b/2.bmp=dos", "b/3.bmp="}));
+  EscribirArchivos({}, ArchivoExistente::Rehusar, "Prueba");
+}
+
+// Up to the renames, any failure leaves every target as it was: with Rehusar
+// one existing target refuses the whole batch; a disk that fills up on the
+// last file leaves the earlier ones unwritten too.
+TEST_F(FileWriterBatchTest, AFailureBeforeTheRenamesLeavesEveryTargetAsItWas) {
+  const std::vector<std::string> antes = Estado();
+  const std::string grande(64 * 1024, 'x');
+  const ArchivoNuevo uno_existe[] = {{Ruta("b/2.bmp"), "dos"}, {Ruta("a/1.bmp"), "uno"}};
+  EXPECT_EQ(Falla([&] { EscribirArchivos(uno_existe, ArchivoExistente::Rehusar, "Prueba"); }),
+            kErrArchivoExiste);
+  EXPECT_EQ(Estado(), antes);
+
+  const ArchivoNuevo ultimo_grande[] = {
+      {Ruta("a/1.bmp"), "uno"}, {Ruta("b/2.bmp"), "dos"}, {Ruta("b/3.bmp"), grande}};
+  {
+    testsupport::LimiteTamanoArchivo lleno(4096);
+    EXPECT_EQ(
+        Falla([&] { EscribirArchivos(ultimo_grande, ArchivoExistente::Reemplazar, "Prueba"); }),
+        kErrAccesoArchivo);
+  }
+  EXPECT_EQ(Estado(), antes);
+}
+
+// A rename that fails in the middle: the files before it are the new ones,
+// whole; it and those after it are as they were; the error names it; no
+// temporary file is left in any folder.
+TEST_F(FileWriterBatchTest, ARenameThatFailsKeepsTheFilesBeforeItNewAndTheRestOld) {
+  fs::create_directory(Ruta("b/2.bmp"));
+  Poner(Ruta("b/2.bmp/dentro"), "ocupa la carpeta");
+  const ArchivoNuevo archivos[] = {
+      {Ruta("a/1.bmp"), "uno"}, {Ruta("b/2.bmp"), "dos"}, {Ruta("b/3.bmp"), "tres"}};
+  try {
+    EscribirArchivos(archivos, ArchivoExistente::Reemplazar, "Prueba");
+    ADD_FAILURE() << "written";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Number(), kErrAccesoArchivo);
+    EXPECT_NE(e.Description().find(Ruta("b/2.bmp").string()), std::string::npos) << e.Description();
+  }
+  EXPECT_EQ(Estado(),
+            (std::vector<std::string>{"a/1.bmp=uno", "b/2.bmp=<carpeta>", "b/3.bmp=viejo 3"}));
 }
 
 }  // namespace
