@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <list>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -103,24 +104,31 @@ QByteArray Bitmap(const QImage& imagen) {
   return bytes;
 }
 
-// The thumbnails written together (all flushed before the first takes its
-// name). Should that fail, each is tried alone, so one that cannot be written
-// (its folder not writable) is passed over and the others are still stored.
-void EscribirMiniaturas(const std::vector<basic::ArchivoNuevo>& miniaturas) {
-  try {
-    basic::EscribirArchivos(miniaturas, basic::ArchivoExistente::Reemplazar, "GenerarMiniaturas");
-    return;
-  } catch (const basic::RuntimeError&) {
-  }
-  for (const basic::ArchivoNuevo& miniatura : miniaturas) {
+// Each thumbnail as it is made goes into one batch, so its flush to disk
+// runs while the next is scaled; all take their names at the end. A
+// thumbnail that cannot be written is passed over (each is in a folder of
+// its own, so a failed rename stops no other).
+class Miniaturas {
+ public:
+  void Agregar(const std::string& ruta, QByteArray bytes) {
+    const QByteArray& guardados = bitmaps_.emplace_back(std::move(bytes));
     try {
-      basic::EscribirArchivo(miniatura.ruta, miniatura.bytes, basic::ArchivoExistente::Reemplazar,
-                             "GenerarMiniaturas");
+      lote_.Agregar(ruta, std::string_view(guardados.constData(), guardados.size()));
     } catch (const basic::RuntimeError&) {
-      // A thumbnail that cannot be written is passed over.
+      bitmaps_.pop_back();
     }
   }
-}
+  void Guardar() {
+    try {
+      lote_.Confirmar();
+    } catch (const basic::RuntimeError&) {
+    }
+  }
+
+ private:
+  std::list<QByteArray> bitmaps_;  // before the batch: it is dropped after it
+  basic::LoteArchivos lote_{basic::ArchivoExistente::Reemplazar, "GenerarMiniaturas"};
+};
 
 // Deletes every regular file (or link) of `carpeta` whose name is one of
 // `nombres` without regard to case.
@@ -259,23 +267,30 @@ bool GenerarMiniaturas(std::string& carpeta, const std::string& origen, const st
 
   const QImage imagen = LeerImagen(guardada);
   if (imagen.isNull()) return true;
-  std::vector<QByteArray> bitmaps;
-  std::vector<basic::ArchivoNuevo> miniaturas;
-  bitmaps.reserve(kMiniaturas);
-  for (int k = 0; k < kMiniaturas; ++k) {
+  // The largest thumbnail is scaled from the picture, the others from it when
+  // it is at least their size: the smooth scaling reads every pixel of its
+  // source, and the largest thumbnail has a tenth of a large picture's.
+  Miniaturas miniaturas;
+  QImage mayor;
+  for (int k = kMiniaturas - 1; k >= 0; --k) {
     const Caja caja = kCajasMiniaturas[k];
     const Medidas medidas =
         AjustarProporcion(static_cast<float>(imagen.width()), static_cast<float>(imagen.height()),
                           static_cast<float>(caja.ancho), static_cast<float>(caja.alto));
-    const QImage miniatura = imagen.scaled(Pixeles(medidas.ancho), Pixeles(medidas.alto),
-                                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QByteArray& bytes = bitmaps.emplace_back(Bitmap(miniatura));
+    const QSize tamano(Pixeles(medidas.ancho), Pixeles(medidas.alto));
+    const QImage& fuente =
+        !mayor.isNull() && mayor.width() >= tamano.width() && mayor.height() >= tamano.height()
+            ? mayor
+            : imagen;
+    QImage miniatura = fuente.scaled(tamano, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QByteArray bytes = Bitmap(miniatura);
+    if (mayor.isNull()) mayor = std::move(miniatura);
     if (bytes.isEmpty()) continue;
-    miniaturas.push_back(
-        {carpeta_resuelta + "thumbs" + std::to_string(k) + "/" + nombre_limpio + ".bmp",
-         std::string_view(bytes.constData(), bytes.size())});
+    miniaturas.Agregar(
+        carpeta_resuelta + "thumbs" + std::to_string(k) + "/" + nombre_limpio + ".bmp",
+        std::move(bytes));
   }
-  EscribirMiniaturas(miniaturas);
+  miniaturas.Guardar();
   return true;
 }
 

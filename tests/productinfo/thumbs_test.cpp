@@ -170,13 +170,25 @@ TEST_F(ThumbsTest, ANumberedPictureKeepsTheCodeAloneInItsThumbnailNames) {
 // (a folder of its name is in the way) is passed over, and the others are
 // still stored, whole, with no temporary file left behind.
 TEST_F(ThumbsTest, AThumbnailThatCannotBeWrittenIsPassedOverAndTheOthersAreStored) {
+  const std::pair<int, int> kTamanos[] = {{20, 15}, {60, 45}, {100, 75}, {200, 150}, {300, 225}};
   const std::string origen = Ruta("origen.png");
-  Imagen(origen, 400, 300, "PNG");
+  QImage mitades(400, 300, QImage::Format_RGB32);
+  mitades.fill(QColor(200, 30, 30));
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 200; x < 400; ++x) mitades.setPixel(x, y, qRgb(30, 30, 200));
+  }
+  ASSERT_TRUE(mitades.save(QString::fromStdString(origen), "PNG"));
   fs::create_directories(Miniatura(2));
   Escribir(Miniatura(2) + "/dentro", "ocupa");
   std::string carpeta = "IMG", destino;
   ASSERT_TRUE(GenerarMiniaturas(carpeta, origen, "123", 0, destino, true));
-  for (int k : {0, 1, 3, 4}) EXPECT_TRUE(LeerBmp(Miniatura(k)).valido) << k;
+  for (int k : {0, 1, 3, 4}) {
+    // Whole pictures: red on the left, blue on the right.
+    const QImage leida(QString::fromStdString(Miniatura(k)));
+    ASSERT_EQ(leida.width(), kTamanos[k].first) << k;
+    EXPECT_EQ(leida.pixel(0, leida.height() / 2), qRgb(200, 30, 30)) << k;
+    EXPECT_EQ(leida.pixel(leida.width() - 1, leida.height() / 2), qRgb(30, 30, 200)) << k;
+  }
   EXPECT_TRUE(fs::is_directory(Miniatura(2)));
   for (int k = 0; k < 5; ++k) {
     const std::string carpeta_k = Ruta("IMG/thumbs" + std::to_string(k));

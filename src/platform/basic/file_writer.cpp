@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -92,30 +93,6 @@ std::string Azar() {
   return azar;
 }
 
-// One file of a batch on its way: the temporary file beside its target, open
-// for writing and locked until it has its name, so a clean-up never takes it
-// from us (a second descriptor keeps the lock past the checked close).
-struct EnCurso {
-  const ArchivoNuevo* archivo = nullptr;
-  std::string carpeta;
-  std::string temporal;  // empty once renamed
-  int fd = -1;           // -1 once closed
-  int cerrojo = -1;
-};
-
-// Whatever the batch has not finished: open descriptors closed, temporary
-// files not renamed removed.
-struct Lote {
-  std::vector<EnCurso> archivos;
-  ~Lote() {
-    for (EnCurso& e : archivos) {
-      if (e.fd >= 0) close(e.fd);
-      if (!e.temporal.empty()) unlink(e.temporal.c_str());
-      if (e.cerrojo >= 0) close(e.cerrojo);
-    }
-  }
-};
-
 // Runs paso(0) .. paso(n - 1), each in a thread of its own when there are
 // several (in this one when no thread can be started), and returns when all
 // are done.
@@ -164,74 +141,142 @@ int Renombrar(const std::string& temporal, const std::string& ruta, ArchivoExist
 
 }  // namespace
 
-void EscribirArchivo(const std::string& ruta, std::string_view bytes, ArchivoExistente existente,
-                     const std::string& rutina) {
-  const ArchivoNuevo archivo{ruta, bytes};
-  EscribirArchivos(std::span(&archivo, 1), existente, rutina);
+// One file of the batch on its way: the temporary file beside its target,
+// locked until it has its name, so a clean-up never takes it from us (a
+// second descriptor keeps the lock past the checked close).
+struct LoteArchivos::EnCurso {
+  std::string ruta;
+  std::string carpeta;
+  std::string temporal;  // empty once renamed (or never made)
+  int fd = -1;           // -1 once closed
+  int cerrojo = -1;
+  std::thread vaciado;  // the flush to disk, under way
+  int falla = 0;        // its error number
+};
+
+LoteArchivos::LoteArchivos(ArchivoExistente existente, std::string rutina)
+    : existente_(existente), rutina_(std::move(rutina)) {}
+
+LoteArchivos::~LoteArchivos() {
+  for (EnCurso& e : archivos_) {
+    if (e.vaciado.joinable()) e.vaciado.join();
+    if (e.fd >= 0) close(e.fd);
+    if (!e.temporal.empty()) unlink(e.temporal.c_str());
+    if (e.cerrojo >= 0) close(e.cerrojo);
+  }
+}
+
+void LoteArchivos::Agregar(const std::string& ruta, std::string_view bytes) {
+  if (confirmado_) throw std::logic_error("LoteArchivos::Agregar after Confirmar");
+  // Refused before anything is written; the rename checks again.
+  struct stat st {};
+  if (existente_ == ArchivoExistente::Rehusar && lstat(ruta.c_str(), &st) == 0) Existe(ruta);
+  EnCurso& e = archivos_.emplace_back();
+  e.ruta = ruta;
+  e.carpeta = Carpeta(ruta);
+  e.fd = CrearTemporal(e.carpeta, e.temporal);
+  int falla = e.fd < 0 ? errno : 0;
+  if (falla == 0) {
+    flock(e.fd, LOCK_EX | LOCK_NB);
+    e.cerrojo = dup(e.fd);
+    falla = EscribirTodo(e.fd, bytes);
+  }
+  if (falla != 0) {
+    // The file leaves the batch; the others stay in it.
+    if (e.fd >= 0) {
+      close(e.fd);
+      unlink(e.temporal.c_str());
+    }
+    if (e.cerrojo >= 0) close(e.cerrojo);
+    archivos_.pop_back();
+    ErrorAcceso(ruta, falla, rutina_);
+  }
+  // The flush goes on while the caller prepares the next file (in this
+  // thread, at Confirmar, when no thread can be started).
+  try {
+    e.vaciado = std::thread([&e] {
+      if (fsync(e.fd) != 0) e.falla = errno;
+    });
+  } catch (const std::system_error&) {
+  }
+}
+
+void LoteArchivos::Confirmar() {
+  if (confirmado_) return;
+  confirmado_ = true;
+  for (EnCurso& e : archivos_) {
+    if (e.vaciado.joinable()) {
+      e.vaciado.join();
+    } else if (fsync(e.fd) != 0) {
+      e.falla = errno;
+    }
+    if (close(e.fd) != 0 && e.falla == 0) e.falla = errno;
+    e.fd = -1;
+  }
+  for (const EnCurso& e : archivos_) {
+    if (e.falla != 0) ErrorAcceso(e.ruta, e.falla, rutina_);
+  }
+
+  // Each folder at once: its files renamed in order, then the folder flushed
+  // once (also when a rename failed: the files before it are in place). A
+  // failed rename stops its folder only.
+  struct PorCarpeta {
+    std::vector<EnCurso*> archivos;
+    EnCurso* fallido = nullptr;
+    int numero = 0;
+  };
+  std::vector<PorCarpeta> carpetas;
+  for (EnCurso& e : archivos_) {
+    auto it = std::find_if(carpetas.begin(), carpetas.end(), [&](const PorCarpeta& c) {
+      return c.archivos.front()->carpeta == e.carpeta;
+    });
+    if (it == carpetas.end()) it = carpetas.insert(carpetas.end(), PorCarpeta{});
+    it->archivos.push_back(&e);
+  }
+  EnParalelo(carpetas.size(), [&](std::size_t i) {
+    PorCarpeta& c = carpetas[i];
+    for (EnCurso* e : c.archivos) {
+      c.numero = Renombrar(e->temporal, e->ruta, existente_);
+      if (c.numero != 0) {
+        c.fallido = e;
+        break;
+      }
+      e->temporal.clear();
+    }
+    if (c.fallido != c.archivos.front()) SincronizarCarpeta(c.archivos.front()->carpeta);
+  });
+  for (EnCurso& e : archivos_) {
+    for (const PorCarpeta& c : carpetas) {
+      if (c.fallido != &e) continue;
+      if (c.numero == EEXIST) Existe(e.ruta);
+      ErrorAcceso(e.ruta, c.numero, rutina_);
+    }
+  }
+}
+
+void LoteArchivos::Existe(const std::string& ruta) const {
+  throw RuntimeError(kErrArchivoExiste, "El archivo " + ruta + " ya existe", rutina_);
 }
 
 void EscribirArchivos(std::span<const ArchivoNuevo> archivos, ArchivoExistente existente,
                       const std::string& rutina) {
-  const auto existe = [&](const std::string& ruta) {
-    throw RuntimeError(kErrArchivoExiste, "El archivo " + ruta + " ya existe", rutina);
-  };
-  // Refused before anything is written; the rename checks again.
+  // With Rehusar, every target is checked before anything is written.
   if (existente == ArchivoExistente::Rehusar) {
     for (const ArchivoNuevo& archivo : archivos) {
       struct stat st {};
-      if (lstat(archivo.ruta.c_str(), &st) == 0) existe(archivo.ruta);
+      if (lstat(archivo.ruta.c_str(), &st) == 0)
+        throw RuntimeError(kErrArchivoExiste, "El archivo " + archivo.ruta + " ya existe", rutina);
     }
   }
+  LoteArchivos lote(existente, rutina);
+  for (const ArchivoNuevo& archivo : archivos) lote.Agregar(archivo.ruta, archivo.bytes);
+  lote.Confirmar();
+}
 
-  Lote lote;
-  lote.archivos.reserve(archivos.size());
-  for (const ArchivoNuevo& archivo : archivos) {
-    EnCurso& e = lote.archivos.emplace_back();
-    e.archivo = &archivo;
-    e.carpeta = Carpeta(archivo.ruta);
-    e.fd = CrearTemporal(e.carpeta, e.temporal);
-    if (e.fd < 0) {
-      const int numero = errno;
-      e.temporal.clear();
-      ErrorAcceso(archivo.ruta, numero, rutina);
-    }
-    flock(e.fd, LOCK_EX | LOCK_NB);
-    e.cerrojo = dup(e.fd);
-    if (const int falla = EscribirTodo(e.fd, archivo.bytes); falla != 0)
-      ErrorAcceso(archivo.ruta, falla, rutina);
-  }
-  // The files are flushed at once, so their waits overlap and the system
-  // joins them into fewer disk flushes.
-  std::vector<int> fallas(lote.archivos.size(), 0);
-  EnParalelo(lote.archivos.size(), [&](std::size_t i) {
-    if (fsync(lote.archivos[i].fd) != 0) fallas[i] = errno;
-  });
-  for (std::size_t i = 0; i < lote.archivos.size(); ++i) {
-    EnCurso& e = lote.archivos[i];
-    if (close(e.fd) != 0 && fallas[i] == 0) fallas[i] = errno;
-    e.fd = -1;
-  }
-  for (std::size_t i = 0; i < lote.archivos.size(); ++i) {
-    if (fallas[i] != 0) ErrorAcceso(lote.archivos[i].archivo->ruta, fallas[i], rutina);
-  }
-
-  // Each folder that got a file is flushed once, also when a later rename
-  // fails (the files before it are in place).
-  std::vector<std::string> carpetas;
-  const auto sincronizar = [&] {
-    EnParalelo(carpetas.size(), [&](std::size_t i) { SincronizarCarpeta(carpetas[i]); });
-  };
-  for (EnCurso& e : lote.archivos) {
-    if (const int numero = Renombrar(e.temporal, e.archivo->ruta, existente); numero != 0) {
-      sincronizar();
-      if (numero == EEXIST) existe(e.archivo->ruta);
-      ErrorAcceso(e.archivo->ruta, numero, rutina);
-    }
-    e.temporal.clear();
-    if (std::find(carpetas.begin(), carpetas.end(), e.carpeta) == carpetas.end())
-      carpetas.push_back(e.carpeta);
-  }
-  sincronizar();
+void EscribirArchivo(const std::string& ruta, std::string_view bytes, ArchivoExistente existente,
+                     const std::string& rutina) {
+  const ArchivoNuevo archivo{ruta, bytes};
+  EscribirArchivos(std::span(&archivo, 1), existente, rutina);
 }
 
 int BorrarTemporales(const std::string& carpeta,

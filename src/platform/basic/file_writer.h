@@ -16,14 +16,15 @@
 // rights any new file would. Writers in several threads at once are safe.
 //
 // Several files that belong together (the thumbnails of one picture) go
-// through EscribirArchivos: all of them are written and flushed before the
-// first is renamed, and each folder is flushed once, which costs much less
-// than writing them one after the other.
+// through LoteArchivos or EscribirArchivos: all of them are written and
+// flushed at once before the first is renamed, and each folder is flushed
+// once, which costs much less than writing them one after the other.
 //
 // A kill leaves at most a temporary file of ours behind; BorrarTemporales
 // removes those (a writer still at work keeps its file locked, and such a
 // file is left alone).
 #include <functional>
+#include <list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,16 +56,49 @@ struct ArchivoNuevo {
 };
 
 // Writes several files (distinct paths, in any folders) as EscribirArchivo
-// writes one, with the same errors. Every temporary file is written and
-// flushed first; a failure up to there (or, with Rehusar, any target that
-// already exists) leaves every target as it was. Then the files are renamed
-// into place in the order given: should a rename fail (the target became a
-// folder, the share went away, with Rehusar a file of that name appeared),
-// the files before it are already the new ones, complete, and it and those
-// after it are as they were; the error names the file that failed. No
-// temporary file is left on any throw.
+// writes one, with the same errors: a LoteArchivos of them all, confirmed.
+// With Rehusar, every target is checked before anything is written.
 void EscribirArchivos(std::span<const ArchivoNuevo> archivos, ArchivoExistente existente,
                       const std::string& rutina);
+
+// Several files that belong together, given one by one:
+//
+//   basic::LoteArchivos lote(basic::ArchivoExistente::Reemplazar, "MiRutina");
+//   for (...) lote.Agregar(ruta, bytes);  // each written, its flush started
+//   lote.Confirmar();                     // all flushed, then renamed
+//
+// Agregar writes the file to its temporary file and starts its flush to disk
+// (the caller can prepare the next file meanwhile); it throws as
+// EscribirArchivo does (with Rehusar, error 58 for an existing target), and
+// then that file is not in the batch; the others stay in it.
+// Confirmar waits for every flush and only then renames the files into place
+// (in the order given within a folder, folders at once) and flushes each
+// folder once. Up to the renames, any failure leaves every target as it was.
+// Should a rename fail (the target became a folder, the share went away, with
+// Rehusar a file of that name appeared), that file and those after it in its
+// folder are as they were, and every other file is the new one, complete; the
+// error names the first file (in the order given) that failed.
+// A batch dropped without Confirmar, or after a throw, removes its temporary
+// files: none is ever left.
+class LoteArchivos {
+ public:
+  LoteArchivos(ArchivoExistente existente, std::string rutina);
+  ~LoteArchivos();
+  LoteArchivos(const LoteArchivos&) = delete;
+  LoteArchivos& operator=(const LoteArchivos&) = delete;
+
+  void Agregar(const std::string& ruta, std::string_view bytes);
+  void Confirmar();
+
+ private:
+  struct EnCurso;
+  [[noreturn]] void Existe(const std::string& ruta) const;
+
+  ArchivoExistente existente_;
+  std::string rutina_;
+  std::list<EnCurso> archivos_;  // a list: each flush thread holds its element
+  bool confirmado_ = false;
+};
 
 // True for the name of one of our temporary files.
 bool EsTemporalPropio(std::string_view nombre);

@@ -275,14 +275,37 @@ TEST_F(FileWriterBatchTest, AFailureBeforeTheRenamesLeavesEveryTargetAsItWas) {
   EXPECT_EQ(Estado(), antes);
 }
 
-// A rename that fails in the middle: the files before it are the new ones,
-// whole; it and those after it are as they were; the error names it; no
-// temporary file is left in any folder.
+// Files given one by one: one that cannot be written leaves the batch and
+// the others stay in it; a batch dropped unconfirmed changes nothing.
+TEST_F(FileWriterBatchTest, AFileThatCannotBeAddedLeavesTheOthersInTheBatch) {
+  const std::vector<std::string> antes = Estado();
+  for (const bool confirmar : {false, true}) {
+    SCOPED_TRACE(confirmar);
+    {
+      LoteArchivos lote(ArchivoExistente::Rehusar, "Prueba");
+      lote.Agregar(Ruta("a/2.bmp"), "dos");
+      EXPECT_EQ(Falla([&] { lote.Agregar(Ruta("falta/5.bmp"), "cinco"); }), kErrAccesoArchivo);
+      EXPECT_EQ(Falla([&] { lote.Agregar(Ruta("b/3.bmp"), "tres"); }), kErrArchivoExiste);
+      lote.Agregar(Ruta("b/4.bmp"), "cuatro");
+      if (confirmar) lote.Confirmar();
+    }
+    const std::vector<std::string> despues = {"a/1.bmp=viejo 1", "a/2.bmp=dos", "b/3.bmp=viejo 3",
+                                              "b/4.bmp=cuatro"};
+    EXPECT_EQ(Estado(), confirmar ? despues : antes);
+  }
+}
+
+// A rename that fails in the middle: it and the files after it in its folder
+// are as they were; the files before it, and those of other folders, are the
+// new ones, whole; the error names it; no temporary file is left in any
+// folder.
 TEST_F(FileWriterBatchTest, ARenameThatFailsKeepsTheFilesBeforeItNewAndTheRestOld) {
   fs::create_directory(Ruta("b/2.bmp"));
   Poner(Ruta("b/2.bmp/dentro"), "ocupa la carpeta");
-  const ArchivoNuevo archivos[] = {
-      {Ruta("a/1.bmp"), "uno"}, {Ruta("b/2.bmp"), "dos"}, {Ruta("b/3.bmp"), "tres"}};
+  const ArchivoNuevo archivos[] = {{Ruta("a/1.bmp"), "uno"},
+                                   {Ruta("b/2.bmp"), "dos"},
+                                   {Ruta("b/3.bmp"), "tres"},
+                                   {Ruta("a/4.bmp"), "cuatro"}};
   try {
     EscribirArchivos(archivos, ArchivoExistente::Reemplazar, "Prueba");
     ADD_FAILURE() << "written";
@@ -290,8 +313,8 @@ TEST_F(FileWriterBatchTest, ARenameThatFailsKeepsTheFilesBeforeItNewAndTheRestOl
     EXPECT_EQ(e.Number(), kErrAccesoArchivo);
     EXPECT_NE(e.Description().find(Ruta("b/2.bmp").string()), std::string::npos) << e.Description();
   }
-  EXPECT_EQ(Estado(),
-            (std::vector<std::string>{"a/1.bmp=uno", "b/2.bmp=<carpeta>", "b/3.bmp=viejo 3"}));
+  EXPECT_EQ(Estado(), (std::vector<std::string>{"a/1.bmp=uno", "a/4.bmp=cuatro",
+                                                "b/2.bmp=<carpeta>", "b/3.bmp=viejo 3"}));
 }
 
 }  // namespace
