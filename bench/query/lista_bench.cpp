@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
@@ -22,21 +23,28 @@
 
 namespace {
 
+// A demo database in a new temporary folder (the data folder from then on),
+// and a connection to it.
+std::shared_ptr<adodb::Connection> BaseDemo(std::filesystem::path& carpeta) {
+  char plantilla[] = "/tmp/query-bench-XXXXXX";
+  if (!mkdtemp(plantilla)) std::abort();
+  carpeta = plantilla;
+  basic::SetDataFolder(carpeta.string());
+  demo::GenerateOptions opciones;
+  opciones.folder = carpeta.string();
+  opciones.demo_dir = UTB_DEMO_DIR;
+  demo::Generate(opciones);
+  auto cn = std::make_shared<adodb::Connection>();
+  cn->Open(demo::SqliteConnectionString(opciones.name));
+  return cn;
+}
+
 // A demo database with a table of `filas` articles, opened as the
 // program's connection.
 class Base {
  public:
   Base() {
-    char plantilla[] = "/tmp/query-bench-XXXXXX";
-    if (!mkdtemp(plantilla)) std::abort();
-    carpeta_ = plantilla;
-    basic::SetDataFolder(carpeta_.string());
-    demo::GenerateOptions opciones;
-    opciones.folder = carpeta_.string();
-    opciones.demo_dir = UTB_DEMO_DIR;
-    demo::Generate(opciones);
-    cn_ = std::make_shared<adodb::Connection>();
-    cn_->Open(demo::SqliteConnectionString(opciones.name));
+    cn_ = BaseDemo(carpeta_);
     data::gDB_Dll().SetCnn(cn_);
     data::gDB_Dll().gOpenFlag = true;
     data::gDB_Dll().gEsAdmin = true;
@@ -141,6 +149,95 @@ void BM_TeclaBusqueda(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TeclaBusqueda)->Arg(10000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// A demo database with `n` more articles (ids from 10,000,001, a type, a
+// stock row each), the first one with 20 equivalents, and n / 2 other pairs.
+class BaseSimilares {
+ public:
+  explicit BaseSimilares(long n) {
+    cn_ = BaseDemo(carpeta_);
+    const std::string cuenta = std::to_string(n);
+    cn_->Execute("INSERT OR IGNORE INTO V_TA_TipoArticulo VALUES ('B1','MARCA DE BANCO')");
+    cn_->Execute(
+        "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " + cuenta +
+        ") INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, DescripAbrev, IdTipo, "
+        "CodigoArtProveedor, Precio1) SELECT printf('%25d', 10000000 + i), "
+        "printf('ARTICULO %07d', i), printf('A%07d', i), 'B1', printf('P%07d', i), i FROM s");
+    cn_->Execute(
+        "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " + cuenta +
+        ") INSERT INTO Stk_Stock_UDKG (IDArticulo, CantidadUD) SELECT printf('%25d', 10000000 + "
+        "i), i % 23 FROM s");
+    cn_->Execute(
+        "WITH RECURSIVE s(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM s WHERE i < 21) "
+        "INSERT INTO b_articulos_equivalencias SELECT printf('%25d', 10000001), "
+        "printf('%25d', 10000000 + i) FROM s");
+    cn_->Execute("WITH RECURSIVE s(i) AS (SELECT 100 UNION ALL SELECT i + 2 FROM s WHERE i < " +
+                 cuenta +
+                 ") INSERT INTO b_articulos_equivalencias SELECT printf('%25d', 10000000 + i), "
+                 "printf('%25d', 10000001 + i) FROM s");
+  }
+  ~BaseSimilares() { std::filesystem::remove_all(carpeta_); }
+  void Usar() {
+    data::gDB_Dll().SetCnn(cn_);
+    data::gDB_Dll().gOpenFlag = true;
+    data::gDB_Dll().gEsAdmin = true;
+  }
+
+ private:
+  std::filesystem::path carpeta_;
+  std::shared_ptr<adodb::Connection> cn_;
+};
+
+BaseSimilares& Similares(long n) {
+  static BaseSimilares chica(20000);
+  static BaseSimilares grande(200000);
+  BaseSimilares& base = n == 20000 ? chica : grande;
+  base.Usar();
+  return base;
+}
+
+// The panel's two statements read through the data layer: the pairs, then
+// the articles with stock and brand.
+void BM_SimilaresDesnudo(benchmark::State& state) {
+  Similares(state.range(0));
+  const std::string codigo = "'" + std::string(17, ' ') + "10000001'";
+  for (auto _ : state) {
+    adodb::Recordset pares;
+    data::gDB_Dll().AbrirRecordset(
+        "SELECT TOP 50 IdArticulo1, IdArticulo2 FROM b_articulos_equivalencias WHERE IdArticulo1 "
+        "= " +
+            codigo + " OR IdArticulo2 = " + codigo,
+        pares);
+    std::string lista;
+    while (!pares.Eof()) {
+      if (!lista.empty()) lista += ",";
+      lista += "'" + pares.Fields()[1].Value().ToString() + "'";
+      pares.MoveNext();
+    }
+    data::gDB_Dll().CierraRecordset(pares);
+    adodb::Recordset rs;
+    data::gDB_Dll().AbrirRecordset(query::SentenciaArticulosSimilares(lista), rs);
+    long filas = 0;
+    while (!rs.Eof()) {
+      ++filas;
+      rs.MoveNext();
+    }
+    data::gDB_Dll().CierraRecordset(rs);
+    if (filas != 20) state.SkipWithError("rows");
+  }
+}
+BENCHMARK(BM_SimilaresDesnudo)->Arg(20000)->Arg(200000)->Unit(benchmark::kMicrosecond);
+
+void BM_PanelSimilares(benchmark::State& state) {
+  Similares(state.range(0));
+  query::Lib_FrmCons3 form;
+  for (auto _ : state) {
+    form.CargaArticulosSimilares("10000001");
+    // 20 equivalents, the header and the hint.
+    if (form.MSFlexGrid1->rowCount() != 22) state.SkipWithError("rows");
+  }
+}
+BENCHMARK(BM_PanelSimilares)->Arg(20000)->Arg(200000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -897,6 +897,15 @@ void Lib_FrmCons3::CmdConfigurar_Click() {
 
 // ------------------------------------------------------ similar articles
 
+std::string SentenciaArticulosSimilares(const std::string& lista) {
+  return "SELECT m.IDARTICULO, m.DESCRIPCION, m.DescripAbrev, (SELECT t.DescrTipo FROM "
+         "VT_RubroTipoArtDesc t WHERE t.IDARTICULO = m.IDARTICULO) AS Marca, "
+         "isnull(s.CantidadUD,0) AS CANTIDADUD, m.CodigoArtProveedor FROM V_MA_ARTICULOS m "
+         "LEFT OUTER JOIN Stk_Stock_UDKG s ON s.IDArticulo = m.IDARTICULO "
+         "WHERE m.IDARTICULO IN (" +
+         lista + ")";
+}
+
 void Lib_FrmCons3::ListView1_ItemClick() {
   if (EsConsultaArticulos) TieneSimilares();
 }
@@ -968,14 +977,7 @@ void Lib_FrmCons3::CargaArticulosSimilares(const std::string& IdArticulo) {
       }
     }
     adodb::Recordset rs;
-    db.AbrirRecordset(
-        "SELECT m.IDARTICULO, m.DESCRIPCION, m.DescripAbrev, t.DescrTipo AS Marca, "
-        "isnull(s.CantidadUD,0) AS CANTIDADUD, m.CodigoArtProveedor FROM V_MA_ARTICULOS m "
-        "LEFT OUTER JOIN VT_RubroTipoArtDesc t ON t.IDARTICULO = m.IDARTICULO "
-        "LEFT OUTER JOIN Stk_Stock_UDKG s ON s.IDArticulo = m.IDARTICULO "
-        "WHERE m.IDARTICULO IN (" +
-            lista + ")",
-        rs);
+    db.AbrirRecordset(SentenciaArticulosSimilares(lista), rs);
     if (rs.State() == adodb::adStateClosed) return;
     adodb::Fields& c = rs.Fields();
     while (!rs.Eof()) {
@@ -1008,12 +1010,15 @@ void Lib_FrmCons3::CargaArticulosSimilares(const std::string& IdArticulo) {
     if (pb != nullptr && pb != pa && filas.size() < 50) filas.push_back(pb);
   }
   const std::string propio = clave(codigo);
-  bool alguna = false;
+  std::vector<const Articulo*> mostrar;
   for (const Articulo* a : filas) {
-    if (a == nullptr || clave(a->id) == propio) continue;
-    alguna = true;
-    const int r = MSFlexGrid1->rowCount() - 1;
-    MSFlexGrid1->setCurrentCell(r, 1);
+    if (a != nullptr && clave(a->id) != propio) mostrar.push_back(a);
+  }
+  if (mostrar.empty()) return;
+  // The rows of the equivalents after the header, then the hint row.
+  MSFlexGrid1->setRowCount(static_cast<int>(mostrar.size()) + 2);
+  int r = 1;
+  for (const Articulo* a : mostrar) {
     MSFlexGrid1->setItem(r, 1, new QTableWidgetItem(Q(basic::Trim(a->id))));
     MSFlexGrid1->setItem(r, 2, new QTableWidgetItem(Q(a->descripcion)));
     // The stock is the field's number in the workstation's format.
@@ -1023,10 +1028,8 @@ void Lib_FrmCons3::CargaArticulosSimilares(const std::string& IdArticulo) {
     MSFlexGrid1->setItem(r, 4, new QTableWidgetItem(Q(a->abreviada)));
     MSFlexGrid1->setItem(r, 5, new QTableWidgetItem(Q(a->marca)));
     MSFlexGrid1->setItem(r, 6, new QTableWidgetItem(Q(a->proveedor)));
-    MSFlexGrid1->setRowCount(r + 2);
+    ++r;
   }
-  if (!alguna) return;
-  const int r = MSFlexGrid1->rowCount() - 1;
   auto* pista = new QTableWidgetItem("* DOBLE CLIC PARA ELEGIR *");
   pista->setForeground(QColor(255, 0, 0));
   MSFlexGrid1->setItem(r, 2, pista);

@@ -189,6 +189,11 @@ class Lib_FrmCons3 : public QDialog {
   bool cargado_ = false;
 };
 
+// The statement of the similar-articles panel that reads the equivalents
+// rows (code, description, short description, brand, stock, supplier's
+// code) of the articles in `lista` (literals separated by commas).
+std::string SentenciaArticulosSimilares(const std::string& lista);
+
 // Program names of the suite that the list's buttons start (through
 // app::MenuExes with "SHELL:" in front).
 struct ProgramasConsulta {
