@@ -1,12 +1,155 @@
 // The demo rows of look-ups: the query driver's, the tree's and the LIKE search's tables.
+#include <array>
+#include <cstdio>
+#include <string>
+
 #include "demo_seed_util.h"
 
 namespace demo {
+
+namespace {
+
+using seed::Inserter;
+using seed::Num;
+using seed::Text;
+
+std::string Padded(const std::string& s, size_t width) {
+  return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
+}
+
+// What the LIKE search and the tree read: contacts, streets, localities,
+// consignees, e-mail events, technicians, sellers, tasks, positions, cost
+// centres and a few more clients (one withdrawn); the large option adds
+// 5,000 families in three levels.
+void SeedLookUps(adodb::Connection& cn, const SeedOptions& options, seed::Random& r) {
+  static constexpr std::array<const char*, 10> kNombres = {
+      "Ana Lopez",  "Juan Perez",   "Maria Gomez", "Carlos Diaz",  "Lucia Fernandez",
+      "Pedro Ruiz", "Sofia Romero", "Diego Sosa",  "Laura Torres", "Martin Acosta"};
+  static constexpr std::array<const char*, 6> kLocalidades = {
+      "Salta", "San Lorenzo", "Cerrillos", "Rosario de Lerma", "Campo Quijano", "Vaqueros"};
+  static constexpr std::array<const char*, 10> kCalles = {
+      "San Martin", "Belgrano", "Mitre",   "Caseros",  "Alvarado",
+      "Espana",     "Urquiza",  "Zuviria", "Balcarce", "Florida"};
+
+  Inserter contactos(cn, "MA_CONTACTOS",
+                     "idContacto,Nombre_y_Apellido,Domicilio,Localidad,Telefono");
+  for (long i = 0; i < 12; ++i) {
+    contactos.Row({Num(i + 1), Text(kNombres[static_cast<size_t>(i) % kNombres.size()]),
+                   Text(std::string(r.Pick(kCalles)) + " " + Num(r.Between(10, 2500))),
+                   Text(r.Pick(kLocalidades)), Text("387-4" + Num(r.Between(100000, 999999)))});
+  }
+  contactos.Flush();
+
+  Inserter calles(cn, "VT_MAPINFO_CALLES", "STREET,LOCALIDAD");
+  for (const char* calle : kCalles) calles.Row({Text(calle), Text(r.Pick(kLocalidades))});
+  calles.Flush();
+  Inserter localidades(cn, "MAPINFO_LOCALIDADES", "LOCALIDAD,PARTIDO,Cod_postal");
+  for (size_t i = 0; i < kLocalidades.size(); ++i) {
+    localidades.Row({Text(kLocalidades[i]), Text(i < 2 ? "Capital" : "Interior"),
+                     Text(Num(4400 + static_cast<long>(i) * 5))});
+  }
+  localidades.Flush();
+
+  // Consignees: client, code and branch stored padded to 4, 16 and 6.
+  Inserter destinatarios(cn, "MA_DESTINATARIOS", "Cliente,Codigo,Sucursal,Nombre,Domicilio");
+  for (long i = 0; i < 8; ++i) {
+    char cliente[8];
+    std::snprintf(cliente, sizeof cliente, "C%03ld", i / 3 + 1);
+    destinatarios.Row({Text(Padded(cliente, 4)), Text(Padded("D" + Num(i + 1), 16)),
+                       Text(Padded("S" + Num(i % 3 + 1), 6)),
+                       Text(std::string("Planta ") + r.Pick(kLocalidades)),
+                       Text(std::string(r.Pick(kCalles)) + " " + Num(r.Between(10, 900)))});
+  }
+  destinatarios.Flush();
+
+  Inserter email(cn, "V_MA_EMAIL", "EVENTO,Descripcion,Email");
+  for (const char* e : {"Alta de cliente", "Baja de cliente", "Factura emitida", "Pedido recibido",
+                        "Stock minimo"}) {
+    email.Row({Text(e), Text(std::string("Aviso: ") + e), Text("avisos@frigorifico.test")});
+  }
+  email.Flush();
+
+  Inserter tecnicos(cn, "V_TA_TECNICOS", "IDTECNICO,NOMBRE");
+  Inserter vendedores(cn, "V_TA_VENDEDORES", "IDVENDEDOR,NOMBRE");
+  for (long i = 0; i < 4; ++i) {
+    tecnicos.Row({Text("T" + Num(i + 1)), Text(kNombres[static_cast<size_t>(i) + 5])});
+    vendedores.Row({Text("V" + Num(i + 1)), Text(kNombres[static_cast<size_t>(i) + 1])});
+  }
+  tecnicos.Flush();
+  vendedores.Flush();
+  Inserter tareas(cn, "V_TA_TAREAS", "IdTarea,Descripcion");
+  long n = 0;
+  for (const char* t : {"Limpieza", "Desposte", "Faena", "Empaque", "Mantenimiento"}) {
+    tareas.Row({Text(Num(++n)), Text(t)});
+  }
+  tareas.Flush();
+
+  // Positions and cost centres are coded by prefix: they list as trees.
+  Inserter posiciones(cn, "MA_POSICIONES", "IDPOSICION,DESCRIPCION");
+  for (const auto& [codigo, descripcion] :
+       std::array<std::pair<const char*, const char*>, 6>{{{"1", "Playa de faena"},
+                                                           {"11", "Noqueo"},
+                                                           {"12", "Sangrado"},
+                                                           {"2", "Camaras"},
+                                                           {"21", "Camara 1"},
+                                                           {"22", "Camara 2"}}}) {
+    posiciones.Row({Text(codigo), Text(descripcion)});
+  }
+  posiciones.Flush();
+  Inserter ccosto(cn, "TA_CCOSTO", "CODIGO,DESCRIPCION");
+  for (const auto& [codigo, descripcion] :
+       std::array<std::pair<const char*, const char*>, 8>{{{"1", "Produccion"},
+                                                           {"101", "Faena"},
+                                                           {"102", "Desposte"},
+                                                           {"10201", "Desposte vacuno"},
+                                                           {"2", "Administracion"},
+                                                           {"201", "Ventas"},
+                                                           {"202", "Compras"},
+                                                           {"3", "Mantenimiento"}}}) {
+    ccosto.Row({Text(codigo), Text(descripcion)});
+  }
+  ccosto.Flush();
+
+  Inserter clientes(cn, "MA_CUENTAS",
+                    "CODIGO,DESCRIPCION,TipoVista,RAZON_SOCIAL,CONTACTO,NUMERO_DOCUMENTO,"
+                    "Dada_De_Baja");
+  for (long i = 0; i < 4; ++i) {
+    const std::string razon = std::string("Carniceria ") + kCalles[static_cast<size_t>(i)];
+    clientes.Row({Text("1.1.4." + Num(i + 1)), Text(razon), Text("CL"), Text(razon),
+                  Text(kNombres[static_cast<size_t>(i) + 6]),
+                  Text("20" + Num(r.Between(10000000, 99999999)) + "3"), i == 3 ? "1" : "0"});
+  }
+  clientes.Flush();
+
+  if (options.large) {
+    // Families "9", "9xx" and "9xxyy": 5,000 in three levels.
+    Inserter familias(cn, "V_TA_FAMILIAS", "IdFamilia,Descripcion");
+    familias.Row({Text("9"), Text("Varios")});
+    long total = 1;
+    for (long g = 0; g < 50 && total < 5000; ++g) {
+      char grupo[8];
+      std::snprintf(grupo, sizeof grupo, "9%02ld", g);
+      familias.Row({Text(grupo), Text("Grupo " + Num(g))});
+      ++total;
+      for (long h = 1; h <= 99 && total < 5000; ++h) {
+        char hoja[8];
+        std::snprintf(hoja, sizeof hoja, "%s%02ld", grupo, h);
+        familias.Row({Text(hoja), Text("Familia " + Num(g) + "." + Num(h))});
+        ++total;
+      }
+    }
+    familias.Flush();
+  }
+}
+
+}  // namespace
 
 void SeedQueryTables(adodb::Connection& cn, const SeedOptions& options) {
   seed::Random r(options.seed ^ 0x5155455259ull);
   (void)cn;
   (void)r;
+  seed::Random lookups(options.seed ^ 0x4C4F4F4B5550ull);
+  SeedLookUps(cn, options, lookups);
 }
 
 }  // namespace demo
