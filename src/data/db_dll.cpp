@@ -61,7 +61,9 @@ std::string ReemplazaTexto(std::string_view texto, std::string_view buscado,
   return resultado;
 }
 
-bool EsProveedorOracle(const std::string& connection_string) {
+namespace {
+
+bool ProveedorOracleEn(const std::string& connection_string) {
   adodb::ConnectionString cs;
   try {
     cs = adodb::ConnectionString::Parse(connection_string);
@@ -74,6 +76,22 @@ bool EsProveedorOracle(const std::string& connection_string) {
     return true;
   }
   return ContieneTexto(cs.Value("Driver"), "ORACLE");
+}
+
+}  // namespace
+
+bool EsProveedorOracle(const std::string& connection_string) {
+  // Asked before every statement with the same connection string: the answer
+  // for the last one is kept.
+  thread_local std::string ultima;
+  thread_local bool ultima_es_oracle = false;
+  thread_local bool hay_ultima = false;
+  if (!hay_ultima || connection_string != ultima) {
+    ultima_es_oracle = ProveedorOracleEn(connection_string);
+    ultima = connection_string;
+    hay_ultima = true;
+  }
+  return ultima_es_oracle;
 }
 
 DB_Dll::DB_Dll() = default;

@@ -84,6 +84,9 @@ std::string AdaptarSQLOracle(const std::string& sql) {
 }
 
 std::string DB_Dll::SS_TSinonimos(const std::string& sql) {
+  // Most statements name no restricted table: they go as they are, without
+  // looking up the program's name.
+  if (!PuedeCambiarConSinonimos(sql)) return sql;
   ContextoSinonimos contexto;
   contexto.es_admin = gEsAdmin;
   contexto.confidencialidad = gConfidencialidad;

@@ -29,6 +29,30 @@ constexpr std::array<Sinonimo, 3> kSiempre{{
     {"AC_CUENTASDIARIO_CCOSTO", "SS_AC_CUENTAS_DIARIO_CCOSTO"},
 }};
 
+// Every name a rewrite may touch: the tables, the accounts view (read back
+// to its table under the marker) and the marker itself. A statement holding
+// none of them, in any case, leaves both rewrites unchanged.
+constexpr std::array<std::string_view, 8> kNombresAfectados{
+    "@ADMIN_",       "MA_CUENTAS", "V_TA_DEPOSITO",    "MV_ASIENTOS",
+    "V_TA_FAMILIAS", "V_TA_CAJAS", "AC_CUENTASDIARIO", "AC_CUENTASDIARIO_CCOSTO",
+};
+
+char MayusculaAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// `nombre` (ASCII capitals) somewhere in `texto`, ASCII case ignored. The
+// rewrites compare whole words with basic::EqualsNoCase, which folds ASCII
+// letters only onto ASCII letters: no match here means no word to rewrite.
+bool ContieneAscii(std::string_view texto, std::string_view nombre) {
+  if (nombre.size() > texto.size()) return false;
+  const size_t ultimo = texto.size() - nombre.size();
+  for (size_t i = 0; i <= ultimo; ++i) {
+    size_t k = 0;
+    while (k < nombre.size() && MayusculaAscii(texto[i + k]) == nombre[k]) ++k;
+    if (k == nombre.size()) return true;
+  }
+  return false;
+}
+
 bool TieneMarca(std::string_view word) {
   return word.size() >= kMarca.size() && basic::EqualsNoCase(word.substr(0, kMarca.size()), kMarca);
 }
@@ -59,7 +83,13 @@ const std::vector<std::string>& ProgramasConFamiliasReales() {
   return programas;
 }
 
+bool PuedeCambiarConSinonimos(std::string_view sql) {
+  return std::any_of(kNombresAfectados.begin(), kNombresAfectados.end(),
+                     [&](std::string_view nombre) { return ContieneAscii(sql, nombre); });
+}
+
 std::string QuitarMarcaAdmin(std::string_view sql) {
+  if (!ContieneAscii(sql, kNombresAfectados[0])) return std::string(sql);
   std::string out;
   out.reserve(sql.size());
   for (const SqlToken& t : TokenizarSql(sql)) {
@@ -73,6 +103,7 @@ std::string QuitarMarcaAdmin(std::string_view sql) {
 }
 
 std::string AplicarSinonimos(std::string_view sql, const ContextoSinonimos& contexto) {
+  if (!PuedeCambiarConSinonimos(sql)) return std::string(sql);
   if (contexto.es_admin) return QuitarMarcaAdmin(sql);
 
   const bool nombra_asientos = AlgunaPalabra(sql, [](std::string_view w) {

@@ -22,6 +22,10 @@ struct ContextoSinonimos {
 const std::vector<std::string>& ProgramasConDepositoReal();
 const std::vector<std::string>& ProgramasConFamiliasReales();
 
+// False when neither rewrite below can change the statement: it names none
+// of the restricted tables nor the marker (a cheap test, no scanning).
+bool PuedeCambiarConSinonimos(std::string_view sql);
+
 // Every "@Admin_" marker in front of a name removed (quoted text untouched).
 std::string QuitarMarcaAdmin(std::string_view sql);
 

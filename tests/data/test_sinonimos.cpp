@@ -96,5 +96,21 @@ TEST(Sinonimos, ListedProgramsKeepTheirRealTables) {
             "SELECT * FROM SS_V_TA_DEPOSITO, V_TA_FAMILIAS");
 }
 
+TEST(Sinonimos, EachRestrictedNameIsFoundWrittenAlone) {
+  // A statement naming one table only, in any case, is still rewritten: the
+  // statements that name none go through untouched.
+  Check({{"select * from v_ta_deposito", "select * from SS_V_TA_DEPOSITO"},
+         {"select * from Mv_Asientos", "select * from SS_MV_ASIENTOS"},
+         {"select * from v_ta_familias", "select * from SS_V_TA_FAMILIAS"},
+         {"select * from v_ta_Cajas", "select * from SS_V_TA_CAJAS"},
+         {"select * from ac_cuentasdiario", "select * from SS_AC_CUENTASDIARIO"},
+         {"select * from ac_cuentasdiario_ccosto", "select * from SS_AC_CUENTAS_DIARIO_CCOSTO"},
+         {"select * from @admin_v_ta_articulos", "select * from v_ta_articulos"},
+         {"select * from v_ma_articulos", "select * from v_ma_articulos"}},
+        Usuario(false, true));
+  EXPECT_EQ(QuitarMarcaAdmin("select * from x"), "select * from x");
+  EXPECT_EQ(QuitarMarcaAdmin("select * from @aDMIN_x"), "select * from x");
+}
+
 }  // namespace
 }  // namespace data
