@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -76,9 +77,38 @@ std::string ClaveIcono(const std::string& commerce) {
   return vexo2::gFunciones().CodificarClave(commerce) + "D";
 }
 
-QImage CargarImagen(const std::string& ruta) {
+// The cached pictures and icons a look-up reads again and again, decoded once
+// while their file stays the same (same file, size and modification time).
+QImage LeerImagen(const std::string& ruta) {
+  struct Sello {
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    int64_t mtime;
+    bool operator==(const Sello&) const = default;
+  };
+  struct Entrada {
+    Sello sello;
+    QImage imagen;
+  };
+  static std::map<std::string, Entrada> memoria;
+  struct stat st {};
+  if (::stat(ruta.c_str(), &st) != 0) return QImage();
+  const Sello sello{st.st_dev, st.st_ino, st.st_size,
+                    static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+  if (const auto it = memoria.find(ruta); it != memoria.end() && it->second.sello == sello) {
+    return it->second.imagen;
+  }
   QImage imagen;
-  if (!imagen.load(Q(ruta))) throw basic::RuntimeError(481, "Invalid picture");
+  if (!imagen.load(Q(ruta))) return QImage();
+  if (memoria.size() >= 256) memoria.clear();
+  memoria[ruta] = Entrada{sello, imagen};
+  return imagen;
+}
+
+QImage CargarImagen(const std::string& ruta) {
+  QImage imagen = LeerImagen(ruta);
+  if (imagen.isNull()) throw basic::RuntimeError(481, "Invalid picture");
   return imagen;
 }
 
@@ -147,7 +177,9 @@ std::string NombreArchivoSeguro(const std::string& nombre) {
 
 bool EsArchivoCacheado(const std::string& ruta) {
   struct stat st {};
-  return ::lstat(ruta.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid();
+  // An empty file (a download cut by a power failure) is fetched again.
+  return ::lstat(ruta.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
+         st.st_size > 0;
 }
 
 void PaintListviewItem(QTreeWidgetItem* listviewItem, long Color, bool bold) {
@@ -333,8 +365,7 @@ std::string ObtenerDescMaestra2025(FormularioArticulo& formulario, std::string& 
               if (imagenes.Contains(key) || !pedidos.insert(key).second) continue;
               const std::string archivo = carpeta + NombreArchivoSeguro(commerce) + "fav-icon.ico";
               if (!TryGetFavIconCommerce(formulario, commerce, archivo)) continue;
-              QImage imagen;
-              if (imagen.load(Q(archivo))) imagenes.Add(key, imagen);
+              imagenes.Add(key, LeerImagen(archivo));
             }
           },
           // The rows.

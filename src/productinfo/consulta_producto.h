@@ -55,7 +55,7 @@ inline constexpr const char* kDireccionBusquedaWeb = "https://www.google.com/sea
 // and 8 hex digits of the SHA-1 of the name as given, so two names never
 // share a file. A name that needs nothing stays as it is.
 std::string NombreArchivoSeguro(const std::string& nombre);
-// True for a regular file (no symbolic link) owned by this user.
+// True for a regular file (no symbolic link) owned by this user, not empty.
 bool EsArchivoCacheado(const std::string& ruta);
 
 // The colours of the offers list: the best offer, and a stale or unavailable one.

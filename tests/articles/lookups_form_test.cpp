@@ -357,6 +357,25 @@ TEST(LookupEdgeCases, OfTheProductLookUp) {
   }
 }
 
+TEST_F(LookupTest, ACachedPictureReplacedOnDiskIsReadAgain) {
+  Producto200(Producto(kTresOfertas));
+  const QString ruta = QString::fromStdString((temp_ / "queso.jpg").string());
+  for (int ancho : {5, 7}) {
+    SCOPED_TRACE(ancho);
+    QImage i(ancho, 5, QImage::Format_RGB32);
+    i.fill(Qt::yellow);
+    fs::remove(temp_ / "queso.jpg");
+    ASSERT_TRUE(i.save(ruta, "JPG"));
+    Buscar("7790001");
+    EXPECT_EQ(f_.imglogo->Picture().width(), ancho);
+  }
+  // An empty file (a download cut by a power failure) is fetched again.
+  std::ofstream(temp_ / "queso.jpg", std::ios::trunc).close();
+  Buscar("7790001");
+  EXPECT_EQ(Pedidos("/api/v1/ProductImage/"), 1);
+  EXPECT_EQ(f_.imglogo->Picture().width(), 40);
+}
+
 TEST_F(LookupTest, FillFlagTrueLeavesTheFieldsAndTheCopiesAlone) {
   Producto200(Producto(kTresOfertas));
   f_.txtfields[1]->setText("MI QUESO");
