@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <list>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -110,12 +109,10 @@ QByteArray Bitmap(const QImage& imagen) {
 // its own, so a failed rename stops no other).
 class Miniaturas {
  public:
-  void Agregar(const std::string& ruta, QByteArray bytes) {
-    const QByteArray& guardados = bitmaps_.emplace_back(std::move(bytes));
+  void Agregar(const std::string& ruta, const QByteArray& bytes) {
     try {
-      lote_.Agregar(ruta, std::string_view(guardados.constData(), guardados.size()));
+      lote_.Agregar(ruta, std::string_view(bytes.constData(), bytes.size()));
     } catch (const basic::RuntimeError&) {
-      bitmaps_.pop_back();
     }
   }
   void Guardar() {
@@ -126,7 +123,6 @@ class Miniaturas {
   }
 
  private:
-  std::list<QByteArray> bitmaps_;  // before the batch: it is dropped after it
   basic::LoteArchivos lote_{basic::ArchivoExistente::Reemplazar, "GenerarMiniaturas"};
 };
 
@@ -269,7 +265,7 @@ bool GenerarMiniaturas(std::string& carpeta, const std::string& origen, const st
   if (imagen.isNull()) return true;
   // The largest thumbnail is scaled from the picture, the others from it when
   // it is at least their size: the smooth scaling reads every pixel of its
-  // source, and the largest thumbnail has a tenth of a large picture's.
+  // source, and the largest thumbnail has a small part of a large picture's.
   Miniaturas miniaturas;
   QImage mayor;
   for (int k = kMiniaturas - 1; k >= 0; --k) {
@@ -283,12 +279,11 @@ bool GenerarMiniaturas(std::string& carpeta, const std::string& origen, const st
             ? mayor
             : imagen;
     QImage miniatura = fuente.scaled(tamano, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QByteArray bytes = Bitmap(miniatura);
+    const QByteArray bytes = Bitmap(miniatura);
     if (mayor.isNull()) mayor = std::move(miniatura);
     if (bytes.isEmpty()) continue;
     miniaturas.Agregar(
-        carpeta_resuelta + "thumbs" + std::to_string(k) + "/" + nombre_limpio + ".bmp",
-        std::move(bytes));
+        carpeta_resuelta + "thumbs" + std::to_string(k) + "/" + nombre_limpio + ".bmp", bytes);
   }
   miniaturas.Guardar();
   return true;
