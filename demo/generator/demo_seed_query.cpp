@@ -127,12 +127,12 @@ void SeedLookUps(adodb::Connection& cn, const SeedOptions& options, seed::Random
     familias.Row({Text("9"), Text("Varios")});
     long total = 1;
     for (long g = 0; g < 50 && total < 5000; ++g) {
-      char grupo[8];
+      char grupo[24];
       std::snprintf(grupo, sizeof grupo, "9%02ld", g);
       familias.Row({Text(grupo), Text("Grupo " + Num(g))});
       ++total;
       for (long h = 1; h <= 99 && total < 5000; ++h) {
-        char hoja[8];
+        char hoja[48];
         std::snprintf(hoja, sizeof hoja, "%s%02ld", grupo, h);
         familias.Row({Text(hoja), Text("Familia " + Num(g) + "." + Num(h))});
         ++total;
