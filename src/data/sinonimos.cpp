@@ -29,26 +29,32 @@ constexpr std::array<Sinonimo, 3> kSiempre{{
     {"AC_CUENTASDIARIO_CCOSTO", "SS_AC_CUENTAS_DIARIO_CCOSTO"},
 }};
 
-// Every name a rewrite may touch: the tables, the accounts view (read back
-// to its table under the marker) and the marker itself. A statement holding
-// none of them, in any case, leaves both rewrites unchanged.
-constexpr std::array<std::string_view, 8> kNombresAfectados{
+// Every name a rewrite may touch: the tables (the cost-centre entries' name
+// starts with the entries'), the accounts view (read back to its table under
+// the marker, and holding the table's name) and the marker itself. A
+// statement holding none of them, in any case, leaves both rewrites unchanged.
+constexpr std::array<std::string_view, 7> kNombresAfectados{
     "@ADMIN_",       "MA_CUENTAS", "V_TA_DEPOSITO",    "MV_ASIENTOS",
-    "V_TA_FAMILIAS", "V_TA_CAJAS", "AC_CUENTASDIARIO", "AC_CUENTASDIARIO_CCOSTO",
+    "V_TA_FAMILIAS", "V_TA_CAJAS", "AC_CUENTASDIARIO",
 };
 
 char MayusculaAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// `nombre` (ASCII capitals) at `pos` of `texto`, ASCII case ignored.
+bool EstaEn(std::string_view texto, size_t pos, std::string_view nombre) {
+  if (nombre.size() > texto.size() - pos) return false;
+  for (size_t k = 0; k < nombre.size(); ++k) {
+    if (MayusculaAscii(texto[pos + k]) != nombre[k]) return false;
+  }
+  return true;
+}
 
 // `nombre` (ASCII capitals) somewhere in `texto`, ASCII case ignored. The
 // rewrites compare whole words with basic::EqualsNoCase, which folds ASCII
 // letters only onto ASCII letters: no match here means no word to rewrite.
 bool ContieneAscii(std::string_view texto, std::string_view nombre) {
-  if (nombre.size() > texto.size()) return false;
-  const size_t ultimo = texto.size() - nombre.size();
-  for (size_t i = 0; i <= ultimo; ++i) {
-    size_t k = 0;
-    while (k < nombre.size() && MayusculaAscii(texto[i + k]) == nombre[k]) ++k;
-    if (k == nombre.size()) return true;
+  for (size_t i = 0; i < texto.size(); ++i) {
+    if (EstaEn(texto, i, nombre)) return true;
   }
   return false;
 }
@@ -84,8 +90,15 @@ const std::vector<std::string>& ProgramasConFamiliasReales() {
 }
 
 bool PuedeCambiarConSinonimos(std::string_view sql) {
-  return std::any_of(kNombresAfectados.begin(), kNombresAfectados.end(),
-                     [&](std::string_view nombre) { return ContieneAscii(sql, nombre); });
+  for (size_t i = 0; i < sql.size(); ++i) {
+    // Every name starts with one of these: the others are passed at once.
+    const char c = MayusculaAscii(sql[i]);
+    if (c != '@' && c != 'M' && c != 'V' && c != 'A') continue;
+    for (std::string_view nombre : kNombresAfectados) {
+      if (nombre[0] == c && EstaEn(sql, i, nombre)) return true;
+    }
+  }
+  return false;
 }
 
 std::string QuitarMarcaAdmin(std::string_view sql) {
