@@ -165,9 +165,10 @@ void SubConsultaLike(std::string& TablaConsulta, std::string& TextoBuscado,
   };
 
   std::vector<std::function<void()>> pasos;
+  // The steps run after this block: what they share lives as long as they do.
+  std::string join;
+  bool anywhere = false;
   if (rama == Rama::kArticulos) {
-    std::string join;
-    bool anywhere = false;
     pasos = {
         [&] {
           if (basic::Trim(TextoBuscado).empty() && app::gExigeClaveConsultaLike) {
