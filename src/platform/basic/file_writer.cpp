@@ -191,13 +191,18 @@ void LoteArchivos::Agregar(const std::string& ruta, std::string_view bytes) {
     archivos_.pop_back();
     ErrorAcceso(ruta, falla, rutina_);
   }
-  // The flush goes on while the caller prepares the next file (in this
-  // thread, at Confirmar, when no thread can be started).
-  try {
-    e.vaciado = std::thread([&e] {
-      if (fsync(e.fd) != 0) e.falla = errno;
-    });
-  } catch (const std::system_error&) {
+  // From the second file on, the flushes go on while the caller prepares the
+  // next file; a lone file is flushed in this thread at Confirmar (as is any
+  // for which no thread can be started).
+  if (archivos_.size() < 2) return;
+  for (EnCurso& f : archivos_) {
+    if (f.vaciado.joinable()) continue;
+    try {
+      f.vaciado = std::thread([&f] {
+        if (fsync(f.fd) != 0) f.falla = errno;
+      });
+    } catch (const std::system_error&) {
+    }
   }
 }
 

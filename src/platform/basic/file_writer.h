@@ -67,8 +67,9 @@ void EscribirArchivos(std::span<const ArchivoNuevo> archivos, ArchivoExistente e
 //   for (...) lote.Agregar(ruta, bytes);  // each written, its flush started
 //   lote.Confirmar();                     // all flushed, then renamed
 //
-// Agregar writes the file to its temporary file and starts its flush to disk
-// (the caller can prepare the next file meanwhile); it throws as
+// Agregar writes the file to its temporary file and, once the batch has two,
+// starts the flushes to disk (the caller can prepare the next file
+// meanwhile); it throws as
 // EscribirArchivo does (with Rehusar, error 58 for an existing target), and
 // then that file is not in the batch; the others stay in it.
 // Confirmar waits for every flush and only then renames the files into place
