@@ -164,8 +164,6 @@ void SubConsultaLike(std::string& TablaConsulta, std::string& TextoBuscado,
     }
   };
 
-  std::string join;       // articles: the price list's join
-  bool anywhere = false;  // articles: the text matches anywhere
   std::vector<std::function<void()>> pasos;
   // The steps run after this block: what they share lives as long as they do.
   std::string join;
