@@ -21,6 +21,9 @@ namespace {
 
 constexpr const char* kSource = "SQLite";
 constexpr size_t kTranslationCacheSize = 512;
+// Prepared statements kept for statements that run again (a form reads the
+// same settings and look-ups over and over).
+constexpr size_t kPreparedCacheSize = 128;
 
 [[noreturn]] void Fail(long number, const std::string& state, long native,
                        const std::string& message) {
@@ -461,6 +464,7 @@ class SqliteEngine : public Engine {
   }
 
   void Close() override {
+    ForgetPrepared();
     if (db_) {
       sqlite3_close_v2(db_);
       db_ = nullptr;
@@ -865,10 +869,28 @@ class SqliteEngine : public Engine {
     const bool changes_schema = StartsWithWord(sql, {"CREATE", "ALTER", "DROP"});
     const char* tail = sql.c_str();
     const char* end = tail + sql.size();
+    // Only a text that is one plain statement is kept prepared; it is taken
+    // out of the cache while it runs and put back once it has run well.
+    const bool reusable = !changes_schema && StartsWithWord(sql, {"SELECT", "INSERT", "UPDATE",
+                                                                  "DELETE", "REPLACE", "WITH"});
     while (tail < end) {
       Finalizer f;
       const char* next = nullptr;
-      Check(db_, sqlite3_prepare_v2(db_, tail, static_cast<int>(end - tail), &f.st, &next));
+      PreparedNode kept;
+      bool keep = false;
+      if (reusable && tail == sql.c_str()) {
+        auto it = prepared_.find(sql);
+        if (it != prepared_.end()) {
+          kept = prepared_.extract(it);
+          f.st = kept.mapped();
+          next = end;
+          keep = true;
+        }
+      }
+      if (!keep) {
+        Check(db_, sqlite3_prepare_v2(db_, tail, static_cast<int>(end - tail), &f.st, &next));
+        keep = reusable && f.st && tail == sql.c_str() && next == end;
+      }
       tail = next;
       if (!f.st) continue;  // blanks or a comment
       const int params = sqlite3_bind_parameter_count(f.st);
@@ -884,14 +906,43 @@ class SqliteEngine : public Engine {
         if (changes_rows) {
           outcome.records_affected = std::max(0L, outcome.records_affected) + sqlite3_changes(db_);
         }
+        if (keep) KeepPrepared(sql, f.st, kept);
         continue;
       }
       outcome.results.push_back(Fetch(f.st, ncols));
+      if (keep) KeepPrepared(sql, f.st, kept);
     }
     if (changes_schema) {
       columns_.clear();
       translations_.clear();
+      ForgetPrepared();
     }
+  }
+
+  using PreparedNode = std::unordered_map<std::string, sqlite3_stmt*>::node_type;
+
+  // Puts a statement that has run back into the cache, reset (no lock held,
+  // no values bound); `st` no longer owns it.
+  void KeepPrepared(const std::string& sql, sqlite3_stmt*& st, PreparedNode& node) {
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (prepared_.size() >= kPreparedCacheSize) ForgetPrepared();
+    bool inserted;
+    if (node) {
+      node.mapped() = st;
+      inserted = prepared_.insert(std::move(node)).inserted;
+    } else {
+      inserted = prepared_.emplace(sql, st).second;
+    }
+    // The same text prepared meanwhile (by a statement run inside this one)
+    // stays; this copy goes.
+    if (!inserted) sqlite3_finalize(st);
+    st = nullptr;
+  }
+
+  void ForgetPrepared() {
+    for (auto& [sql, st] : prepared_) sqlite3_finalize(st);
+    prepared_.clear();
   }
 
   ResultSet Fetch(sqlite3_stmt* st, int ncols) {
@@ -997,6 +1048,8 @@ class SqliteEngine : public Engine {
   // Set when a column look-up of the translation under way failed.
   bool columna_fallida_ = false;
   std::unordered_map<std::string, std::shared_ptr<const Translation>> translations_;
+  // Statements kept prepared, by their text; none of them is running.
+  std::unordered_map<std::string, sqlite3_stmt*> prepared_;
   std::map<std::string, std::map<std::string, ColumnKind>> columns_;
   std::vector<std::string> attached_;
 };

@@ -407,6 +407,31 @@ TEST_F(SqliteEngineTest, RewrittenStatementsFollowChangesOfTheTables) {
   EXPECT_EQ(Column(sql), std::vector<std::string>{"12"});
 }
 
+// Statements that run again are kept prepared: they still see what another
+// workstation changed meanwhile and hold no lock between runs (the other's
+// commit goes through at once); a failed run leaves the statement usable.
+TEST_F(SqliteEngineTest, AStatementRunAgainSeesWhatChangedElsewhere) {
+  const std::string sql = "SELECT DESCRIPCION FROM ARTICULOS with(nolock) WHERE CODIGO = 'B'";
+  EXPECT_EQ(Column(sql), std::vector<std::string>{"asado"});
+  EXPECT_EQ(Column(sql), std::vector<std::string>{"asado"});
+  adodb::Connection otro;
+  otro.Open(SqliteString("planta"));
+  otro.SetLockTimeout(1);
+  otro.BeginTrans();
+  otro.Execute("UPDATE ARTICULOS SET DESCRIPCION = 'vacio' WHERE CODIGO = 'B'");
+  otro.CommitTrans();
+  EXPECT_EQ(Column(sql), std::vector<std::string>{"vacio"});
+  const std::string repetido = "INSERT INTO ARTICULOS (CODIGO) VALUES ('B')";
+  EXPECT_THROW(cn.Execute(repetido), RuntimeError);
+  cn.Execute("DELETE FROM ARTICULOS WHERE CODIGO = 'B'");
+  EXPECT_EQ(Column(sql), std::vector<std::string>{});
+  long afectados = 0;
+  cn.Execute(repetido, &afectados);
+  EXPECT_EQ(afectados, 1);
+  EXPECT_THROW(cn.Execute(repetido), RuntimeError);
+  EXPECT_EQ(Column(sql), std::vector<std::string>{"<null>"});
+}
+
 TEST_F(SqliteEngineTest, AnAddedRowLearnsItsIdentity) {
   cn.Execute("CREATE TABLE REGISTRO (id INTEGER PRIMARY KEY AUTOINCREMENT, TEXTO VARCHAR(20))");
   cn.Execute("INSERT INTO REGISTRO (TEXTO) VALUES ('primero')");
