@@ -8,14 +8,12 @@
 #include <unistd.h>
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFont>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QUrl>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -59,25 +57,17 @@ using testsupport::FixtureServer;
 
 std::string T(const QString& s) { return s.toStdString(); }
 
-// Catches what the program opens in the browser.
-class Navegador : public QObject {
-  Q_OBJECT
+// Catches what the program opens in the browser: the process seam writes it
+// down instead of starting the desktop's opener.
+class Navegador {
  public:
-  Navegador() {
-    QDesktopServices::setUrlHandler("http", this, "Abrir");
-    QDesktopServices::setUrlHandler("https", this, "Abrir");
-    QDesktopServices::setUrlHandler("file", this, "Abrir");
-  }
-  ~Navegador() override {
-    QDesktopServices::unsetUrlHandler("http");
-    QDesktopServices::unsetUrlHandler("https");
-    QDesktopServices::unsetUrlHandler("file");
-  }
-  std::vector<std::string> abiertas;
- public slots:
-  void Abrir(const QUrl& url) {
-    abiertas.push_back(url.toString(QUrl::FullyEncoded).toStdString());
-  }
+  Navegador() : scope_(opener_) {}
+  const std::vector<std::string>& abiertas() const { return opener_.opened; }
+  void Olvidar() { opener_.opened.clear(); }
+
+ private:
+  basic::testing::RecordingOpener opener_;
+  basic::testing::ProcessScope scope_;
 };
 
 std::string Oferta(const std::string& commerce, const std::string& fecha, const std::string& precio,
@@ -470,14 +460,14 @@ TEST_F(LookupTest, ADoubleClickOpensOnlyWebAddresses) {
   // A web address opens.
   f_.ListView1->topLevelItem(1)->setSelected(true);
   productinfo::ListView1_DblClick(f_);
-  EXPECT_THAT(navegador.abiertas, ::testing::ElementsAre("http://dos.example/q"));
+  EXPECT_THAT(navegador.abiertas(), ::testing::ElementsAre("http://dos.example/q"));
   // A local file is refused.
   f_.ListView1->clearSelection();
   f_.ListView1->topLevelItem(2)->setSelected(true);
   avisos_.ExpectMsgBox("La oferta no tiene una direccion web valida para abrir.", 1, 16,
                        "Aviso al operador");
   productinfo::ListView1_DblClick(f_);
-  EXPECT_EQ(navegador.abiertas.size(), 1u);
+  EXPECT_EQ(navegador.abiertas().size(), 1u);
   avisos_.VerifyAndClear();
   bool cancelar = false;
   productinfo::ListView1_BeforeLabelEdit(cancelar);
@@ -492,10 +482,10 @@ TEST_F(LookupTest, TheGoogleButtonSearchesTheTrimmedDescriptionFormEncoded) {
       {"50% & más", "https://www.google.com/search?q=50%25+%26+m%C3%A1s"},
   };
   for (const auto& [descripcion, direccion] : casos) {
-    navegador.abiertas.clear();
+    navegador.Olvidar();
     f_.txtfields[1]->setText(QString::fromUtf8(descripcion));
     f_.CmdGoogle->click();
-    EXPECT_THAT(navegador.abiertas, ::testing::ElementsAre(direccion));
+    EXPECT_THAT(navegador.abiertas(), ::testing::ElementsAre(direccion));
   }
 }
 
@@ -699,5 +689,3 @@ TEST_F(LookupTest, DownloadingThePictureOfACode) {
 }
 
 }  // namespace
-
-#include "lookups_form_test.moc"

@@ -1,16 +1,24 @@
 #include "platform/basic/seams.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 
 namespace basic {
+
+bool Process::Open(const std::string& /*target*/) { return false; }
 
 namespace {
 
@@ -60,6 +68,24 @@ class SystemHost : public Host {
   }
 };
 
+bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  }
+  return true;
+}
+
+// What may be handed to the desktop's opener: a web address, or a document by
+// its absolute path (never something the opener could take for an option or
+// for another kind of address).
+bool MayOpen(const std::string& target) {
+  if (target.empty() || target.find_first_of("\r\n", 0) != std::string::npos) return false;
+  if (target.front() == '/') return true;
+  return (StartsWithNoCase(target, "http://") || StartsWithNoCase(target, "https://")) &&
+         target.size() > target.find("://") + 3;
+}
+
 class SystemProcess : public Process {
  public:
   void End(int code) override {
@@ -67,6 +93,31 @@ class SystemProcess : public Process {
     std::cerr.flush();
     std::fflush(nullptr);
     std::exit(code);
+  }
+  // The desktop's opener (as the toolkit's own desktop services use) in a
+  // session of its own, with no input; a thread reaps it.
+  bool Open(const std::string& target) override {
+    if (!MayOpen(target)) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    std::string opener = "xdg-open";
+    std::string argument = target;
+    char* argv[] = {opener.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, "xdg-open", &actions, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) return false;
+    std::thread([pid] {
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+    return true;
   }
 };
 

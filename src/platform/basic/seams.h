@@ -43,6 +43,11 @@ class Process {
   virtual ~Process() = default;
   // Ends the program. The system's implementation does not return.
   virtual void End(int code) = 0;
+  // Opens a web address (http or https) or a document (an absolute path) with
+  // the desktop's program for it, without waiting for it; false when nothing
+  // was started. The system's implementation hands it to the desktop's opener
+  // and refuses anything else; a double that does not override it opens nothing.
+  virtual bool Open(const std::string& target);
 };
 
 Clock& GetClock();

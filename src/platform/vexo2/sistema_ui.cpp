@@ -1,5 +1,4 @@
 // The members of Sistema that act on windows or start other programs.
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -9,6 +8,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/basic/seams.h"
 #include "platform/basic/text.h"
 #include "platform/vexo2/sistema.h"
 
@@ -33,6 +33,13 @@ bool LooksLikeAddress(const QString& target) {
   return target.contains("://") || target.startsWith("mailto:", Qt::CaseInsensitive);
 }
 
+// Only web addresses are opened: any other kind (mail, local files by address,
+// other programs' schemes) could start something on this machine.
+bool IsWebAddress(const QUrl& url) {
+  const QString scheme = url.scheme().toLower();
+  return url.isValid() && !url.host().isEmpty() && (scheme == "http" || scheme == "https");
+}
+
 }  // namespace
 
 // A form larger than the screen's free area is made to fit it and brought
@@ -52,9 +59,10 @@ void Sistema::AjustarFormularioMDI(QWidget* form) {
   form->move(x, y);
 }
 
-// Opens a document, folder or web address with the desktop's program for it,
-// or starts a program with its parameters. Only the verb "open" (or none) is
-// known here. The show mode has no equivalent on this desktop and is not used.
+// Opens a document, folder or web address (http or https only) with the
+// desktop's program for it, through the process seam, or starts a program with
+// its parameters. Only the verb "open" (or none) is known here. The show mode
+// has no equivalent on this desktop and is not used.
 long Sistema::EjecutarShell(QWidget* /*window*/, const std::string& verbo,
                             const std::string& archivo, const std::string& parametros,
                             const std::string& carpeta, int /*modo*/) {
@@ -67,7 +75,11 @@ long Sistema::EjecutarShell(QWidget* /*window*/, const std::string& verbo,
     return kShellFileNotFound;
   }
   if (LooksLikeAddress(target)) {
-    return QDesktopServices::openUrl(QUrl(target)) ? kShellDone : kShellNoAssociation;
+    const QUrl url(target);
+    if (!IsWebAddress(url)) return kShellNoAssociation;
+    return basic::GetProcess().Open(url.toString(QUrl::FullyEncoded).toStdString())
+               ? kShellDone
+               : kShellNoAssociation;
   }
   const QString folder = QString::fromStdString(basic::Trim(carpeta));
   const QFileInfo file(folder.isEmpty() ? QDir::current() : QDir(folder), target);
@@ -81,9 +93,8 @@ long Sistema::EjecutarShell(QWidget* /*window*/, const std::string& verbo,
         folder.isEmpty() ? file.absolutePath() : folder);
     return started ? kShellDone : kShellNoAssociation;
   }
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()))
-             ? kShellDone
-             : kShellNoAssociation;
+  return basic::GetProcess().Open(file.absoluteFilePath().toStdString()) ? kShellDone
+                                                                         : kShellNoAssociation;
 }
 
 }  // namespace vexo2

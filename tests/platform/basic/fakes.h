@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/basic/seams.h"
 
@@ -38,6 +39,30 @@ class FakeHost : public Host {
   }
   std::string ProgramFolder() override { return program_folder; }
   std::string ExecutableName() override { return "utbovrix"; }
+};
+
+// A process seam that writes down what the program asks it to open (and
+// every End) instead of doing it; Open answers `opens`.
+class RecordingOpener : public Process {
+ public:
+  std::vector<std::string> opened;
+  std::vector<int> ends;
+  bool opens = true;
+
+  void End(int code) override { ends.push_back(code); }
+  bool Open(const std::string& target) override {
+    opened.push_back(target);
+    return opens;
+  }
+};
+
+// Installs a process seam for the lifetime of the object.
+class ProcessScope {
+ public:
+  explicit ProcessScope(Process& process) { SetProcess(&process); }
+  ~ProcessScope() { SetProcess(nullptr); }
+  ProcessScope(const ProcessScope&) = delete;
+  ProcessScope& operator=(const ProcessScope&) = delete;
 };
 
 // An empty folder named after the running test, removed with everything in it

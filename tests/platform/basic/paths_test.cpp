@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "platform/basic/fakes.h"
@@ -16,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing::FakeHost;
+using testing::ScratchFolder;
 
 class PathsTest : public ::testing::Test {
  protected:
@@ -109,6 +114,58 @@ TEST(SeamsTest, EndProgramAsksTheProcessSeamAndUnwinds) {
   }
   SetProcess(nullptr);
   EXPECT_EQ(process.codes, std::vector<int>{3});
+}
+
+// The system's opener hands web addresses and absolute paths, as one argument,
+// to the desktop's opener found on the PATH (here a script that writes down
+// what it got), and refuses anything else without starting it.
+TEST(SeamsTest, TheSystemOpenerStartsTheDesktopsOpenerOnlyForWebAddressesAndDocuments) {
+  ScratchFolder scratch;
+  const fs::path opener = scratch.path() / "xdg-open";
+  const fs::path got = scratch.path() / "abierto";
+  {
+    std::ofstream script(opener);
+    script << "#!/bin/sh\nprintf '%s|' \"$@\" >> '" << got.string() << "'\n";
+  }
+  fs::permissions(opener, fs::perms::owner_all);
+  const char* old_path = std::getenv("PATH");
+  const std::string saved = old_path != nullptr ? old_path : "";
+  setenv("PATH", scratch.path().c_str(), 1);
+  struct Case {
+    std::string target;
+    bool opened;
+  };
+  const Case cases[] = {
+      {"https://example.org/a%20b?q=1&r=2", true},
+      {"HTTP://example.org/", true},
+      {"/home/operador/informe.txt", true},
+      {"", false},
+      {"-x", false},
+      {"file:///etc/passwd", false},
+      {"mailto:a@example.org", false},
+      {"ftp://example.org/", false},
+      {"http://", false},
+      {"informe.txt", false},
+  };
+  const auto recorded = [&] {
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(got, ec);
+    return ec ? uintmax_t{0} : size;
+  };
+  std::string expected;
+  for (const Case& c : cases) {
+    EXPECT_EQ(GetProcess().Open(c.target), c.opened) << c.target;
+    if (!c.opened) continue;
+    expected += c.target + "|";
+    // One at a time, so the record keeps their order.
+    for (int i = 0; i < 500 && recorded() < expected.size(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  setenv("PATH", saved.c_str(), 1);
+  std::ifstream in(got);
+  const std::string record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(record, expected);
 }
 
 TEST(SeamsTest, SystemSeams) {

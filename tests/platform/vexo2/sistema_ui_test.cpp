@@ -1,45 +1,67 @@
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QObject>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QUrl>
 #include <QWidget>
+#include <string>
+#include <vector>
 
+#include "platform/basic/fakes.h"
 #include "platform/vexo2/sistema.h"
 
 namespace {
 
-// Takes the addresses the desktop would open.
-class UrlCatcher : public QObject {
-  Q_OBJECT
+using basic::testing::ProcessScope;
+using basic::testing::RecordingOpener;
 
- public:
-  explicit UrlCatcher(const QString& scheme) : scheme_(scheme) {
-    QDesktopServices::setUrlHandler(scheme_, this, "Open");
+// Only web addresses reach the process seam, encoded; anything else that looks
+// like an address is refused without opening anything.
+TEST(SistemaUiTest, OpensOnlyWebAddressesThroughTheProcessSeam) {
+  RecordingOpener opener;
+  ProcessScope scope(opener);
+  struct Case {
+    std::string file;
+    long result;
+    std::string opened;
+  };
+  const Case cases[] = {
+      {"https://example.org/a b", 33, "https://example.org/a%20b"},
+      {"\"HTTP://example.org/x?q=1\"", 33, "http://example.org/x?q=1"},
+      {"file:///etc/passwd", 31, ""},
+      {"mailto:a@example.org", 31, ""},
+      {"ftp://example.org/", 31, ""},
+      {"smb://servidor/carpeta", 31, ""},
+      {"http:///sin-host", 31, ""},
+  };
+  for (const Case& c : cases) {
+    opener.opened.clear();
+    EXPECT_EQ(vexo2::Sistema().EjecutarShell(nullptr, "open", c.file, "", "", 0), c.result)
+        << c.file;
+    EXPECT_EQ(opener.opened,
+              c.opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.opened})
+        << c.file;
   }
-  ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(scheme_); }
-  QList<QUrl> opened;
+  // The seam could not start the opener.
+  opener.opens = false;
+  EXPECT_EQ(vexo2::Sistema().EjecutarShell(nullptr, "", "https://example.org", "", "", 0), 31);
+}
 
- public slots:
-  void Open(const QUrl& url) { opened << url; }
-
- private:
-  QString scheme_;
-};
-
-TEST(SistemaUiTest, OpensAWebAddress) {
-  UrlCatcher catcher("https");
-  const long result =
-      vexo2::Sistema().EjecutarShell(nullptr, "open", "https://example.org/a b", "", "", 0);
-  EXPECT_GT(result, 32);
-  ASSERT_EQ(catcher.opened.size(), 1);
-  EXPECT_EQ(catcher.opened[0].host(), "example.org");
+// A document opens with the desktop's program through the seam, by its full path.
+TEST(SistemaUiTest, OpensADocumentThroughTheProcessSeam) {
+  RecordingOpener opener;
+  ProcessScope scope(opener);
+  QTemporaryDir folder;
+  QFile document(QDir(folder.path()).filePath("informe.txt"));
+  ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+  document.close();
+  EXPECT_EQ(vexo2::Sistema().EjecutarShell(nullptr, "", "informe.txt", "",
+                                           folder.path().toStdString(), 1),
+            33);
+  EXPECT_EQ(opener.opened, std::vector<std::string>{document.fileName().toStdString()});
 }
 
 TEST(SistemaUiTest, FailuresAnswerAtMost32) {
@@ -88,5 +110,3 @@ TEST(SistemaUiTest, AFormLargerThanTheScreenIsMadeToFit) {
 }
 
 }  // namespace
-
-#include "sistema_ui_test.moc"
