@@ -90,12 +90,15 @@ const std::vector<std::string>& ProgramasConFamiliasReales() {
 }
 
 bool PuedeCambiarConSinonimos(std::string_view sql) {
-  for (size_t i = 0; i < sql.size(); ++i) {
-    // Every name starts with one of these: the others are passed at once.
-    const char c = MayusculaAscii(sql[i]);
-    if (c != '@' && c != 'M' && c != 'V' && c != 'A') continue;
+  // Every name holds a "_" one or two characters after its start (the marker
+  // starts with "@"): only the few places next to those characters are
+  // compared.
+  for (size_t p = sql.find_first_of("_@"); p != std::string_view::npos;
+       p = sql.find_first_of("_@", p + 1)) {
     for (std::string_view nombre : kNombresAfectados) {
-      if (nombre[0] == c && EstaEn(sql, i, nombre)) return true;
+      const size_t k = nombre[0] == '@' ? 0 : nombre.find('_');
+      if ((nombre[0] == '@') != (sql[p] == '@') || p < k) continue;
+      if (EstaEn(sql, p - k, nombre)) return true;
     }
   }
   return false;
