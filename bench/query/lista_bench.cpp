@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <cstdlib>
@@ -56,6 +58,26 @@ class Base {
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
         "INSERT INTO BENCH_ARTICULOS SELECT printf('%25d', i), printf('ARTICULO %06d', i), "
         "i * 1.25, i % 17, i % 5, printf('R%03d', i % 100) FROM n");
+  }
+  // Article thumbnails for the first `n` articles, and the settings that
+  // show them; off again with n = 0.
+  void Miniaturas(long n) {
+    cn_->Execute(
+        "DELETE FROM TA_CONFIGURACION WHERE CLAVE IN ('ConsultaArticuloConImagen', "
+        "'RUTAIMAGENES')");
+    if (n == 0) return;
+    cn_->Execute(
+        "INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, valoraux) VALUES "
+        "('ConsultaArticuloConImagen','DATOS','SI','0'),('RUTAIMAGENES','DATOS','img','')");
+    const std::filesystem::path carpeta = carpeta_ / "img" / "thumbs0";
+    std::filesystem::create_directories(carpeta);
+    QImage imagen(16, 16, QImage::Format_RGB32);
+    imagen.fill(Qt::darkGreen);
+    for (long i = 1; i <= n; ++i) {
+      const QString ruta =
+          QString::fromStdString((carpeta / (std::to_string(i) + ".bmp")).string());
+      if (!QFile::exists(ruta)) imagen.save(ruta, "BMP");
+    }
   }
   ~Base() {
     data::gDB_Dll().gOpenFlag = false;
@@ -111,6 +133,19 @@ void BM_LlenarLista(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LlenarLista)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A list of article rows with their thumbnails: 1,000 and 5,000 rows.
+void BM_Miniaturas(benchmark::State& state) {
+  LaBase().Miniaturas(5000);
+  for (auto _ : state) {
+    query::Lib_FrmCons3 form;
+    form.sql = Sentencia(state.range(0));
+    form.Form_Load();
+    if (form.ClavesImagenes().size() != state.range(0)) state.SkipWithError("thumbnails");
+  }
+  LaBase().Miniaturas(0);
+}
+BENCHMARK(BM_Miniaturas)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The texts of the list's first column, scanned as a plain prefix search.
 void BM_PrefijoDesnudo(benchmark::State& state) {
