@@ -79,6 +79,12 @@ class Base {
       if (!QFile::exists(ruta)) imagen.save(ruta, "BMP");
     }
   }
+  // Makes it the program's connection (the panel's benchmarks use others).
+  void Usar() {
+    data::gDB_Dll().SetCnn(cn_);
+    data::gDB_Dll().gOpenFlag = true;
+    data::gDB_Dll().gEsAdmin = true;
+  }
   ~Base() {
     data::gDB_Dll().gOpenFlag = false;
     data::gDB_Dll().SetCnn(std::make_shared<adodb::Connection>());
@@ -93,6 +99,7 @@ class Base {
 
 Base& LaBase() {
   static Base base;
+  base.Usar();
   return base;
 }
 
