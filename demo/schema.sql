@@ -206,7 +206,14 @@ CREATE TABLE V_MV_TROPA (
   FechaDte            DATETIME NULL,
   codigodestino       VARCHAR(10) COLLATE SQLSRV NULL,
   FECHAHORAFINROMANEO DATETIME NULL,
-  idEnvio             INTEGER NULL
+  idEnvio             INTEGER NULL,
+  -- What the lot look-up shows: transit document, truck plate, driver,
+  -- waybill and the seller's tax number.
+  Dte                 VARCHAR(20) COLLATE SQLSRV NULL,
+  Patente             VARCHAR(10) COLLATE SQLSRV NULL,
+  Chofer              VARCHAR(60) COLLATE SQLSRV NULL,
+  NroGuia             VARCHAR(20) COLLATE SQLSRV NULL,
+  CuitVendedor        VARCHAR(13) COLLATE SQLSRV NULL
 );
 CREATE INDEX IX_V_MV_TROPA_FECHADTE ON V_MV_TROPA (FechaDte);
 CREATE INDEX IX_V_MV_TROPA_TROPA ON V_MV_TROPA (IdTropa, IdPlanillaMatanza);

@@ -2,8 +2,10 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "demo_seed_util.h"
+#include "platform/adodb/recordset.h"
 
 namespace demo {
 
@@ -142,6 +144,48 @@ void SeedLookUps(adodb::Connection& cn, const SeedOptions& options, seed::Random
   }
 }
 
+// The lot look-up's columns of the lots the main road wrote: transit
+// document, truck plate, driver, waybill and the seller's tax number. Each
+// lot draws from a generator seeded by its own row id, so these values
+// depend only on the lot and no other row of the demo changes.
+void SeedLotDetails(adodb::Connection& cn, const SeedOptions& options) {
+  static constexpr std::array<const char*, 6> kChoferes = {
+      "Ramon Quiroga", "Hugo Medina", "Oscar Vera", "Raul Funes", "Walter Ibarra", "Jorge Lamas"};
+  std::vector<long> ids;
+  {
+    auto rs = cn.Execute("SELECT Id FROM V_MV_TROPA ORDER BY Id");
+    for (; !rs->Eof(); rs->MoveNext()) ids.push_back(rs->Fields()[0L].Value().ToLong());
+  }
+  for (long id : ids) {
+    seed::Random r(options.seed ^ 0x54524F504153ull ^ (static_cast<uint64_t>(id) << 20));
+    // Plates in the old (ABC123) and the new (AB123CD) form.
+    const auto letra = [&r] { return static_cast<char>('A' + r.Between(0, 25)); };
+    std::string patente;
+    if (r.Percent(60)) {
+      patente = {letra(), letra(), letra()};
+      patente += Num(r.Between(100, 999));
+    } else {
+      patente = {letra(), letra()};
+      patente += Num(r.Between(100, 999));
+      patente += {letra(), letra()};
+    }
+    // A seller's CUIT with its check digit.
+    const std::string cuerpo = (r.Percent(70) ? "20" : "30") + Num(r.Between(10000000, 39999999));
+    static constexpr std::array<int, 10> kPesos = {5, 4, 3, 2, 7, 6, 5, 4, 3, 2};
+    int suma = 0;
+    for (size_t i = 0; i < kPesos.size(); ++i) suma += (cuerpo[i] - '0') * kPesos[i];
+    const int digito = (11 - suma % 11) % 11;
+    const std::string cuit =
+        cuerpo.substr(0, 2) + "-" + cuerpo.substr(2) + "-" + Num(digito == 10 ? 9 : digito);
+    char guia[24];
+    std::snprintf(guia, sizeof guia, "%04ld-%08ld", r.Between(1, 12), r.Between(1, 99999));
+    cn.Execute("UPDATE V_MV_TROPA SET Dte = " + Text(Num(r.Between(10000000, 99999999))) +
+               ", Patente = " + Text(patente) + ", Chofer = " + Text(r.Pick(kChoferes)) +
+               ", NroGuia = " + Text(guia) + ", CuitVendedor = " + Text(cuit) +
+               " WHERE Id = " + Num(id));
+  }
+}
+
 }  // namespace
 
 void SeedQueryTables(adodb::Connection& cn, const SeedOptions& options) {
@@ -150,6 +194,7 @@ void SeedQueryTables(adodb::Connection& cn, const SeedOptions& options) {
   (void)r;
   seed::Random lookups(options.seed ^ 0x4C4F4F4B5550ull);
   SeedLookUps(cn, options, lookups);
+  SeedLotDetails(cn, options);
 }
 
 }  // namespace demo

@@ -43,7 +43,7 @@ struct FormularioMostrado {
 class ConsultaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    db_ = std::make_unique<testsupport::TestDb>();
+    db_ = std::make_unique<testsupport::TestDb>(opciones_);
     cn_ = std::make_shared<adodb::Connection>();
     cn_->Open(db_->ConnectionString());
     data::gDB_Dll().SetCnn(cn_);
@@ -156,6 +156,7 @@ class ConsultaTest : public ::testing::Test {
     mostrados_.push_back(std::move(m));
   }
 
+  testsupport::TestDbOptions opciones_;  // a derived fixture may ask for the demo rows
   testsupport::ScriptedPrompts prompts_;
   std::unique_ptr<testsupport::TestDb> db_;
   std::shared_ptr<adodb::Connection> cn_;

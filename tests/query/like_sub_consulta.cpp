@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "consulta_prueba.h"
+#include "platform/basic/text.h"
 #include "query/consulta_like.h"
 
 namespace query {
@@ -47,11 +48,6 @@ class LikeTest : public prueba::ConsultaTest {
     Ejecutar("INSERT INTO V_MA_EMAIL VALUES ('Alta cliente','x','a@b'),('Baja cliente','y','c@d')");
     Ejecutar("INSERT INTO V_TA_TECNICOS VALUES ('T1','Jose Diaz'),('T2','Rosa Paz')");
     Ejecutar("INSERT INTO V_TA_TAREAS VALUES ('1','Limpieza'),('2','Desposte')");
-    // The tropa look-up's columns.
-    for (const char* c : {"Dte VARCHAR(20)", "Patente VARCHAR(10)", "Chofer VARCHAR(60)",
-                          "NroGuia VARCHAR(20)", "CuitVendedor VARCHAR(13)"}) {
-      Ejecutar(std::string("ALTER TABLE V_MV_TROPA ADD COLUMN ") + c);
-    }
     Ejecutar(
         "INSERT INTO V_MV_TROPA (Id, IdTropa, IdPlanillaMatanza, Dte, Patente) VALUES "
         "(7,100,1,'DTE-123','AB123'),(8,101,1,'DTE-456','CD456')");
@@ -432,6 +428,45 @@ TEST_F(LikeTest, AnUnreadableMaskFileIsReportedUnderTheProceduresName) {
   ASSERT_EQ(prompts_.Records().size(), 1u);
   const testsupport::PromptRecord& p = prompts_.Records()[0];
   EXPECT_THAT(p.title + " " + p.text, ::testing::HasSubstr("SubConsultaLike"));
+}
+
+// The generated demo's own lots, with the masks start-up writes (no tropa
+// record among them): the tropa mask is added and the look-up reads the
+// schema's columns (an error there would
+// reach the scripted prompts and fail the test).
+class LikeDemoTest : public prueba::ConsultaTest {
+ protected:
+  LikeDemoTest() { opciones_.seed = true; }
+  std::string Dte(long id) {
+    adodb::Recordset rs;
+    rs.Open("SELECT Dte FROM V_MV_TROPA WHERE Id = " + std::to_string(id), *cn_);
+    return rs.Fields()[0].Value().ToString();
+  }
+};
+
+TEST_F(LikeDemoTest, TheDemoLotsAreListedAndFoundByTheirTransitDocument) {
+  const std::string dte = Dte(5);
+  ASSERT_FALSE(dte.empty());
+  Mascaras(MascarasPorDefecto());
+  ElegirFila(1, dte);
+  std::string tabla = "V_MV_TROPA", texto, elegido, id, extra2, extra3;
+  SubConsultaLike(tabla, texto, elegido, 0, false, "", id, extra2, extra3);
+  ASSERT_EQ(mostrados_.size(), 1u);
+  EXPECT_EQ(mostrados_[0].filas, Filas("V_MV_TROPA"));
+  EXPECT_GT(mostrados_[0].filas, 0);
+  EXPECT_EQ(elegido, dte);
+  EXPECT_EQ(basic::Trim(id), "5");
+
+  // A piece of the document finds the lot.
+  mostrados_.clear();
+  ElegirFila(1, dte);
+  texto = dte.substr(2, 4);
+  SubConsultaLike(tabla, texto, elegido, 0, false, "", id, extra2, extra3);
+  ASSERT_EQ(mostrados_.size(), 1u);
+  EXPECT_GE(mostrados_[0].filas, 1);
+  EXPECT_EQ(elegido, dte);
+  EXPECT_EQ(basic::Trim(id), "5");
+  prompts_.VerifyAndClear();
 }
 
 }  // namespace

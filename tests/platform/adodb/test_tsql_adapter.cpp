@@ -184,10 +184,12 @@ TEST_F(TsqlAdapterTest, StatementsOfTheSystemBecomeSqliteAndRun) {
        "10:00:00','31/12/2026')",
        "INSERT INTO AUX_ERR (Proceso,Fecha,Descripcion) VALUES ('p','2026-03-16 "
        "10:00:00','31/12/2026')"},
-      {"dates by position in an insert",
-       "INSERT INTO V_MV_TROPA VALUES (900, 1, 2, 2026, '16/03/2026', '01/02', '16/03/2026 "
+      {"dates in an insert naming the lot's columns",
+       "INSERT INTO V_MV_TROPA (Id, IdTropa, IdPlanillaMatanza, Anio, FechaDte, codigodestino, "
+       "FECHAHORAFINROMANEO, idEnvio) VALUES (900, 1, 2, 2026, '16/03/2026', '01/02', '16/03/2026 "
        "12:00:00', NULL)",
-       "INSERT INTO V_MV_TROPA VALUES (900, 1, 2, 2026, '2026-03-16 00:00:00', '01/02', "
+       "INSERT INTO V_MV_TROPA (Id, IdTropa, IdPlanillaMatanza, Anio, FechaDte, codigodestino, "
+       "FECHAHORAFINROMANEO, idEnvio) VALUES (900, 1, 2, 2026, '2026-03-16 00:00:00', '01/02', "
        "'2026-03-16 12:00:00', NULL)"},
       {"dates in every row of a multi-row insert",
        "INSERT INTO AUX_ERR (Proceso,Fecha,Descripcion) VALUES ('a','16/03/2026','01/02/2026'), "
@@ -195,10 +197,13 @@ TEST_F(TsqlAdapterTest, StatementsOfTheSystemBecomeSqliteAndRun) {
        "INSERT INTO AUX_ERR (Proceso,Fecha,Descripcion) VALUES ('a','2026-03-16 "
        "00:00:00','01/02/2026'), ('b','2026-03-17 10:00:00','02/02/2026'),('c', '2026-03-18 "
        "09:05:07', '03/02/2026')"},
-      {"dates by position in every row",
-       "INSERT INTO V_MV_TROPA VALUES (901, 1, 2, 2026, '16/03/2026', '01/02', NULL, NULL), "
+      {"dates in every row of an insert naming the lot's columns",
+       "INSERT INTO V_MV_TROPA (Id, IdTropa, IdPlanillaMatanza, Anio, FechaDte, codigodestino, "
+       "FECHAHORAFINROMANEO, idEnvio) VALUES (901, 1, 2, 2026, '16/03/2026', '01/02', NULL, NULL), "
        "(902, 1, 2, 2026, '17/03/26', '01/02', '17/03/2026 12:00', NULL)",
-       "INSERT INTO V_MV_TROPA VALUES (901, 1, 2, 2026, '2026-03-16 00:00:00', '01/02', NULL, "
+       "INSERT INTO V_MV_TROPA (Id, IdTropa, IdPlanillaMatanza, Anio, FechaDte, codigodestino, "
+       "FECHAHORAFINROMANEO, idEnvio) VALUES (901, 1, 2, 2026, '2026-03-16 00:00:00', '01/02', "
+       "NULL, "
        "NULL), (902, 1, 2, 2026, '2026-03-17 00:00:00', '01/02', '2026-03-17 12:00:00', NULL)"},
       {"two-digit years compared and set",
        "UPDATE V_TA_TPV SET ULTIMA_DETECCION = '16/03/26 9:05' WHERE ULTIMA_DETECCION < "
