@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QFont>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -17,7 +18,9 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "platform/basic/file_writer.h"
 #include "platform/basic/regional.h"
+#include "platform/basic/runtime_error.h"
 #include "platform/basic/seams.h"
 #include "platform/basic/steps.h"
 #include "platform/basic/text.h"
@@ -218,20 +221,51 @@ QTreeWidgetItem* AddGetPriceListItem(FormularioArticulo& formulario, QTreeWidget
   return fila;
 }
 
+namespace {
+
+// One shop's icon for the list: the cached file, or else the service's icon,
+// decoded once and handed to `lote` (the icons of one look-up are written
+// together). A failure is shown as the routine's; False when there is no icon.
+bool TraerIcono(FormularioArticulo& formulario, const std::string& commerce,
+                const std::string& iconFile, basic::LoteArchivos& lote, QImage& icono) {
+  bool disponible = false;
+  basic::RunSteps(
+      {[&] {
+        if (EsArchivoCacheado(iconFile)) {
+          icono = LeerImagen(iconFile);
+          disponible = true;
+          return;
+        }
+        std::string bytes;
+        std::string mensaje;
+        if (!formulario.Cliente().FetchCommerceFavIcon(commerce, bytes, icono, mensaje, "ICO")) {
+          return;
+        }
+        // An icon that cannot be kept is not shown, as before it
+        // was kept on its own.
+        try {
+          lote.Agregar(iconFile, bytes);
+          disponible = true;
+        } catch (const basic::RuntimeError&) {
+        }
+      }},
+      Informe("TryGetFavIconCommerce"));
+  return disponible;
+}
+
+}  // namespace
+
 bool TryGetFavIconCommerce(FormularioArticulo& formulario, const std::string& commerce,
                            const std::string& iconFile) {
-  bool disponible = false;
-  basic::RunSteps({[&] {
-                    if (EsArchivoCacheado(iconFile)) {
-                      disponible = true;
-                      return;
-                    }
-                    std::string mensaje;
-                    disponible = formulario.Cliente().DownloadCommerceFavIcon(commerce, iconFile,
-                                                                              mensaje, "ICO");
-                  }},
-                  Informe("TryGetFavIconCommerce"));
-  return disponible;
+  basic::LoteArchivos lote(basic::ArchivoExistente::Reemplazar, "DownloadCommerceFavIcon");
+  QImage icono;
+  if (!TraerIcono(formulario, commerce, iconFile, lote, icono)) return false;
+  try {
+    lote.Confirmar();
+  } catch (const basic::RuntimeError&) {
+    return false;
+  }
+  return true;
 }
 
 std::string ObtenerDescMaestra2025(FormularioArticulo& formulario, std::string& Codigo,
@@ -248,6 +282,8 @@ std::string ObtenerDescMaestra2025(FormularioArticulo& formulario, std::string& 
   std::string ruta;
   size_t icono = 0;
   std::set<std::string> pedidos;  // shops whose icon was asked for in this look-up
+  // The icons this look-up downloads, written together once all are in.
+  basic::LoteArchivos iconosNuevos(basic::ArchivoExistente::Reemplazar, "DownloadCommerceFavIcon");
   size_t fila = 0;
   basic::Currency mejorPrecio;
   int mejorFila = -1;
@@ -364,8 +400,18 @@ std::string ObtenerDescMaestra2025(FormularioArticulo& formulario, std::string& 
               ++icono;
               if (imagenes.Contains(key) || !pedidos.insert(key).second) continue;
               const std::string archivo = carpeta + NombreArchivoSeguro(commerce) + "fav-icon.ico";
-              if (!TryGetFavIconCommerce(formulario, commerce, archivo)) continue;
-              imagenes.Add(key, LeerImagen(archivo));
+              QImage imagen;
+              if (!TraerIcono(formulario, commerce, archivo, iconosNuevos, imagen)) continue;
+              imagenes.Add(key, imagen);
+            }
+          },
+          [&] {
+            if (!sigue()) return;
+            // The icons are shown from memory already: one that cannot be put
+            // in place is fetched again by the next look-up.
+            try {
+              iconosNuevos.Confirmar();
+            } catch (const basic::RuntimeError&) {
             }
           },
           // The rows.

@@ -195,20 +195,27 @@ bool ProductInfoClient::GetProductInfo(std::string EAN) {
     }
     ErrMessage = Limpio(reply);
     return false;
-  } catch (const basic::RuntimeError& e) {
-    ErrMessage = Limpio(e.Description());
-  } catch (const std::exception& e) {
-    ErrMessage = Limpio(e.what());
+  } catch (const std::exception&) {
+    ErrMessage = TextoDelError();
   }
   return false;
 }
 
-bool ProductInfoClient::Download(const std::string& address, std::size_t cap,
-                                 const std::string& Filename, std::string& ErrMessage,
-                                 const char* routine) {
+std::string ProductInfoClient::TextoDelError() const {
+  try {
+    throw;
+  } catch (const basic::RuntimeError& e) {
+    return Limpio(e.Description());
+  } catch (const std::exception& e) {
+    return Limpio(e.what());
+  }
+}
+
+bool ProductInfoClient::Traer(const std::string& address, std::size_t cap, std::string& cuerpo,
+                              QImage& imagen, std::string& ErrMessage) {
   ErrMessage.clear();
   try {
-    const http::Respuesta r = http::GetCliente().Get(address, http::Limites{.max_cuerpo = cap});
+    http::Respuesta r = http::GetCliente().Get(address, http::Limites{.max_cuerpo = cap});
     if (!r.Completa()) {
       ErrMessage = Limpio(r.descripcion);
       return false;
@@ -218,18 +225,32 @@ bool ProductInfoClient::Download(const std::string& address, std::size_t cap,
       return false;
     }
     // Only a picture is kept: an error page must never become a cached picture.
-    if (QImage::fromData(
-            QByteArray::fromRawData(r.cuerpo.data(), static_cast<qsizetype>(r.cuerpo.size())))
-            .isNull()) {
+    // The picture is a deep copy: the body may go once it is decoded.
+    imagen = QImage::fromData(
+        QByteArray::fromRawData(r.cuerpo.data(), static_cast<qsizetype>(r.cuerpo.size())));
+    if (imagen.isNull()) {
       ErrMessage = "La respuesta del servidor no es una imagen";
       return false;
     }
-    basic::EscribirArchivo(Filename, r.cuerpo, basic::ArchivoExistente::Reemplazar, routine);
+    cuerpo = std::move(r.cuerpo);
     return true;
-  } catch (const basic::RuntimeError& e) {
-    ErrMessage = Limpio(e.Description());
-  } catch (const std::exception& e) {
-    ErrMessage = Limpio(e.what());
+  } catch (const std::exception&) {
+    ErrMessage = TextoDelError();
+  }
+  return false;
+}
+
+bool ProductInfoClient::Download(const std::string& address, std::size_t cap,
+                                 const std::string& Filename, std::string& ErrMessage,
+                                 const char* routine) {
+  std::string cuerpo;
+  QImage imagen;
+  if (!Traer(address, cap, cuerpo, imagen, ErrMessage)) return false;
+  try {
+    basic::EscribirArchivo(Filename, cuerpo, basic::ArchivoExistente::Reemplazar, routine);
+    return true;
+  } catch (const std::exception&) {
+    ErrMessage = TextoDelError();
   }
   return false;
 }
@@ -248,11 +269,9 @@ bool ProductInfoClient::DownloadProductImage(const std::string& EAN, const std::
   return Download(address, http::kMaxImagen, Filename, ErrMessage, "DownloadProductImage");
 }
 
-bool ProductInfoClient::DownloadCommerceFavIcon(const std::string& commerce,
-                                                const std::string& Filename,
-                                                std::string& ErrMessage,
-                                                const std::optional<std::string>& Format) {
-  std::string address;
+bool ProductInfoClient::FavIconAddress(const std::string& commerce,
+                                       const std::optional<std::string>& Format,
+                                       std::string& address, std::string& ErrMessage) const {
   try {
     address = URL_SERVICE + "/CommerceFavIcon/" + Segmento(commerce) + Query() +
               (Format ? "&format=ICO" : "");
@@ -263,7 +282,24 @@ bool ProductInfoClient::DownloadCommerceFavIcon(const std::string& commerce,
     ErrMessage = e.Description();
     return false;
   }
+  return true;
+}
+
+bool ProductInfoClient::DownloadCommerceFavIcon(const std::string& commerce,
+                                                const std::string& Filename,
+                                                std::string& ErrMessage,
+                                                const std::optional<std::string>& Format) {
+  std::string address;
+  if (!FavIconAddress(commerce, Format, address, ErrMessage)) return false;
   return Download(address, http::kMaxIcono, Filename, ErrMessage, "DownloadCommerceFavIcon");
+}
+
+bool ProductInfoClient::FetchCommerceFavIcon(const std::string& commerce, std::string& bytes,
+                                             QImage& icon, std::string& ErrMessage,
+                                             const std::optional<std::string>& Format) {
+  std::string address;
+  if (!FavIconAddress(commerce, Format, address, ErrMessage)) return false;
+  return Traer(address, http::kMaxIcono, bytes, icon, ErrMessage);
 }
 
 }  // namespace productinfo

@@ -13,6 +13,8 @@
 #include "platform/basic/currency.h"
 #include "platform/basic/date.h"
 
+class QImage;
+
 namespace productinfo {
 
 // The service address when the setting is empty: plain http on port 5712
@@ -60,6 +62,12 @@ class ProductInfoClient {
   bool DownloadCommerceFavIcon(const std::string& commerce, const std::string& Filename,
                                std::string& ErrMessage,
                                const std::optional<std::string>& Format = std::nullopt);
+  // The icon of one shop, kept in memory: its body in `bytes` and the picture
+  // it decodes to in `icon` (a body that does not decode gives False), for a
+  // caller that writes several at once.
+  bool FetchCommerceFavIcon(const std::string& commerce, std::string& bytes, QImage& icon,
+                            std::string& ErrMessage,
+                            const std::optional<std::string>& Format = std::nullopt);
 
   const std::vector<PrecioComercio>& Ofertas() const { return ofertas_; }
 
@@ -77,10 +85,17 @@ class ProductInfoClient {
  private:
   bool Download(const std::string& address, std::size_t cap, const std::string& Filename,
                 std::string& ErrMessage, const char* routine);
+  // Asks for a picture: True with the body and its decoded picture.
+  bool Traer(const std::string& address, std::size_t cap, std::string& cuerpo, QImage& imagen,
+             std::string& ErrMessage);
+  bool FavIconAddress(const std::string& commerce, const std::optional<std::string>& Format,
+                      std::string& address, std::string& ErrMessage) const;
   std::string Query() const;
   // A failure text as the form may show it: without the key, and a whole
   // reply cut short.
   std::string Limpio(std::string text) const;
+  // The text of the exception being handled (called in a catch), as Limpio gives it.
+  std::string TextoDelError() const;
 
   std::vector<PrecioComercio> ofertas_;
 };

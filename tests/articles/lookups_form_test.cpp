@@ -189,7 +189,19 @@ TEST_F(LookupTest, AKnownCodeFillsTheFormThePictureAndTheOffers) {
                                                "https://uno.example/q"));
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(f_.ListView1->topLevelItem(i)->icon(0).isNull());
   EXPECT_EQ(f_.ImageList1().Count(), 3);
-  EXPECT_TRUE(fs::is_regular_file(temp_ / "Super Unofav-icon.ico"));
+  // The icons written together: each file holds its shop's icon, and nothing
+  // else (no temporary file) is left in the folder.
+  std::vector<std::string> archivos;
+  for (const auto& e : fs::directory_iterator(temp_)) archivos.push_back(e.path().filename());
+  EXPECT_THAT(archivos,
+              ::testing::UnorderedElementsAre("queso.jpg", "Super Unofav-icon.ico",
+                                              "Almacen Dosfav-icon.ico", "Viejafav-icon.ico"));
+  for (const char* icono : {"Super Unofav-icon.ico", "Almacen Dosfav-icon.ico"}) {
+    const QImage leido((temp_ / icono).c_str());
+    ASSERT_FALSE(leido.isNull()) << icono;
+    EXPECT_EQ(leido.size(), QSize(16, 16));
+    EXPECT_EQ(QColor(leido.pixel(8, 8)), QColor(0x00AA00)) << icono;
+  }
 }
 
 TEST_F(LookupTest, TheBestOfferIsGreenAndBoldStaleOrUnavailableOnesRed) {
