@@ -158,7 +158,7 @@ void BM_LecturaYEscrituraBase(benchmark::State& state) {
     data::gDB_Dll().EjecutaConsultaSQL(sql, nullptr, &rs);
     Llenar(archivo, *rs);
   }
-  const std::string bytes = basic::ToWindows1252(archivo.Contenido());
+  const std::string& bytes = archivo.Contenido();
   const fs::path destino = banco.carpeta / "base.csv";
   for (auto _ : state) {
     std::shared_ptr<adodb::Recordset> rs;
@@ -195,7 +195,7 @@ void BM_SueloSqliteCrudo(benchmark::State& state) {
     Llenar(archivo, *rs);
     sql = adodb::TranslateTsql(consulta, "demo", {}).units.front().sql;
   }
-  const std::string bytes = basic::ToWindows1252(archivo.Contenido());
+  const std::string& bytes = archivo.Contenido();
   const fs::path destino = banco.carpeta / "suelo.csv";
   sqlite3* db = nullptr;
   sqlite3_open_v2((banco.carpeta / "demo.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);

@@ -1,8 +1,10 @@
 #include "bovrix/slaughter_file.h"
 
 #include <array>
+#include <cstring>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "bovrix/code_tables.h"
 #include "platform/basic/currency.h"
@@ -51,6 +53,16 @@ bool TieneSeparador(std::string_view texto) {
   return texto.find_first_of(",\r\n") != std::string_view::npos;
 }
 
+// The same value to the last bit: a double's sign of zero counts, as its
+// text may show it.
+bool MismoValor(const basic::Variant& a, const basic::Variant& b) {
+  if (a.storage().index() != b.storage().index()) return false;
+  if (const double* x = std::get_if<double>(&a.storage())) {
+    return std::memcmp(x, std::get_if<double>(&b.storage()), sizeof(double)) == 0;
+  }
+  return a == b;
+}
+
 const basic::Currency kPesoMinimo = basic::Currency::FromRaw(10);  // 0.001
 
 }  // namespace
@@ -63,7 +75,23 @@ std::string NombreArchivoBovrix(const basic::Date& servidor) {
 
 std::string TextoPeso(const basic::Variant& peso) { return Peso(peso).ToFixed(2); }
 
-ArchivoFaena::ArchivoFaena(OpcionesArchivoFaena opciones) : opciones_(std::move(opciones)) {}
+template <class F>
+const ArchivoFaena::Recuerdo& ArchivoFaena::Recordar(Recuerdo& r, const basic::Variant& valor,
+                                                     F hacer) {
+  r.cambio = !r.hecho || !MismoValor(r.valor, valor);
+  if (r.cambio) {
+    r.texto = hacer(valor);
+    r.ansi = basic::ToWindows1252(r.texto);
+    r.valor = valor;
+    r.hecho = true;
+  }
+  return r;
+}
+
+ArchivoFaena::ArchivoFaena(OpcionesArchivoFaena opciones)
+    : opciones_(std::move(opciones)),
+      camaraAnsi_(basic::ToWindows1252(opciones_.camara)),
+      destinoDefaultAnsi_(basic::ToWindows1252(opciones_.codigoDestinoDefault)) {}
 
 std::optional<std::string> ErrorNumeroCamara(const std::string& camara) {
   constexpr std::size_t kLargoCamara = 20;
@@ -95,31 +123,38 @@ std::optional<std::string> ArchivoFaena::AgregarFila(const FilaFaena& fila) {
 
   // The row's fields, made and checked once for both halves; nothing is
   // written before every check passed.
-  const std::string idTropa = TextoRecortado(fila.idtropa);
+  // Each text is encoded apart; they are joined by ASCII separators in the
+  // file (conformation and finish, which touch, are encoded together), so
+  // the bytes are those of the whole text encoded at once. The checks look
+  // at the bytes that go to the file.
+  const std::string& idTropa = Recordar(idTropa_, fila.idtropa, TextoRecortado).texto;
   const int64_t id = fila.id.IsNull() || fila.id.IsEmpty() ? 0 : fila.id.ToInt64();
-  const std::string destinoFila = TextoRecortado(fila.codigodestino);
-  const bool usaDefault = destinoFila.empty();
+  const bool usaDefault = Recordar(destino_, fila.codigodestino, TextoRecortado).texto.empty();
   if (usaDefault && !opciones_.destinoDefault) {
     return "La tropa " + idTropa + " no tiene código de destino informado";
   }
-  const std::string& destino = usaDefault ? opciones_.codigoDestinoDefault : destinoFila;
-  const std::string periodo = TextoRecortado(fila.periodo);
-  const std::string secuencia = TextoRecortado(fila.secuencia);
-  const std::string conformacion = basic::ToUpper(TextoRecortado(fila.conformacion));
-  const std::string terminacion = TextoRecortado(fila.terminacion);
+  const std::string& destino = usaDefault ? destinoDefaultAnsi_ : destino_.ansi;
+  Recordar(periodo_, fila.periodo, TextoRecortado);
+  const std::string& secuencia = Recordar(secuencia_, fila.secuencia, TextoRecortado).texto;
+  Recordar(conformacion_, fila.conformacion,
+           [](const basic::Variant& v) { return basic::ToUpper(TextoRecortado(v)); });
+  Recordar(terminacion_, fila.terminacion, TextoRecortado);
+  if (conformacion_.cambio || terminacion_.cambio) {
+    conformacionTerminacion_ = basic::ToWindows1252(conformacion_.texto + terminacion_.texto);
+  }
   // A date the database gives as text that reads as no date goes out as
   // it stands, so it is checked like the other free texts.
-  const std::string fecha = TextoFecha(fila.fechahorafinromaneo);
+  Recordar(fecha_, fila.fechahorafinromaneo, TextoFecha);
 
   const std::array<std::pair<std::string_view, std::string_view>, 8> campos = {{
-      {"IdTropa", idTropa},
-      {"fechahorafinromaneo", fecha},
-      {"Periodo", periodo},
-      {"Secuencia", secuencia},
-      {"NUMERO_CAMARA", opciones_.camara},
+      {"IdTropa", idTropa_.ansi},
+      {"fechahorafinromaneo", fecha_.ansi},
+      {"Periodo", periodo_.ansi},
+      {"Secuencia", secuencia_.ansi},
+      {"NUMERO_CAMARA", camaraAnsi_},
       {"codigodestino", destino},
-      {"conformacion", conformacion},
-      {"terminacion", terminacion},
+      {"conformacion", conformacion_.ansi},
+      {"terminacion", terminacion_.ansi},
   }};
   for (const auto& [nombre, valor] : campos) {
     if (TieneSeparador(valor)) {
@@ -127,38 +162,46 @@ std::optional<std::string> ArchivoFaena::AgregarFila(const FilaFaena& fila) {
              std::string(nombre) + ". Corrija el dato antes de generar el archivo.";
     }
   }
-  const std::string textoContusiones = Texto(fila.contusiones);
-  const std::optional<std::string> contusiones = CodigoContusionesBovrix(textoContusiones);
-  if (!contusiones) {
-    return "La tropa " + idTropa + " tiene un valor de contusiones no válido (" +
-           basic::Trim(textoContusiones) + ") en la secuencia " + secuencia + ".";
+  if (Recordar(contusiones_, fila.contusiones, Texto).cambio) {
+    codigoContusiones_ = CodigoContusionesBovrix(contusiones_.texto);
   }
-  const std::string especie = Texto(fila.especie);
-  const std::string codigoEspecie = ObtenerCodigoEspecieBovrix(especie);
-  const std::string clasificacion =
-      ObtenerCodigoClasificacionBovrix(Texto(fila.categoria), Texto(fila.dientes), especie);
-  const std::string despiece = ObtenerCodigoDespieceBovrix(especie);
+  if (!codigoContusiones_) {
+    return "La tropa " + idTropa + " tiene un valor de contusiones no válido (" +
+           basic::Trim(contusiones_.texto) + ") en la secuencia " + secuencia + ".";
+  }
+  // The species' codes and the classification, made again only when one
+  // of their values changed.
+  const Recuerdo& especie = Recordar(especie_, fila.especie, Texto);
+  const Recuerdo& categoria = Recordar(categoria_, fila.categoria, Texto);
+  const Recuerdo& dientes = Recordar(dientes_, fila.dientes, Texto);
+  if (especie.cambio) {
+    codigoEspecie_ = basic::ToWindows1252(ObtenerCodigoEspecieBovrix(especie.texto));
+    despiece_ = basic::ToWindows1252(ObtenerCodigoDespieceBovrix(especie.texto));
+  }
+  if (especie.cambio || categoria.cambio || dientes.cambio) {
+    clasificacion_ = basic::ToWindows1252(
+        ObtenerCodigoClasificacionBovrix(categoria.texto, dientes.texto, especie.texto));
+  }
 
-  // The line of each half, written in place at the end of the file's text.
+  // The line of each half, written in place at the end of the file's bytes.
   for (size_t pasada = 0; pasada < pesos.size(); ++pasada) {
     if (pesos[pasada] < kPesoMinimo) continue;
-    contenido_ += idTropa;
-    for (const std::string* parte :
-         {&codigoEspecie, &fecha, &periodo, &clasificacion, &despiece, &secuencia}) {
+    contenido_ += idTropa_.ansi;
+    for (const std::string* parte : {&codigoEspecie_, &fecha_.ansi, &periodo_.ansi, &clasificacion_,
+                                     &despiece_, &secuencia_.ansi}) {
       contenido_ += ',';
       contenido_ += *parte;
     }
     contenido_ += ',';
     contenido_ += pesos[pasada].ToFixed(2);
     contenido_ += ',';
-    contenido_ += opciones_.camara;
+    contenido_ += camaraAnsi_;
     contenido_ += ',';
     contenido_ += destino;
     contenido_ += ",1157,";
-    contenido_ += conformacion;
-    contenido_ += terminacion;
+    contenido_ += conformacionTerminacion_;
     contenido_ += ',';
-    contenido_ += *contusiones;
+    contenido_ += *codigoContusiones_;
     contenido_ += "\r\n";
     ++lineas_;
   }

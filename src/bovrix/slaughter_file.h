@@ -62,7 +62,8 @@ class ArchivoFaena {
   // builder is then left as it was before the row.
   std::optional<std::string> AgregarFila(const FilaFaena& fila);
 
-  // The lines, each ended by CR LF, in UTF-8.
+  // The file's bytes: the lines, each ended by CR LF, in the ANSI code
+  // page (Windows-1252).
   const std::string& Contenido() const { return contenido_; }
   std::size_t CantidadLineas() const { return lineas_; }
   // Distinct lot row ids that gave a left-half line, in order of appearance.
@@ -71,7 +72,27 @@ class ArchivoFaena {
   const std::vector<int64_t>& TropasConDestinoDefault() const { return destinoDefault_; }
 
  private:
+  // The text last made from a column's value, and its bytes in the file,
+  // kept while the next rows carry the same value (the rows come by lot: a
+  // lot's fields repeat on every row of it, and the pieces repeat their
+  // species and codes).
+  struct Recuerdo {
+    basic::Variant valor;
+    std::string texto;
+    std::string ansi;
+    bool hecho = false;
+    bool cambio = false;  // made again by the last row
+  };
+  template <class F>
+  static const Recuerdo& Recordar(Recuerdo& r, const basic::Variant& valor, F hacer);
+
   OpcionesArchivoFaena opciones_;
+  std::string camaraAnsi_, destinoDefaultAnsi_;
+  Recuerdo idTropa_, destino_, periodo_, secuencia_, conformacion_, terminacion_, fecha_, especie_,
+      categoria_, dientes_, contusiones_;
+  std::optional<std::string> codigoContusiones_;
+  // Bytes in the file of what is made from several columns.
+  std::string codigoEspecie_, despiece_, clasificacion_, conformacionTerminacion_;
   std::string contenido_;
   std::size_t lineas_ = 0;
   std::vector<int64_t> estampar_;

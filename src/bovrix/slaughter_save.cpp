@@ -287,19 +287,37 @@ ResultadoGuardado GuardadoFaena::Ejecutar(const PedidoGuardado& pedido) {
                                &f["contusiones"],
                                &f["terminacion"]};
     auto ultimoAviso = std::chrono::steady_clock::time_point();
+    // One row object for all the rows: its texts keep their buffers from
+    // row to row.
+    FilaFaena fila;
+    basic::Variant* const destino[] = {&fila.id,
+                                       &fila.idtropa,
+                                       &fila.secuencia,
+                                       &fila.kgD,
+                                       &fila.kgI,
+                                       &fila.categoria,
+                                       &fila.dientes,
+                                       &fila.especie,
+                                       &fila.codigodestino,
+                                       &fila.fechahorafinromaneo,
+                                       &fila.periodo,
+                                       &fila.conformacion,
+                                       &fila.contusiones,
+                                       &fila.terminacion};
+    static_assert(std::size(destino) == std::size(c));
     for (; !rs->Eof(); rs->MoveNext()) {
-      FilaFaena fila{c[0]->Value(),  c[1]->Value(),  c[2]->Value(),  c[3]->Value(), c[4]->Value(),
-                     c[5]->Value(),  c[6]->Value(),  c[7]->Value(),  c[8]->Value(), c[9]->Value(),
-                     c[10]->Value(), c[11]->Value(), c[12]->Value(), c[13]->Value()};
-      const auto ahora = std::chrono::steady_clock::now();
-      if (progreso && ahora - ultimoAviso >= std::chrono::milliseconds(100)) {
-        ultimoAviso = ahora;
-        progreso("Procesando Tropa " + basic::Trim(TextoDe(fila.idtropa)));
+      for (std::size_t i = 0; i < std::size(c); ++i) *destino[i] = c[i]->Value();
+      if (progreso) {
+        const auto ahora = std::chrono::steady_clock::now();
+        if (ahora - ultimoAviso >= std::chrono::milliseconds(100)) {
+          ultimoAviso = ahora;
+          progreso("Procesando Tropa " + basic::Trim(TextoDe(fila.idtropa)));
+        }
       }
       if (auto mensaje = archivo.AgregarFila(fila)) throw ParadaGuardado{*mensaje};
     }
-    // The rows are in the file's text now: their memory goes before the
-    // text is encoded and written.
+    // The rows are in the file's bytes now: their memory goes before the
+    // rest of the save.
     rs.reset();
     if (archivo.CantidadLineas() == 0) {
       Deshacer();
@@ -331,8 +349,8 @@ ResultadoGuardado GuardadoFaena::Ejecutar(const PedidoGuardado& pedido) {
 
     basic::BorrarTemporales(pedido.carpeta, EsTemporalAnterior);
     r.archivo = RutaLibre(pedido.carpeta);
-    basic::EscribirArchivo(r.archivo, basic::ToWindows1252(archivo.Contenido()),
-                           basic::ArchivoExistente::Rehusar, "EscribirArchivoBovrix");
+    basic::EscribirArchivo(r.archivo, archivo.Contenido(), basic::ArchivoExistente::Rehusar,
+                           "EscribirArchivoBovrix");
     r.lineas = archivo.CantidadLineas();
     try {
       Confirmar();

@@ -67,6 +67,33 @@ TEST_F(ArchivoFaenaTest, CarcassRowGivesLeftThenRightHalf) {
   EXPECT_TRUE(archivo.TropasConDestinoDefault().empty());
 }
 
+// The file's bytes are in the ANSI code page, and each row gets its own
+// texts when the lots' values change and change back.
+TEST_F(ArchivoFaenaTest, EachRowsTextsInTheAnsiCodePage) {
+  ArchivoFaena archivo(opciones_);
+  FilaFaena otra = Res();
+  otra.id = int32_t{13};
+  otra.idtropa = "Ñ7";
+  otra.secuencia = "3.5";
+  otra.terminacion = "ñ";
+  otra.fechahorafinromaneo = "2026-03-06 10:00:00";
+  otra.dientes = int32_t{9};
+  EXPECT_EQ(archivo.AgregarFila(Res()), std::nullopt);
+  EXPECT_EQ(archivo.AgregarFila(otra), std::nullopt);
+  EXPECT_EQ(archivo.AgregarFila(Res()), std::nullopt);
+  const std::string res =
+      "T100,1,05/03/2026,2026,8D - NO,2,3,123.50,45,106,1157,J2,1-2-0\r\n"
+      "T100,1,05/03/2026,2026,8D - NO,2,3,120.25,45,106,1157,J2,1-2-0\r\n";
+  EXPECT_EQ(archivo.Contenido(),
+            res +
+                "\xD1"
+                "7,1,06/03/2026,2026,>8D - NO,2,3.5,123.50,45,106,1157,J\xF1,1-2-0\r\n"
+                "\xD1"
+                "7,1,06/03/2026,2026,>8D - NO,2,3.5,120.25,45,106,1157,J\xF1,1-2-0\r\n" +
+                res);
+  EXPECT_EQ(archivo.TropasAEstampar(), (std::vector<int64_t>{12, 13}));
+}
+
 TEST_F(ArchivoFaenaTest, PieceRowGivesOneLineAndNoStamp) {
   ArchivoFaena archivo(opciones_);
   FilaFaena ovino = Pieza(20, "OV", 18000);
