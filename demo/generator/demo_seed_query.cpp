@@ -186,6 +186,26 @@ void SeedLotDetails(adodb::Connection& cn, const SeedOptions& options) {
   }
 }
 
+// The pick list's similar articles and stock: every article gets a stock row
+// (some at zero), and one article in twelve is paired with the next two
+// articles and the one before (the pairs stored as the list meets them, a
+// few in both directions). All derived from the article ids, so the large
+// option's articles get theirs the same way, in a few statements.
+void SeedSimilarArticles(adodb::Connection& cn) {
+  cn.Execute(
+      "INSERT INTO Stk_Stock_UDKG (IDArticulo, CantidadUD, CantidadKG) "
+      "SELECT IdArticulo, CASE WHEN ID % 7 = 0 THEN 0 ELSE (ID * 37) % 250 END, "
+      "((ID * 53) % 900) / 4.0 FROM V_MA_ARTICULOS");
+  cn.Execute(
+      "INSERT INTO b_articulos_equivalencias (IdArticulo1, IdArticulo2) "
+      "SELECT a.IdArticulo, b.IdArticulo FROM V_MA_ARTICULOS a JOIN V_MA_ARTICULOS b "
+      "ON b.ID IN (a.ID + 1, a.ID + 2) WHERE a.ID % 12 = 0 ORDER BY a.ID, b.ID");
+  cn.Execute(
+      "INSERT INTO b_articulos_equivalencias (IdArticulo1, IdArticulo2) "
+      "SELECT b.IdArticulo, a.IdArticulo FROM V_MA_ARTICULOS a JOIN V_MA_ARTICULOS b "
+      "ON b.ID = a.ID - 1 WHERE a.ID % 24 = 0 ORDER BY a.ID");
+}
+
 }  // namespace
 
 void SeedQueryTables(adodb::Connection& cn, const SeedOptions& options) {
@@ -195,6 +215,7 @@ void SeedQueryTables(adodb::Connection& cn, const SeedOptions& options) {
   seed::Random lookups(options.seed ^ 0x4C4F4F4B5550ull);
   SeedLookUps(cn, options, lookups);
   SeedLotDetails(cn, options);
+  SeedSimilarArticles(cn);
 }
 
 }  // namespace demo
