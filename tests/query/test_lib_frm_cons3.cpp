@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <filesystem>
@@ -604,6 +606,64 @@ TEST_F(SimilaresTest, FiftyRowsCountTheArticlesOwn) {
   form_->CargaArticulosSimilares("1");
   // 25 pairs make the 50 rows; their 25 partners, the header and the hint.
   EXPECT_EQ(form_->MSFlexGrid1->rowCount(), 27);
+}
+
+}  // namespace
+}  // namespace query
+
+namespace query {
+namespace {
+
+// Columns wider than the screen: the window takes the screen's width less
+// 480 twips and the scroll bar's range stops at 32700.
+TEST_F(ListaTest, AListWiderThanTheScreen) {
+  std::string columnas;
+  for (int i = 0; i < 40; ++i)
+    columnas += std::string(i ? "," : "") + "DESCRIPCION AS D" + std::to_string(i);
+  Lib_FrmCons3& f = Abrir("SELECT " + columnas + " FROM T_PRUEBA");
+  const int pantalla = f.screen()->availableGeometry().width();
+  EXPECT_EQ(f.width(), (pantalla * 15 - 480 - 120 + 7) / 15);
+  EXPECT_EQ(f.HScroll1->maximum(), 32700);
+  // A narrow list: the window follows the list, the range (width + 480) x 0.6.
+  Lib_FrmCons3& g = Abrir("SELECT CODIGO FROM T_PRUEBA");
+  EXPECT_LT(g.width(), pantalla);
+  EXPECT_NEAR(g.HScroll1->maximum(), (g.ListView1->columnWidth(0) * 15 + 360 + 480) * 0.6, 20);
+}
+
+// The grid of a row high in the list opens below it; of a row low in the
+// list, above it.
+TEST_F(SimilaresTest, TheGridOpensBelowAHighRowAndAboveALowOne) {
+  for (int i = 0; i < 40; ++i) {
+    Ejecutar("INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion) VALUES ('A" + std::to_string(i) +
+             "','Relleno')");
+  }
+  for (const bool alta : {true, false}) {
+    SCOPED_TRACE(alta);
+    // Tornillo (code 1) is third from the top, or fourth from the bottom.
+    Abrir(std::string("SELECT IdArticulo, Descripcion FROM V_MA_ARTICULOS ORDER BY Descripcion") +
+          (alta ? " DESC" : ""));
+    form_->resize(700, 500);
+    QTreeWidget* lista = form_->ListView1;
+    int fila = -1;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+      if (lista->topLevelItem(i)->text(0) == "1") fila = i;
+    }
+    ASSERT_GE(fila, 0);
+    if (alta) {
+      lista->scrollToTop();
+    } else {
+      lista->scrollToBottom();
+    }
+    Clic(fila);
+    ASSERT_TRUE(form_->MSFlexGrid1->isVisible());
+    const QRect rect = lista->visualItemRect(lista->topLevelItem(fila));
+    if (alta) {
+      EXPECT_GT(form_->MSFlexGrid1->y(), rect.top());
+    } else {
+      EXPECT_LT(form_->MSFlexGrid1->y() + form_->MSFlexGrid1->height(),
+                rect.top() + 3 * rect.height());
+    }
+  }
 }
 
 }  // namespace
