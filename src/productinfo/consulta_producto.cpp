@@ -405,15 +405,6 @@ std::string ObtenerDescMaestra2025(FormularioArticulo& formulario, std::string& 
               imagenes.Add(key, imagen);
             }
           },
-          [&] {
-            if (!sigue()) return;
-            // The icons are shown from memory already: one that cannot be put
-            // in place is fetched again by the next look-up.
-            try {
-              iconosNuevos.Confirmar();
-            } catch (const basic::RuntimeError&) {
-            }
-          },
           // The rows.
           [&] {
             if (!sigue()) return;
@@ -444,6 +435,16 @@ std::string ObtenerDescMaestra2025(FormularioArticulo& formulario, std::string& 
           [&] {
             if (sigue() && mejorFila != -1 && lista != nullptr) {
               PaintListviewItem(lista->topLevelItem(mejorFila - 1), kColorMejorOferta, true);
+            }
+          },
+          // Last, so the icons' flushes to disk go on while the rows are
+          // built. They are shown from memory already: one that cannot be put
+          // in place is fetched again by the next look-up.
+          [&] {
+            if (!sigue()) return;
+            try {
+              iconosNuevos.Confirmar();
+            } catch (const basic::RuntimeError&) {
             }
           },
       },
