@@ -82,6 +82,7 @@ const ArchivoFaena::Recuerdo& ArchivoFaena::Recordar(Recuerdo& r, const basic::V
   if (r.cambio) {
     r.texto = hacer(valor);
     r.ansi = basic::ToWindows1252(r.texto);
+    r.separador = TieneSeparador(r.ansi);
     r.valor = valor;
     r.hecho = true;
   }
@@ -91,7 +92,9 @@ const ArchivoFaena::Recuerdo& ArchivoFaena::Recordar(Recuerdo& r, const basic::V
 ArchivoFaena::ArchivoFaena(OpcionesArchivoFaena opciones)
     : opciones_(std::move(opciones)),
       camaraAnsi_(basic::ToWindows1252(opciones_.camara)),
-      destinoDefaultAnsi_(basic::ToWindows1252(opciones_.codigoDestinoDefault)) {}
+      destinoDefaultAnsi_(basic::ToWindows1252(opciones_.codigoDestinoDefault)),
+      separadorCamara_(TieneSeparador(camaraAnsi_)),
+      separadorDestinoDefault_(TieneSeparador(destinoDefaultAnsi_)) {}
 
 std::optional<std::string> ErrorNumeroCamara(const std::string& camara) {
   constexpr std::size_t kLargoCamara = 20;
@@ -146,18 +149,18 @@ std::optional<std::string> ArchivoFaena::AgregarFila(const FilaFaena& fila) {
   // it stands, so it is checked like the other free texts.
   Recordar(fecha_, fila.fechahorafinromaneo, TextoFecha);
 
-  const std::array<std::pair<std::string_view, std::string_view>, 8> campos = {{
-      {"IdTropa", idTropa_.ansi},
-      {"fechahorafinromaneo", fecha_.ansi},
-      {"Periodo", periodo_.ansi},
-      {"Secuencia", secuencia_.ansi},
-      {"NUMERO_CAMARA", camaraAnsi_},
-      {"codigodestino", destino},
-      {"conformacion", conformacion_.ansi},
-      {"terminacion", terminacion_.ansi},
+  const std::array<std::pair<std::string_view, bool>, 8> campos = {{
+      {"IdTropa", idTropa_.separador},
+      {"fechahorafinromaneo", fecha_.separador},
+      {"Periodo", periodo_.separador},
+      {"Secuencia", secuencia_.separador},
+      {"NUMERO_CAMARA", separadorCamara_},
+      {"codigodestino", usaDefault ? separadorDestinoDefault_ : destino_.separador},
+      {"conformacion", conformacion_.separador},
+      {"terminacion", terminacion_.separador},
   }};
-  for (const auto& [nombre, valor] : campos) {
-    if (TieneSeparador(valor)) {
+  for (const auto& [nombre, separador] : campos) {
+    if (separador) {
       return "La tropa " + idTropa + " tiene una coma o un salto de línea en el campo " +
              std::string(nombre) + ". Corrija el dato antes de generar el archivo.";
     }
@@ -206,8 +209,15 @@ std::optional<std::string> ArchivoFaena::AgregarFila(const FilaFaena& fila) {
     ++lineas_;
   }
 
-  if (izquierda && vistosEstampar_.insert(id).second) estampar_.push_back(id);
-  if (usaDefault && vistosDestino_.insert(id).second) destinoDefault_.push_back(id);
+  // The rows come by lot: a lot seen on the last line is not looked up.
+  if (izquierda && ultimaEstampada_ != id) {
+    if (vistosEstampar_.insert(id).second) estampar_.push_back(id);
+    ultimaEstampada_ = id;
+  }
+  if (usaDefault && ultimaConDefault_ != id) {
+    if (vistosDestino_.insert(id).second) destinoDefault_.push_back(id);
+    ultimaConDefault_ = id;
+  }
   return std::nullopt;
 }
 

@@ -80,6 +80,7 @@ class ArchivoFaena {
     basic::Variant valor;
     std::string texto;
     std::string ansi;
+    bool separador = false;  // the bytes hold a comma or a line break
     bool hecho = false;
     bool cambio = false;  // made again by the last row
   };
@@ -88,6 +89,7 @@ class ArchivoFaena {
 
   OpcionesArchivoFaena opciones_;
   std::string camaraAnsi_, destinoDefaultAnsi_;
+  bool separadorCamara_ = false, separadorDestinoDefault_ = false;
   Recuerdo idTropa_, destino_, periodo_, secuencia_, conformacion_, terminacion_, fecha_, especie_,
       categoria_, dientes_, contusiones_;
   std::optional<std::string> codigoContusiones_;
@@ -99,6 +101,8 @@ class ArchivoFaena {
   std::vector<int64_t> destinoDefault_;
   std::unordered_set<int64_t> vistosEstampar_;
   std::unordered_set<int64_t> vistosDestino_;
+  // The lot last added to each list (the rows come by lot).
+  std::optional<int64_t> ultimaEstampada_, ultimaConDefault_;
 };
 
 }  // namespace bovrix

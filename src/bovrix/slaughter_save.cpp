@@ -34,6 +34,8 @@ namespace {
 
 constexpr long kErrDesbordamiento = 6;
 constexpr long kErrArchivoExiste = basic::kErrArchivoExiste;
+// Lots whose rows are read by one query of the save.
+constexpr std::size_t kTropasPorConsulta = 100;
 
 // The four sources of lines, in the order a lot's lines are written.
 struct Origen {
@@ -265,27 +267,16 @@ ResultadoGuardado GuardadoFaena::Ejecutar(const PedidoGuardado& pedido) {
     }
 
     if (progreso) progreso("Consultando tropas...");
+    // The rows are read a few lots at a time, by ascending lot id: the
+    // query orders them by lot first, so the lines come out as from one
+    // query over every lot, and only one group's rows are held at once.
     // SQL Server and Oracle take lists of at most 1,000 ids; the embedded
     // engine one list, which it reads as look-ups by key (an OR of lists
     // would make it read every row).
-    auto rs =
-        Filas(ConsultaFilas(pedido.tropas, EsSqlServer(db_.gCnn()) || db_.EsConexionOracle()));
+    std::vector<int64_t> ordenadas = pedido.tropas;
+    std::sort(ordenadas.begin(), ordenadas.end());
+    const bool listasDeMil = EsSqlServer(db_.gCnn()) || db_.EsConexionOracle();
     ArchivoFaena archivo(pedido.opciones);
-    adodb::Fields& f = rs->Fields();
-    adodb::Field* const c[] = {&f["id"],
-                               &f["idtropa"],
-                               &f["Secuencia"],
-                               &f["kgD"],
-                               &f["kgI"],
-                               &f["categoria"],
-                               &f["dientes"],
-                               &f["especie"],
-                               &f["codigodestino"],
-                               &f["fechahorafinromaneo"],
-                               &f["periodo"],
-                               &f["conformacion"],
-                               &f["contusiones"],
-                               &f["terminacion"]};
     auto ultimoAviso = std::chrono::steady_clock::time_point();
     // One row object for all the rows: its texts keep their buffers from
     // row to row.
@@ -304,21 +295,40 @@ ResultadoGuardado GuardadoFaena::Ejecutar(const PedidoGuardado& pedido) {
                                        &fila.conformacion,
                                        &fila.contusiones,
                                        &fila.terminacion};
-    static_assert(std::size(destino) == std::size(c));
-    for (; !rs->Eof(); rs->MoveNext()) {
-      for (std::size_t i = 0; i < std::size(c); ++i) *destino[i] = c[i]->Value();
-      if (progreso) {
-        const auto ahora = std::chrono::steady_clock::now();
-        if (ahora - ultimoAviso >= std::chrono::milliseconds(100)) {
-          ultimoAviso = ahora;
-          progreso("Procesando Tropa " + basic::Trim(TextoDe(fila.idtropa)));
+    for (std::size_t desde = 0; desde < ordenadas.size(); desde += kTropasPorConsulta) {
+      const std::vector<int64_t> grupo(
+          ordenadas.begin() + static_cast<std::ptrdiff_t>(desde),
+          ordenadas.begin() +
+              static_cast<std::ptrdiff_t>(std::min(ordenadas.size(), desde + kTropasPorConsulta)));
+      auto rs = Filas(ConsultaFilas(grupo, listasDeMil));
+      adodb::Fields& f = rs->Fields();
+      adodb::Field* const c[] = {&f["id"],
+                                 &f["idtropa"],
+                                 &f["Secuencia"],
+                                 &f["kgD"],
+                                 &f["kgI"],
+                                 &f["categoria"],
+                                 &f["dientes"],
+                                 &f["especie"],
+                                 &f["codigodestino"],
+                                 &f["fechahorafinromaneo"],
+                                 &f["periodo"],
+                                 &f["conformacion"],
+                                 &f["contusiones"],
+                                 &f["terminacion"]};
+      static_assert(std::size(destino) == std::size(c));
+      for (; !rs->Eof(); rs->MoveNext()) {
+        for (std::size_t i = 0; i < std::size(c); ++i) *destino[i] = c[i]->Value();
+        if (progreso) {
+          const auto ahora = std::chrono::steady_clock::now();
+          if (ahora - ultimoAviso >= std::chrono::milliseconds(100)) {
+            ultimoAviso = ahora;
+            progreso("Procesando Tropa " + basic::Trim(TextoDe(fila.idtropa)));
+          }
         }
+        if (auto mensaje = archivo.AgregarFila(fila)) throw ParadaGuardado{*mensaje};
       }
-      if (auto mensaje = archivo.AgregarFila(fila)) throw ParadaGuardado{*mensaje};
     }
-    // The rows are in the file's bytes now: their memory goes before the
-    // rest of the save.
-    rs.reset();
     if (archivo.CantidadLineas() == 0) {
       Deshacer();
       return r;
