@@ -117,9 +117,16 @@ std::optional<std::string> ErrorNumeroCamara(const std::string& camara) {
 }
 
 std::optional<std::string> ArchivoFaena::AgregarFila(const FilaFaena& fila) {
+  return AgregarFila(VistaFilaFaena{&fila.id, &fila.idtropa, &fila.secuencia, &fila.kgD, &fila.kgI,
+                                    &fila.categoria, &fila.dientes, &fila.especie,
+                                    &fila.codigodestino, &fila.fechahorafinromaneo, &fila.periodo,
+                                    &fila.conformacion, &fila.contusiones, &fila.terminacion});
+}
+
+std::optional<std::string> ArchivoFaena::AgregarFila(const VistaFilaFaena& fila) {
   // The halves to write: left (kgI) first, then right (kgD), each when it
   // weighs at least the minimum.
-  const std::array<basic::Currency, 2> pesos = {Peso(fila.kgI), Peso(fila.kgD)};
+  const std::array<basic::Currency, 2> pesos = {Peso(*fila.kgI), Peso(*fila.kgD)};
   const bool izquierda = pesos[0] >= kPesoMinimo;
   const bool derecha = pesos[1] >= kPesoMinimo;
   if (!izquierda && !derecha) return std::nullopt;
@@ -130,24 +137,24 @@ std::optional<std::string> ArchivoFaena::AgregarFila(const FilaFaena& fila) {
   // file (conformation and finish, which touch, are encoded together), so
   // the bytes are those of the whole text encoded at once. The checks look
   // at the bytes that go to the file.
-  const std::string& idTropa = Recordar(idTropa_, fila.idtropa, TextoRecortado).texto;
-  const int64_t id = fila.id.IsNull() || fila.id.IsEmpty() ? 0 : fila.id.ToInt64();
-  const bool usaDefault = Recordar(destino_, fila.codigodestino, TextoRecortado).texto.empty();
+  const std::string& idTropa = Recordar(idTropa_, *fila.idtropa, TextoRecortado).texto;
+  const int64_t id = fila.id->IsNull() || fila.id->IsEmpty() ? 0 : fila.id->ToInt64();
+  const bool usaDefault = Recordar(destino_, *fila.codigodestino, TextoRecortado).texto.empty();
   if (usaDefault && !opciones_.destinoDefault) {
     return "La tropa " + idTropa + " no tiene código de destino informado";
   }
   const std::string& destino = usaDefault ? destinoDefaultAnsi_ : destino_.ansi;
-  Recordar(periodo_, fila.periodo, TextoRecortado);
-  const std::string& secuencia = Recordar(secuencia_, fila.secuencia, TextoRecortado).texto;
-  Recordar(conformacion_, fila.conformacion,
+  Recordar(periodo_, *fila.periodo, TextoRecortado);
+  const std::string& secuencia = Recordar(secuencia_, *fila.secuencia, TextoRecortado).texto;
+  Recordar(conformacion_, *fila.conformacion,
            [](const basic::Variant& v) { return basic::ToUpper(TextoRecortado(v)); });
-  Recordar(terminacion_, fila.terminacion, TextoRecortado);
+  Recordar(terminacion_, *fila.terminacion, TextoRecortado);
   if (conformacion_.cambio || terminacion_.cambio) {
     conformacionTerminacion_ = basic::ToWindows1252(conformacion_.texto + terminacion_.texto);
   }
   // A date the database gives as text that reads as no date goes out as
   // it stands, so it is checked like the other free texts.
-  Recordar(fecha_, fila.fechahorafinromaneo, TextoFecha);
+  Recordar(fecha_, *fila.fechahorafinromaneo, TextoFecha);
 
   const std::array<std::pair<std::string_view, bool>, 8> campos = {{
       {"IdTropa", idTropa_.separador},
@@ -165,7 +172,7 @@ std::optional<std::string> ArchivoFaena::AgregarFila(const FilaFaena& fila) {
              std::string(nombre) + ". Corrija el dato antes de generar el archivo.";
     }
   }
-  if (Recordar(contusiones_, fila.contusiones, Texto).cambio) {
+  if (Recordar(contusiones_, *fila.contusiones, Texto).cambio) {
     codigoContusiones_ = CodigoContusionesBovrix(contusiones_.texto);
   }
   if (!codigoContusiones_) {
@@ -174,9 +181,9 @@ std::optional<std::string> ArchivoFaena::AgregarFila(const FilaFaena& fila) {
   }
   // The species' codes and the classification, made again only when one
   // of their values changed.
-  const Recuerdo& especie = Recordar(especie_, fila.especie, Texto);
-  const Recuerdo& categoria = Recordar(categoria_, fila.categoria, Texto);
-  const Recuerdo& dientes = Recordar(dientes_, fila.dientes, Texto);
+  const Recuerdo& especie = Recordar(especie_, *fila.especie, Texto);
+  const Recuerdo& categoria = Recordar(categoria_, *fila.categoria, Texto);
+  const Recuerdo& dientes = Recordar(dientes_, *fila.dientes, Texto);
   if (especie.cambio) {
     codigoEspecie_ = basic::ToWindows1252(ObtenerCodigoEspecieBovrix(especie.texto));
     despiece_ = basic::ToWindows1252(ObtenerCodigoDespieceBovrix(especie.texto));

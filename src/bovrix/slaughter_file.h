@@ -33,6 +33,24 @@ struct FilaFaena {
   basic::Variant terminacion;
 };
 
+// The same row as the recordset holds it: each value where it is.
+struct VistaFilaFaena {
+  const basic::Variant* id;
+  const basic::Variant* idtropa;
+  const basic::Variant* secuencia;
+  const basic::Variant* kgD;
+  const basic::Variant* kgI;
+  const basic::Variant* categoria;
+  const basic::Variant* dientes;
+  const basic::Variant* especie;
+  const basic::Variant* codigodestino;
+  const basic::Variant* fechahorafinromaneo;
+  const basic::Variant* periodo;
+  const basic::Variant* conformacion;
+  const basic::Variant* contusiones;
+  const basic::Variant* terminacion;
+};
+
 struct OpcionesArchivoFaena {
   std::string camara;           // chamber number, field 9 of every line
   bool destinoDefault = false;  // lots without destination take codigoDestinoDefault
@@ -61,6 +79,7 @@ class ArchivoFaena {
   // separator inside a field, a bruises value out of the table); the
   // builder is then left as it was before the row.
   std::optional<std::string> AgregarFila(const FilaFaena& fila);
+  std::optional<std::string> AgregarFila(const VistaFilaFaena& fila);
 
   // The file's bytes: the lines, each ended by CR LF, in the ANSI code
   // page (Windows-1252).

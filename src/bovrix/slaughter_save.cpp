@@ -278,23 +278,6 @@ ResultadoGuardado GuardadoFaena::Ejecutar(const PedidoGuardado& pedido) {
     const bool listasDeMil = EsSqlServer(db_.gCnn()) || db_.EsConexionOracle();
     ArchivoFaena archivo(pedido.opciones);
     auto ultimoAviso = std::chrono::steady_clock::time_point();
-    // One row object for all the rows: its texts keep their buffers from
-    // row to row.
-    FilaFaena fila;
-    basic::Variant* const destino[] = {&fila.id,
-                                       &fila.idtropa,
-                                       &fila.secuencia,
-                                       &fila.kgD,
-                                       &fila.kgI,
-                                       &fila.categoria,
-                                       &fila.dientes,
-                                       &fila.especie,
-                                       &fila.codigodestino,
-                                       &fila.fechahorafinromaneo,
-                                       &fila.periodo,
-                                       &fila.conformacion,
-                                       &fila.contusiones,
-                                       &fila.terminacion};
     for (std::size_t desde = 0; desde < ordenadas.size(); desde += kTropasPorConsulta) {
       const std::vector<int64_t> grupo(
           ordenadas.begin() + static_cast<std::ptrdiff_t>(desde),
@@ -316,14 +299,17 @@ ResultadoGuardado GuardadoFaena::Ejecutar(const PedidoGuardado& pedido) {
                                  &f["conformacion"],
                                  &f["contusiones"],
                                  &f["terminacion"]};
-      static_assert(std::size(destino) == std::size(c));
       for (; !rs->Eof(); rs->MoveNext()) {
-        for (std::size_t i = 0; i < std::size(c); ++i) *destino[i] = c[i]->Value();
+        // The values are read where the recordset holds them for this row.
+        const VistaFilaFaena fila{&c[0]->Value(),  &c[1]->Value(), &c[2]->Value(),  &c[3]->Value(),
+                                  &c[4]->Value(),  &c[5]->Value(), &c[6]->Value(),  &c[7]->Value(),
+                                  &c[8]->Value(),  &c[9]->Value(), &c[10]->Value(), &c[11]->Value(),
+                                  &c[12]->Value(), &c[13]->Value()};
         if (progreso) {
           const auto ahora = std::chrono::steady_clock::now();
           if (ahora - ultimoAviso >= std::chrono::milliseconds(100)) {
             ultimoAviso = ahora;
-            progreso("Procesando Tropa " + basic::Trim(TextoDe(fila.idtropa)));
+            progreso("Procesando Tropa " + basic::Trim(TextoDe(*fila.idtropa)));
           }
         }
         if (auto mensaje = archivo.AgregarFila(fila)) throw ParadaGuardado{*mensaje};
