@@ -103,6 +103,13 @@ constexpr std::array<const char*, 5> kLbRubro = {
     "Rubro:", "Marca", "Unidad Medida:", "Familia ( ** NO **)", "Utilidad"};
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Shows `texto` in `campo`; a field already showing it is left alone (setting
+// the same text again only lays it out again).
+void PonerTexto(QLineEdit* campo, const std::string& texto) {
+  const QString nuevo = Q(texto);
+  if (campo->text() != nuevo) campo->setText(nuevo);
+}
 std::string S(const QString& s) { return s.toStdString(); }
 
 QLabel* NuevaEtiqueta(QWidget* padre, const char* nombre, const QString& texto) {
@@ -221,6 +228,11 @@ void FrmArtAlta::CrearControles() {
     ui::SetDataField(c, columnas[i]);
     ChkFields[static_cast<size_t>(i)] = c;
   }
+  for (QLineEdit* campo : txtfields) {
+    controlesCampos_.push_back(campo);
+    columnasCampos_.push_back(basic::ToUpper(basic::Trim(ui::DataField(campo))));
+  }
+  for (QCheckBox* c : ChkFields) columnasCasillas_.push_back(ui::DataField(c));
 
   // The fields in rows: label, field, description box and label.
   int fila = 0;
@@ -571,15 +583,12 @@ void FrmArtAlta::AsignarDatos() {
         if (basic::Trim(ClaseVenta).empty()) ClaseVenta = "1";
       },
       [&] { ArticuloExistente = true; },
+      [&] { vexo2::gCampos().CargarControles(controlesCampos_, columnasCampos_, rs); },
+      [&] { PonerTexto(txtfields[1], f.ConvertirATexto(columna("Descripcion"))); },
       [&] {
-        std::vector<QWidget*> campos(txtfields.begin(), txtfields.end());
-        vexo2::gCampos().CargarControles(campos, rs);
-      },
-      [&] { txtfields[1]->setText(Q(f.ConvertirATexto(columna("Descripcion")))); },
-      [&] {
-        for (QCheckBox* c : ChkFields) {
-          const basic::Variant v = columna(ui::DataField(c));
-          c->setChecked(!v.IsNull() && !v.IsEmpty() && v.ToBool());
+        for (size_t i = 0; i < ChkFields.size(); ++i) {
+          const basic::Variant v = columna(columnasCasillas_[i]);
+          ChkFields[i]->setChecked(!v.IsNull() && !v.IsEmpty() && v.ToBool());
         }
       },
       [&] {
@@ -594,7 +603,7 @@ void FrmArtAlta::AsignarDatos() {
         // A list id blank after trimming (a missing setting reads " ") is no
         // list: the article row's price.
         if (basic::Trim(pIdLista).empty()) {
-          precio->setText(Q(f.ConvertirATexto(columna(columnaPrecio))));
+          PonerTexto(precio, f.ConvertirATexto(columna(columnaPrecio)));
           return;
         }
         data::DB_Dll& db = BaseDatos();
@@ -608,15 +617,15 @@ void FrmArtAlta::AsignarDatos() {
                           adodb::adOptionUnspecified, true);
         // An article without a row in the list shows its own price.
         const bool enLista = lista.State() != adodb::adStateClosed && !lista.Eof();
-        precio->setText(Q(f.ConvertirATexto(enLista ? lista.Fields()[columnaPrecio].Value()
-                                                    : columna(columnaPrecio))));
+        PonerTexto(precio, f.ConvertirATexto(enLista ? lista.Fields()[columnaPrecio].Value()
+                                                     : columna(columnaPrecio)));
         db.CierraRecordset(lista);
       },
       [&] {
         QLineEdit* tasa = Campo("TasaIva");
         const basic::Currency enCampo = f.ConvertirAMoneda(S(tasa->text()));
         TasaIvaActual = enCampo == basic::Currency() ? f.ConvertirAMoneda(Cfg("PIVA")) : enCampo;
-        tasa->setText(Q(TextoMoneda(TasaIvaActual)));
+        PonerTexto(tasa, TextoMoneda(TasaIvaActual));
       },
       [&] {
         if (auto p = basic::Currency::Parse(S(Campo("Precio")->text()))) PrecioActual = *p;
@@ -778,12 +787,12 @@ void FrmArtAlta::RecalcularPrecios(std::string& Campo_, std::string&, bool& Desd
   datos.flagMaestroConIva = FlagMaestroConIva;
   const ResultadoPrecio r = articles::RecalcularPrecios(Campo_, DesdeCosto, datos);
   if (r.textoPrecio) {
-    if (QLineEdit* c = Campo("Precio")) c->setText(Q(*r.textoPrecio));
+    if (QLineEdit* c = Campo("Precio")) PonerTexto(c, *r.textoPrecio);
   }
   if (r.precioActual) PrecioActual = *r.precioActual;
   if (r.utilidadActual) UtilidadActual = *r.utilidadActual;
   if (r.textoUtilidad) {
-    if (QLineEdit* c = Campo("UTL_P1")) c->setText(Q(*r.textoUtilidad));
+    if (QLineEdit* c = Campo("UTL_P1")) PonerTexto(c, *r.textoUtilidad);
   }
 }
 

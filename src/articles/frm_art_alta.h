@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/adodb/recordset.h"
 #include "platform/basic/currency.h"
@@ -238,7 +239,12 @@ class FrmArtAlta : public QWidget, public productinfo::FormularioArticulo {
   bool validando_ = false;  // CampoValida is running
   data::DB_Dll* db_ = nullptr;
   mutable std::map<std::string, QLineEdit*> campos_;  // column (upper case) -> field
-  bool enGrabacion_ = false;                          // a save is running: F2 does nothing
+  // The fields and check boxes with their columns, read once: a control's
+  // column is set when the form is built and never changes.
+  std::vector<QWidget*> controlesCampos_;
+  std::vector<std::string> columnasCampos_;  // trimmed, upper case
+  std::vector<std::string> columnasCasillas_;
+  bool enGrabacion_ = false;  // a save is running: F2 does nothing
   bool cargado_ = false;
   bool descargado_ = false;
 };

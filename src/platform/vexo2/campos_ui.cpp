@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QWidget>
+#include <algorithm>
 #include <unordered_map>
 
 #include "platform/adodb/constants.h"
@@ -90,18 +91,34 @@ Campos& gCampos() {
 
 void Campos::CargarControles(const std::vector<QWidget*>& controles,
                              adodb::Recordset& registro) const {
+  std::vector<std::string> columnas;
+  columnas.reserve(controles.size());
+  for (QWidget* control : controles)
+    columnas.push_back(control == nullptr ? std::string()
+                                          : basic::ToUpper(basic::Trim(ui::DataField(control))));
+  CargarControles(controles, columnas, registro);
+}
+
+void Campos::CargarControles(const std::vector<QWidget*>& controles,
+                             const std::vector<std::string>& columnas,
+                             adodb::Recordset& registro) const {
   if (registro.State() == adodb::adStateClosed || registro.Eof() || registro.Bof()) return;
   adodb::Fields& campos = registro.Fields();
   // The row's columns by name, compared without regard to case.
   std::unordered_map<std::string, adodb::Field*> porNombre;
   for (adodb::Field& campo : campos) porNombre.emplace(basic::ToUpper(campo.Name()), &campo);
-  for (QWidget* control : controles) {
+  const size_t n = std::min(controles.size(), columnas.size());
+  for (size_t i = 0; i < n; ++i) {
+    QWidget* control = controles[i];
     if (control == nullptr) continue;
-    const auto encontrado = porNombre.find(basic::ToUpper(basic::Trim(ui::DataField(control))));
+    const auto encontrado = porNombre.find(columnas[i]);
     if (encontrado == porNombre.end()) continue;
     const basic::Variant& valor = encontrado->second->Value();
     if (auto* texto = qobject_cast<QLineEdit*>(control)) {
-      texto->setText(QString::fromStdString(gFunciones().ConvertirATexto(valor)));
+      const QString nuevo = QString::fromStdString(gFunciones().ConvertirATexto(valor));
+      // A box already showing the value is left as it is: setting the same
+      // text again only lays it out again.
+      if (texto->text() != nuevo) texto->setText(nuevo);
     } else if (auto* casilla = qobject_cast<QCheckBox*>(control)) {
       casilla->setChecked(!valor.IsNull() && !valor.IsEmpty() && valor.ToBool());
     }

@@ -52,6 +52,11 @@ class Campos {
   // they hold; a closed recordset or one without a current row changes
   // nothing.
   void CargarControles(const std::vector<QWidget*>& controles, adodb::Recordset& registro) const;
+  // The same, with each control's column given beforehand (`columnas[i]` is
+  // the DataField of `controles[i]`, trimmed and upper-cased), for a form
+  // that loads the same controls again and again.
+  void CargarControles(const std::vector<QWidget*>& controles,
+                       const std::vector<std::string>& columnas, adodb::Recordset& registro) const;
   // Empties every text box of the form.
   void LimpiarControles(QWidget* formulario) const;
   // Called with a field before it gets the focus; gives its text.
