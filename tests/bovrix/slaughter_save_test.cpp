@@ -624,6 +624,16 @@ TEST_F(GuardadoTest, MoreThanAThousandLotsInOneSave) {
 
   const std::string contenido = LeerArchivo(carpeta_ / kArchivo);
   EXPECT_EQ(std::count(contenido.begin(), contenido.end(), '\n'), 2 * kTropas);
+  // The lines come by lot, in the lots' order, both halves of each lot.
+  std::string esperado;
+  for (int i = 0; i < kTropas; ++i)
+    esperado += std::to_string(100 + i) + "," + std::to_string(100 + i) + ",";
+  std::string primeros;
+  for (std::size_t linea = 0; linea < contenido.size();) {
+    primeros += contenido.substr(linea, contenido.find(',', linea) - linea + 1);
+    linea = contenido.find('\n', linea) + 1;
+  }
+  EXPECT_EQ(primeros, esperado);
   auto rs = cn_->Execute("SELECT COUNT(*) FROM V_MV_TROPA WHERE idEnvio=8");
   EXPECT_EQ(rs->Fields()[0].Value().ToInt64(), kTropas);
 }
