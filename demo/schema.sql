@@ -464,6 +464,19 @@ CREATE TABLE Stk_Stock_UDKG (
   CantidadKG DECIMAL(18,4) NULL
 );
 
+-- Stock per article and deposit, and the articles with their stock as the
+-- look-ups list them (an article without a stock row shows no deposit).
+CREATE TABLE stock (
+  IdArticulo  VARCHAR(25)   COLLATE SQLSRV NOT NULL,
+  Deposito    VARCHAR(4)    COLLATE SQLSRV NOT NULL,
+  Stock       DECIMAL(18,4) NULL,
+  PuntoPedido DECIMAL(18,4) NULL,
+  PRIMARY KEY (IdArticulo, Deposito)
+);
+CREATE VIEW STK_MA_ARTICULOS AS
+  SELECT a.*, s.Deposito AS Deposito, s.Stock AS Stock, s.PuntoPedido AS PuntoPedido
+  FROM V_MA_ARTICULOS a LEFT JOIN stock s ON s.IdArticulo = a.IdArticulo;
+
 -- Articles with the description of their type (the brand) and first price.
 CREATE VIEW VT_RubroTipoArtDesc AS
   SELECT a.IDARTICULO AS IDARTICULO, t.descripcion AS DescrTipo, a.Precio1 AS Precio1

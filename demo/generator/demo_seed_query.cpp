@@ -191,7 +191,7 @@ void SeedLotDetails(adodb::Connection& cn, const SeedOptions& options) {
 // articles and the one before (the pairs stored as the list meets them, a
 // few in both directions). All derived from the article ids, so the large
 // option's articles get theirs the same way, in a few statements.
-void SeedSimilarArticles(adodb::Connection& cn) {
+void SeedSimilarArticles(adodb::Connection& cn, const SeedOptions& options) {
   cn.Execute(
       "INSERT INTO Stk_Stock_UDKG (IDArticulo, CantidadUD, CantidadKG) "
       "SELECT IdArticulo, CASE WHEN ID % 7 = 0 THEN 0 ELSE (ID * 37) % 250 END, "
@@ -204,6 +204,32 @@ void SeedSimilarArticles(adodb::Connection& cn) {
       "INSERT INTO b_articulos_equivalencias (IdArticulo1, IdArticulo2) "
       "SELECT b.IdArticulo, a.IdArticulo FROM V_MA_ARTICULOS a JOIN V_MA_ARTICULOS b "
       "ON b.ID = a.ID - 1 WHERE a.ID % 24 = 0 ORDER BY a.ID");
+  if (!options.large) return;
+  // A large plant pairs two more articles in twelve with their next two, for
+  // over 100,000 pairs in all.
+  cn.Execute(
+      "INSERT INTO b_articulos_equivalencias (IdArticulo1, IdArticulo2) "
+      "SELECT a.IdArticulo, b.IdArticulo FROM V_MA_ARTICULOS a JOIN V_MA_ARTICULOS b "
+      "ON b.ID IN (a.ID + 1, a.ID + 2) WHERE a.ID % 12 IN (4, 8) ORDER BY a.ID, b.ID");
+}
+
+// Stock of every article in one of the two deposits (one in eight at zero,
+// some below their reorder point), from a generator of its own so no other
+// row of the demo changes.
+void SeedStock(adodb::Connection& cn, const SeedOptions& options) {
+  std::vector<std::string> ids;
+  {
+    auto rs = cn.Execute("SELECT IdArticulo FROM V_MA_ARTICULOS ORDER BY ID");
+    for (; !rs->Eof(); rs->MoveNext()) ids.push_back(rs->Fields()[0L].Value().ToString());
+  }
+  seed::Random r(options.seed ^ 0x53544F434Bull);
+  Inserter stock(cn, "stock", "IdArticulo,Deposito,Stock,PuntoPedido");
+  for (const std::string& id : ids) {
+    const long cantidad = r.Percent(12) ? 0 : r.Between(1, 600);
+    stock.Row(
+        {Text(id), Text(r.Percent(70) ? "   1" : "   2"), Num(cantidad), Num(r.Between(0, 60))});
+  }
+  stock.Flush();
 }
 
 }  // namespace
@@ -215,7 +241,8 @@ void SeedQueryTables(adodb::Connection& cn, const SeedOptions& options) {
   seed::Random lookups(options.seed ^ 0x4C4F4F4B5550ull);
   SeedLookUps(cn, options, lookups);
   SeedLotDetails(cn, options);
-  SeedSimilarArticles(cn);
+  SeedSimilarArticles(cn, options);
+  SeedStock(cn, options);
 }
 
 }  // namespace demo

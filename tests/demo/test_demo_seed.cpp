@@ -10,6 +10,7 @@
 #include "demo_seed.h"
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
+#include "platform/adodb/sqlite_engine.h"
 #include "platform/basic/paths.h"
 #include "platform/basic/regional.h"
 #include "platform/basic/runtime_error.h"
@@ -180,12 +181,21 @@ TEST_F(DemoContent, HoldsWhatThePathsNeed) {
       {"the chamber number",
        "SELECT COUNT(*) FROM TA_CONFIGURACION WHERE CLAVE = "
        "'NUMERO_CAMARA_FAENA' AND VALOR <> ''"},
+      {"articles in stock", "SELECT COUNT(*) FROM STK_MA_ARTICULOS WHERE Stock > 0"},
+      {"articles out of stock", "SELECT COUNT(*) FROM STK_MA_ARTICULOS WHERE Stock = 0"},
+      {"articles below their reorder point",
+       "SELECT COUNT(*) FROM STK_MA_ARTICULOS WHERE Stock > 0 AND Stock < PuntoPedido"},
       {"the operator's task",
        "SELECT COUNT(*) FROM TA_TAREAS INNER JOIN TA_MENU ON "
        "TA_TAREAS.TAREA = TA_MENU.Clave WHERE TA_TAREAS.USUARIO = "
        "'OPERADOR ' AND TA_MENU.Proceso LIKE '%utbovrix%'"},
   };
   for (const auto& c : cases) EXPECT_GT(One(c.sql).ToLong(), 0) << c.what;
+
+  // The stock view lists every article once, each in a deposit.
+  EXPECT_EQ(One("SELECT COUNT(*) FROM STK_MA_ARTICULOS").ToLong(),
+            One("SELECT COUNT(*) FROM V_MA_ARTICULOS").ToLong());
+  EXPECT_EQ(One("SELECT COUNT(*) FROM STK_MA_ARTICULOS WHERE Deposito IS NULL").ToLong(), 0);
 
   // Every carcass row has both halves.
   EXPECT_EQ(One("SELECT COUNT(*) FROM V_MV_TROPA_ROMANEO WHERE NOT (kgI > 0 AND kgD > 0)").ToLong(),
@@ -274,6 +284,17 @@ TEST(DemoGenerator, TheLargeDatabaseIsBuiltWithinAMinute) {
   ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
   EXPECT_EQ(sqlite3_column_int64(st, 0), demo::kLargeLots);
   sqlite3_finalize(st);
+  // The pick list's large case: 200,000 articles and 100,000 pairs of equivalents.
+  ASSERT_EQ(adodb::RegisterSqliteFunctions(db), SQLITE_OK);
+  const auto count = [db](const char* sql) {
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &q, nullptr);
+    const sqlite3_int64 n = sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int64(q, 0) : -1;
+    sqlite3_finalize(q);
+    return n;
+  };
+  EXPECT_GE(count("SELECT COUNT(*) FROM V_MA_ARTICULOS"), 200000);
+  EXPECT_GE(count("SELECT COUNT(*) FROM b_articulos_equivalencias"), 100000);
   sqlite3_close(db);
 }
 

@@ -51,9 +51,6 @@ class LikeTest : public prueba::ConsultaTest {
     Ejecutar(
         "INSERT INTO V_MV_TROPA (Id, IdTropa, IdPlanillaMatanza, Dte, Patente) VALUES "
         "(7,100,1,'DTE-123','AB123'),(8,101,1,'DTE-456','CD456')");
-    Ejecutar(
-        "CREATE VIEW STK_MA_ARTICULOS AS SELECT V_MA_ARTICULOS.*, '' AS Deposito FROM "
-        "V_MA_ARTICULOS");
     Mascaras(MascarasPorDefecto());
   }
 

@@ -365,7 +365,6 @@ TEST_F(ListaTest, WidthsAreReadAndStoredUnderTheListsTable) {
   EXPECT_EQ(Leer(fs::path(basic::DataFolder()) / "CONSULTASLEN.KDW"),
             "\"VT_MA_ARTICULOS\",\"1500|3000|\"\r\n\"T_PRUEBA\",\"1500|1800|\"\r\n");
   // The stock view reads and stores under VT_MA_ARTICULOS once the file exists.
-  Ejecutar("CREATE TABLE Stk_ma_articulos (IdArticulo VARCHAR(25), Descripcion VARCHAR(50))");
   Lib_FrmCons3& g = Abrir("SELECT IdArticulo, Descripcion FROM Stk_ma_articulos");
   EXPECT_EQ(g.NombreTablaActual(), "VT_MA_ARTICULOS");
   EXPECT_EQ(g.ListView1->columnWidth(1), 200);
