@@ -325,6 +325,23 @@ TEST_F(ListaTest, TypingInTheListGoesToTheActiveSearchBox) {
   EXPECT_EQ(f.ListView1->currentItem()->text(0), "B2");
 }
 
+// The arrow and page keys in a search box take the operator to the list.
+TEST_F(ListaTest, ArrowKeysInASearchBoxMoveToTheList) {
+  Lib_FrmCons3& f = Abrir("SELECT CODIGO, DESCRIPCION FROM T_PRUEBA ORDER BY CODIGO");
+  f.activateWindow();
+  QApplication::setActiveWindow(&f);
+  for (int key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp}) {
+    f.CmbSearch[1]->setFocus();
+    ASSERT_TRUE(f.CmbSearch[1]->hasFocus()) << key;
+    Tecla(f.CmbSearch[1]->lineEdit(), key);
+    EXPECT_TRUE(f.ListView1->hasFocus()) << key;
+  }
+  // Other keys stay in the box.
+  f.CmbSearch[1]->setFocus();
+  Tecla(f.CmbSearch[1]->lineEdit(), Qt::Key_B, "b");
+  EXPECT_TRUE(f.CmbSearch[1]->hasFocus());
+}
+
 TEST_F(ListaTest, QuantitiesAreReadAsWritten) {
   basic::ScopedRegional plant(basic::RegionalProfile::Plant());
   Ejecutar("CREATE TABLE T_CANT (CODIGO VARCHAR(10), [**Cantidad**] VARCHAR(10))");
