@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QWidget>
 #include <algorithm>
-#include <unordered_map>
 
 #include "platform/adodb/constants.h"
 #include "platform/adodb/field.h"
@@ -104,16 +103,21 @@ void Campos::CargarControles(const std::vector<QWidget*>& controles,
                              adodb::Recordset& registro) const {
   if (registro.State() == adodb::adStateClosed || registro.Eof() || registro.Bof()) return;
   adodb::Fields& campos = registro.Fields();
-  // The row's columns by name, compared without regard to case.
-  std::unordered_map<std::string, adodb::Field*> porNombre;
-  for (adodb::Field& campo : campos) porNombre.emplace(basic::ToUpper(campo.Name()), &campo);
   const size_t n = std::min(controles.size(), columnas.size());
   for (size_t i = 0; i < n; ++i) {
     QWidget* control = controles[i];
     if (control == nullptr) continue;
-    const auto encontrado = porNombre.find(columnas[i]);
-    if (encontrado == porNombre.end()) continue;
-    const basic::Variant& valor = encontrado->second->Value();
+    // The row's column of that name (the first, compared without regard to
+    // case); a row has few columns, so a plain search beats building a map.
+    const adodb::Field* encontrado = nullptr;
+    for (const adodb::Field& campo : campos) {
+      if (basic::EqualsNoCase(campo.Name(), columnas[i])) {
+        encontrado = &campo;
+        break;
+      }
+    }
+    if (encontrado == nullptr) continue;
+    const basic::Variant& valor = encontrado->Value();
     if (auto* texto = qobject_cast<QLineEdit*>(control)) {
       const QString nuevo = QString::fromStdString(gFunciones().ConvertirATexto(valor));
       // A box already showing the value is left as it is: setting the same
