@@ -98,16 +98,20 @@ struct Recordset::Impl {
   // flat rows once per row and column (a Field's Value is a reference to
   // one of them, good until the recordset moves to another row).
   mutable std::vector<basic::Variant> current;
+  mutable std::vector<RowStore::Cell> cells;  // where the current row's values start
   mutable std::vector<uint32_t> current_stamp;
   mutable uint32_t stamp = 0;
   mutable long current_pos = -2;
 
   const basic::Variant& Current(size_t column) const {
-    if (current_pos != pos || current.size() != data.columns.size()) {
-      if (current.size() != data.columns.size()) {
+    const size_t width = std::max(data.columns.size(), data.rows.width());
+    if (current_pos != pos || current.size() != data.columns.size() || cells.size() != width) {
+      if (current.size() != data.columns.size() || cells.size() != width) {
         current.assign(data.columns.size(), basic::Variant());
+        cells.assign(width, nullptr);
         current_stamp.assign(data.columns.size(), 0);
       }
+      data.rows.Locate(static_cast<size_t>(pos), cells.data());
       current_pos = pos;
       if (++stamp == 0) {  // after four thousand million rows: start the stamps again
         std::fill(current_stamp.begin(), current_stamp.end(), 0);
@@ -115,7 +119,11 @@ struct Recordset::Impl {
       }
     }
     if (current_stamp[column] != stamp) {
-      data.rows.Get(static_cast<size_t>(pos), column, current[column]);
+      if (cells[column] != nullptr) {
+        RowStore::Read(cells[column], current[column]);
+      } else {
+        current[column] = basic::Variant();  // a scripted row shorter than its columns
+      }
       current_stamp[column] = stamp;
     }
     return current[column];

@@ -1,5 +1,6 @@
 #include "platform/adodb/row_store.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -9,28 +10,111 @@ namespace adodb {
 
 namespace {
 
-// Indices of Variant::Storage's alternatives.
-enum Kind : uint8_t {
+// The kind byte that starts every value; the bytes after it follow from it.
+enum Tag : uint8_t {
   kEmpty,
   kNull,
-  kBool,
-  kInt16,
-  kInt32,
-  kInt64,
+  kFalse,
+  kTrue,
+  kInt16In1,  // an Integer in one byte
+  kInt16In2,
+  kInt32In1,  // a Long in one byte
+  kInt32In2,
+  kInt32In4,
+  kInt64In4,
+  kInt64In8,
   kDouble,
-  kCurrency,
-  kDate,
-  kText
+  kCurrencyIn4,  // ten-thousandths
+  kCurrencyIn8,
+  kDay,        // a date without time: days since day zero in four bytes
+  kDayTime,    // days in four bytes, seconds of the day in three
+  kWideDate,   // days in eight bytes, seconds in four
+  kShortText,  // length in one byte, then the bytes
+  kLongText,   // the address of a text kept apart, its length in four bytes before it
+  kTagCount
 };
 
-constexpr int64_t kSecondsPerDay = 86400;
+// Bytes after the kind byte (a short text's characters not counted).
+constexpr uint8_t kPayload[kTagCount] = {0, 0, 0, 0, 1, 2, 1, 2, 4, 4, 8, 8, 4, 8, 4, 7, 12, 1, 8};
+
+constexpr size_t kShortTextMax = 255;
 constexpr size_t kLengthBytes = sizeof(uint32_t);
 
-std::string_view TextOf(int64_t address) {
-  const char* at = reinterpret_cast<const char*>(static_cast<uintptr_t>(address));
+template <class T>
+void Put(uint8_t* at, T value) {
+  std::memcpy(at, &value, sizeof value);
+}
+
+template <class T>
+T Take(const uint8_t* at) {
+  T value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+template <class T, class Wide>
+bool Fits(Wide value) {
+  return value >= std::numeric_limits<T>::min() && value <= std::numeric_limits<T>::max();
+}
+
+size_t SizeOf(RowStore::Cell cell) {
+  return cell[0] == kShortText ? 2u + cell[1] : 1u + kPayload[cell[0]];
+}
+
+std::string_view LongTextOf(RowStore::Cell cell) {
+  const char* at = Take<const char*>(cell + 1);
   uint32_t length = 0;
   std::memcpy(&length, at - kLengthBytes, kLengthBytes);
   return std::string_view(at, length);
+}
+
+std::string_view TextOf(RowStore::Cell cell) {
+  if (cell[0] == kShortText)
+    return std::string_view(reinterpret_cast<const char*>(cell + 2), cell[1]);
+  return LongTextOf(cell);
+}
+
+basic::Variant Decode(RowStore::Cell cell) {
+  const uint8_t* p = cell + 1;
+  switch (cell[0]) {
+    case kEmpty:
+      return {};
+    case kNull:
+      return basic::Null;
+    case kFalse:
+      return false;
+    case kTrue:
+      return true;
+    case kInt16In1:
+      return static_cast<int16_t>(Take<int8_t>(p));
+    case kInt16In2:
+      return Take<int16_t>(p);
+    case kInt32In1:
+      return static_cast<int32_t>(Take<int8_t>(p));
+    case kInt32In2:
+      return static_cast<int32_t>(Take<int16_t>(p));
+    case kInt32In4:
+      return Take<int32_t>(p);
+    case kInt64In4:
+      return static_cast<int64_t>(Take<int32_t>(p));
+    case kInt64In8:
+      return Take<int64_t>(p);
+    case kDouble:
+      return Take<double>(p);
+    case kCurrencyIn4:
+      return basic::Currency::FromRaw(Take<int32_t>(p));
+    case kCurrencyIn8:
+      return basic::Currency::FromRaw(Take<int64_t>(p));
+    case kDay:
+      return basic::Date::FromSerial(Take<int32_t>(p), 0);
+    case kDayTime:
+      return basic::Date::FromSerial(Take<int32_t>(p),
+                                     static_cast<int32_t>(p[4] | (p[5] << 8) | (p[6] << 16)));
+    case kWideDate:
+      return basic::Date::FromSerial(Take<int64_t>(p), Take<int32_t>(p + 8));
+    default:
+      return std::string(TextOf(cell));
+  }
 }
 
 }  // namespace
@@ -43,30 +127,44 @@ RowStore& RowStore::operator=(const std::vector<std::vector<basic::Variant>>& ro
   return *this;
 }
 
-// A copy is built again row by row: its values point at its own texts.
+// A copy is built again row by row: its values live in its own blocks.
 RowStore::RowStore(const RowStore& other) { *this = other; }
 
 RowStore& RowStore::operator=(const RowStore& other) {
   if (this == &other) return *this;
   clear();
-  for (size_t r = 0; r < other.count_; ++r) push_back(other.Row(r));
+  rows_.reserve(other.size());
+  for (size_t r = 0; r < other.size(); ++r) push_back(other.Row(r));
   width_ = other.width_;
   return *this;
 }
 
 void RowStore::clear() {
   blocks_.clear();
-  values_ = 0;
+  free_ = end_ = row_start_ = nullptr;
+  rows_.clear();
   texts_.clear();
   text_free_ = nullptr;
   text_left_ = 0;
   bytes_held_ = 0;
   width_ = 0;
-  count_ = 0;
   pending_ = 0;
 }
 
-int64_t RowStore::StoreText(std::string_view text) {
+void RowStore::Grow(size_t bytes) {
+  // The row being built moves whole to the new block.
+  const auto partial = static_cast<size_t>(free_ - row_start_);
+  const size_t size = std::max(kBlockBytes, 2 * (partial + bytes));
+  auto block = std::make_unique_for_overwrite<uint8_t[]>(size);
+  if (partial > 0) std::memcpy(block.get(), row_start_, partial);
+  row_start_ = block.get();
+  free_ = row_start_ + partial;
+  end_ = row_start_ + size;
+  bytes_held_ += size;
+  blocks_.push_back(std::move(block));
+}
+
+const char* RowStore::StoreLongText(std::string_view text) {
   if (text.size() > std::numeric_limits<uint32_t>::max())
     throw std::length_error("text too long for a result");
   const size_t needed = kLengthBytes + text.size();
@@ -89,40 +187,134 @@ int64_t RowStore::StoreText(std::string_view text) {
   }
   const auto length = static_cast<uint32_t>(text.size());
   std::memcpy(at, &length, kLengthBytes);
-  if (!text.empty()) std::memcpy(at + kLengthBytes, text.data(), text.size());
-  return static_cast<int64_t>(reinterpret_cast<uintptr_t>(at + kLengthBytes));
+  std::memcpy(at + kLengthBytes, text.data(), text.size());
+  return at + kLengthBytes;
 }
 
-void RowStore::Encode(const basic::Variant& value, int64_t& bits, uint8_t& kind) {
-  kind = static_cast<uint8_t>(value.storage().index());
-  bits = 0;
+void RowStore::AddText(std::string_view text) {
+  if (text.size() <= kShortTextMax) {
+    uint8_t* p = Reserve(2 + text.size());
+    p[0] = kShortText;
+    p[1] = static_cast<uint8_t>(text.size());
+    if (!text.empty()) std::memcpy(p + 2, text.data(), text.size());
+    free_ = p + 2 + text.size();
+  } else {
+    const char* at = StoreLongText(text);
+    uint8_t* p = Reserve(1 + sizeof at);
+    p[0] = kLongText;
+    Put(p + 1, at);
+    free_ = p + 1 + sizeof at;
+  }
+  ++pending_;
+}
+
+void RowStore::AddNull() {
+  *Reserve(1) = kNull;
+  ++free_;
+  ++pending_;
+}
+
+void RowStore::AddBool(bool value) {
+  *Reserve(1) = value ? kTrue : kFalse;
+  ++free_;
+  ++pending_;
+}
+
+void RowStore::AddWhole(int64_t value, uint8_t tag, size_t narrowest, size_t widest) {
+  uint8_t* p = Reserve(1 + widest);
+  size_t bytes = narrowest;
+  for (; bytes < widest; bytes *= 2, ++tag) {
+    if (bytes == 1 ? Fits<int8_t>(value) : bytes == 2 ? Fits<int16_t>(value) : Fits<int32_t>(value))
+      break;
+  }
+  p[0] = tag;
+  switch (bytes) {
+    case 1:
+      Put(p + 1, static_cast<int8_t>(value));
+      break;
+    case 2:
+      Put(p + 1, static_cast<int16_t>(value));
+      break;
+    case 4:
+      Put(p + 1, static_cast<int32_t>(value));
+      break;
+    default:
+      Put(p + 1, value);
+      break;
+  }
+  free_ = p + 1 + bytes;
+  ++pending_;
+}
+
+void RowStore::AddInt16(int16_t value) { AddWhole(value, kInt16In1, 1, 2); }
+
+void RowStore::AddInt32(int32_t value) { AddWhole(value, kInt32In1, 1, 4); }
+
+void RowStore::AddInt64(int64_t value) { AddWhole(value, kInt64In4, 4, 8); }
+
+void RowStore::AddCurrency(basic::Currency value) { AddWhole(value.raw(), kCurrencyIn4, 4, 8); }
+
+void RowStore::AddDouble(double value) {
+  uint8_t* p = Reserve(9);
+  p[0] = kDouble;
+  Put(p + 1, value);
+  free_ = p + 9;
+  ++pending_;
+}
+
+void RowStore::AddDate(basic::Date value) {
+  uint8_t* p = Reserve(13);
+  const int64_t days = value.days();
+  const auto seconds = static_cast<uint32_t>(value.seconds_of_day());  // 0 to 86399
+  if (!Fits<int32_t>(days)) {
+    p[0] = kWideDate;
+    Put(p + 1, days);
+    Put(p + 9, static_cast<int32_t>(seconds));
+    free_ = p + 13;
+  } else if (seconds == 0) {
+    p[0] = kDay;
+    Put(p + 1, static_cast<int32_t>(days));
+    free_ = p + 5;
+  } else {
+    p[0] = kDayTime;
+    Put(p + 1, static_cast<int32_t>(days));
+    p[5] = static_cast<uint8_t>(seconds);
+    p[6] = static_cast<uint8_t>(seconds >> 8);
+    p[7] = static_cast<uint8_t>(seconds >> 16);
+    free_ = p + 8;
+  }
+  ++pending_;
+}
+
+void RowStore::Add(const basic::Variant& value) {
   std::visit(
       [&](const auto& v) {
         using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int16_t> ||
-                      std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t>) {
-          bits = static_cast<int64_t>(v);
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          *Reserve(1) = kEmpty;
+          ++free_;
+          ++pending_;
+        } else if constexpr (std::is_same_v<T, basic::NullValue>) {
+          AddNull();
+        } else if constexpr (std::is_same_v<T, bool>) {
+          AddBool(v);
+        } else if constexpr (std::is_same_v<T, int16_t>) {
+          AddInt16(v);
+        } else if constexpr (std::is_same_v<T, int32_t>) {
+          AddInt32(v);
+        } else if constexpr (std::is_same_v<T, int64_t>) {
+          AddInt64(v);
         } else if constexpr (std::is_same_v<T, double>) {
-          std::memcpy(&bits, &v, sizeof v);
+          AddDouble(v);
         } else if constexpr (std::is_same_v<T, basic::Currency>) {
-          bits = v.raw();
+          AddCurrency(v);
         } else if constexpr (std::is_same_v<T, basic::Date>) {
-          bits = v.days() * kSecondsPerDay + v.seconds_of_day();
-        } else if constexpr (std::is_same_v<T, std::string>) {
-          bits = StoreText(v);
+          AddDate(v);
+        } else {
+          AddText(v);
         }
       },
       value.storage());
-}
-
-void RowStore::Append(int64_t bits, uint8_t kind) {
-  if (values_ % kValuesPerBlock == 0) {
-    blocks_.push_back(Block{std::make_unique_for_overwrite<int64_t[]>(kValuesPerBlock),
-                            std::make_unique_for_overwrite<uint8_t[]>(kValuesPerBlock)});
-    bytes_held_ += kValuesPerBlock * (sizeof(int64_t) + 1);
-  }
-  Put(values_++, bits, kind);
-  ++pending_;
 }
 
 void RowStore::push_back(const std::vector<basic::Variant>& row) {
@@ -130,102 +322,87 @@ void RowStore::push_back(const std::vector<basic::Variant>& row) {
   EndRow();
 }
 
-void RowStore::Add(const basic::Variant& value) {
-  int64_t bits = 0;
-  uint8_t kind = 0;
-  Encode(value, bits, kind);
-  Append(bits, kind);
-}
-
-void RowStore::AddText(std::string_view text) { Append(StoreText(text), kText); }
-
-void RowStore::AddNull() { Append(0, kNull); }
-
-void RowStore::AddInt32(int32_t value) { Append(value, kInt32); }
-
-void RowStore::AddInt64(int64_t value) { Append(value, kInt64); }
-
-void RowStore::AddDouble(double value) {
-  int64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof value);
-  Append(bits, kDouble);
-}
-
 void RowStore::EndRow() {
-  if (count_ == 0) width_ = pending_;
-  if (pending_ != width_) throw std::logic_error("a row of another width");
+  if (rows_.empty()) width_ = pending_;
+  if (pending_ != width_) {
+    free_ = row_start_;
+    pending_ = 0;
+    throw std::logic_error("a row of another width");
+  }
+  rows_.push_back(row_start_);
+  row_start_ = free_;
   pending_ = 0;
-  ++count_;
+}
+
+RowStore::Cell RowStore::CellAt(size_t row, size_t column) const {
+  Cell cell = rows_[row];
+  for (size_t c = 0; c < column; ++c) cell += SizeOf(cell);
+  return cell;
+}
+
+void RowStore::Locate(size_t row, Cell* cells) const {
+  Cell cell = rows_[row];
+  for (size_t c = 0; c < width_; ++c) {
+    cells[c] = cell;
+    cell += SizeOf(cell);
+  }
+}
+
+void RowStore::Read(Cell cell, basic::Variant& into) {
+  if (cell[0] == kShortText) {
+    into.AssignText(std::string_view(reinterpret_cast<const char*>(cell + 2), cell[1]));
+  } else if (cell[0] == kLongText) {
+    into.AssignText(LongTextOf(cell));
+  } else {
+    into = Decode(cell);
+  }
 }
 
 basic::Variant RowStore::Get(size_t row, size_t column) const {
-  const int64_t bits = BitsAt(row, column);
-  switch (KindAt(row, column)) {
-    case kEmpty:
-      return {};
-    case kNull:
-      return basic::Null;
-    case kBool:
-      return bits != 0;
-    case kInt16:
-      return static_cast<int16_t>(bits);
-    case kInt32:
-      return static_cast<int32_t>(bits);
-    case kInt64:
-      return bits;
-    case kDouble: {
-      double d = 0;
-      std::memcpy(&d, &bits, sizeof d);
-      return d;
-    }
-    case kCurrency:
-      return basic::Currency::FromRaw(bits);
-    case kDate: {
-      // Floor division: dates before the runtime's day zero have negative days.
-      int64_t days = bits / kSecondsPerDay;
-      int64_t seconds = bits % kSecondsPerDay;
-      if (seconds < 0) {
-        seconds += kSecondsPerDay;
-        --days;
-      }
-      return basic::Date::FromSerial(days, static_cast<int32_t>(seconds));
-    }
-    default:
-      return std::string(TextOf(bits));
-  }
+  return Decode(CellAt(row, column));
 }
 
 void RowStore::Get(size_t row, size_t column, basic::Variant& into) const {
-  if (KindAt(row, column) == kText) {
-    into.AssignText(TextOf(BitsAt(row, column)));
-  } else {
-    into = Get(row, column);
-  }
+  Read(CellAt(row, column), into);
 }
 
 std::vector<basic::Variant> RowStore::Row(size_t row) const {
   std::vector<basic::Variant> values;
   values.reserve(width_);
-  for (size_t c = 0; c < width_; ++c) values.push_back(Get(row, c));
+  Cell cell = rows_[row];
+  for (size_t c = 0; c < width_; ++c) {
+    values.push_back(Decode(cell));
+    cell += SizeOf(cell);
+  }
   return values;
 }
 
 void RowStore::Set(size_t row, size_t column, const basic::Variant& value) {
-  int64_t bits = 0;
-  uint8_t kind = 0;
-  Encode(value, bits, kind);
-  Put(row * width_ + column, bits, kind);
+  std::vector<basic::Variant> values = Row(row);
+  values.at(column) = value;
+  SetRow(row, values);
 }
 
 void RowStore::SetRow(size_t row, const std::vector<basic::Variant>& values) {
-  for (size_t c = 0; c < width_ && c < values.size(); ++c) Set(row, c, values[c]);
+  if (pending_ != 0) throw std::logic_error("a row is being added");
+  // Columns the values do not reach keep what they held.
+  std::vector<basic::Variant> whole = Row(row);
+  for (size_t c = 0; c < width_ && c < values.size(); ++c) whole[c] = values[c];
+  for (const auto& value : whole) Add(value);
+  rows_[row] = row_start_;
+  row_start_ = free_;
+  pending_ = 0;
 }
 
-bool RowStore::IsText(size_t row, size_t column) const { return KindAt(row, column) == kText; }
+bool RowStore::IsText(size_t row, size_t column) const {
+  const uint8_t tag = CellAt(row, column)[0];
+  return tag == kShortText || tag == kLongText;
+}
 
 std::string_view RowStore::TextAt(size_t row, size_t column) const {
-  if (KindAt(row, column) != kText) return {};
-  return TextOf(BitsAt(row, column));
+  const Cell cell = CellAt(row, column);
+  if (cell[0] != kShortText && cell[0] != kLongText) return {};
+  return TextOf(cell);
 }
 
 }  // namespace adodb

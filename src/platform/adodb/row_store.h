@@ -1,9 +1,11 @@
 #pragma once
-// The rows of a fetched result, stored flat: one array of small fixed-size
-// cells for the whole result and one block for all its texts, instead of a
-// vector per row and a heap block per long text. Values come out as
-// basic::Variant (the kind they went in as); a row reads like a vector of
-// them (rows[r][c], rows[r].size(), range-for over the rows).
+// The rows of a fetched result, stored flat: the values of each row packed
+// one after another in large blocks, each value a kind byte and only the
+// bytes it needs (a small whole number one or two, a short text its length
+// and its characters), instead of a vector per row and a heap block per long
+// text. Values come out as basic::Variant (the kind they went in as); a row
+// reads like a vector of them (rows[r][c], rows[r].size(), range-for over the
+// rows).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,6 +19,9 @@ namespace adodb {
 
 class RowStore {
  public:
+  // Where one value starts in the store (see Locate and Read).
+  using Cell = const uint8_t*;
+
   // One row, read through its store (values by value).
   class RowRef {
    public:
@@ -58,82 +63,85 @@ class RowStore {
   RowStore(RowStore&&) noexcept = default;
   RowStore& operator=(RowStore&&) noexcept = default;
 
-  size_t size() const { return count_; }
-  bool empty() const { return count_ == 0; }
+  size_t size() const { return rows_.size(); }
+  bool empty() const { return rows_.empty(); }
+  // Values in each row (0 before the first row ends).
+  size_t width() const { return width_; }
   void clear();
 
   // Appends a row; every row of a store has the same number of values.
   void push_back(const std::vector<basic::Variant>& row);
-  // The same a value at a time: Add (or AddText) for each column, then EndRow.
+  // The same a value at a time: Add (or one of the kinds below) for each
+  // column, then EndRow.
   void Add(const basic::Variant& value);
   void AddText(std::string_view text);
-  // The commonest kinds, without a Variant.
   void AddNull();
+  void AddBool(bool value);
+  void AddInt16(int16_t value);
   void AddInt32(int32_t value);
   void AddInt64(int64_t value);
   void AddDouble(double value);
+  void AddCurrency(basic::Currency value);
+  void AddDate(basic::Date value);
   void EndRow();
 
   basic::Variant Get(size_t row, size_t column) const;
   // The same into `into`, reusing the storage of a text it holds.
   void Get(size_t row, size_t column, basic::Variant& into) const;
   std::vector<basic::Variant> Row(size_t row) const;
-  // Replaces a value, or a whole row (a replaced text stays in the text
-  // block unused until the store goes).
+  // Replaces a value, or a whole row: the row is written again after the
+  // others (what it held before stays unused until the store goes).
   void Set(size_t row, size_t column, const basic::Variant& value);
   void SetRow(size_t row, const std::vector<basic::Variant>& values);
   // Whether a value is text, and the text itself without a copy.
   bool IsText(size_t row, size_t column) const;
   std::string_view TextAt(size_t row, size_t column) const;
 
+  // For reading many values of one row: where each of its width() values
+  // starts, then each one read from there.
+  void Locate(size_t row, Cell* cells) const;
+  static void Read(Cell cell, basic::Variant& into);
+
   RowRef operator[](size_t row) const { return RowRef(this, row); }
   const_iterator begin() const { return const_iterator(this, 0); }
-  const_iterator end() const { return const_iterator(this, count_); }
+  const_iterator end() const { return const_iterator(this, rows_.size()); }
 
-  // Bytes held (cells and texts), for measurements.
-  size_t BytesHeld() const { return bytes_held_; }
+  // Bytes held (blocks, long texts and the rows' index), for measurements.
+  size_t BytesHeld() const { return bytes_held_ + rows_.capacity() * sizeof(Cell); }
 
  private:
-  // A value is eight bytes and a kind (the index of its alternative in
-  // Variant::Storage), kept apart: a number, the raw currency, a date as
-  // seconds since the runtime's day zero, or the address of a text, whose
-  // length (four bytes) stands just before it in the text block. Values and
-  // texts live in blocks of a fixed size that never move once written:
-  // growing never copies what was read, and every block stays below the
-  // size the allocator would map from the system for itself.
-  static constexpr size_t kValuesPerBlock = 8192;  // 64 KB of values
+  // Rows are written straight into blocks of this size that never move once
+  // written (growing never copies what was read, and every block stays below
+  // the size the allocator would map from the system for itself). A row that
+  // outgrows the rest of its block is moved whole to a new one while it is
+  // being built. Texts longer than a short text's one-byte length live apart,
+  // in blocks of their own kind (the longest in a block of their own), so a
+  // row stays small.
+  static constexpr size_t kBlockBytes = 64 * 1024;
   static constexpr size_t kTextBlockBytes = 64 * 1024;
 
-  struct Block {
-    std::unique_ptr<int64_t[]> values;
-    std::unique_ptr<uint8_t[]> kinds;
-  };
+  uint8_t* Reserve(size_t bytes) {
+    if (static_cast<size_t>(end_ - free_) < bytes) Grow(bytes);
+    return free_;
+  }
+  void Grow(size_t bytes);
+  // A whole number in the fewest bytes its kind keeps it in: `tag` stands
+  // for `narrowest` bytes, each next tag for twice as many, up to `widest`.
+  void AddWhole(int64_t value, uint8_t tag, size_t narrowest, size_t widest);
+  void Append(const basic::Variant& value);
+  const char* StoreLongText(std::string_view text);
+  Cell CellAt(size_t row, size_t column) const;
 
-  void Append(int64_t value, uint8_t kind);
-  void Encode(const basic::Variant& value, int64_t& bits, uint8_t& kind);
-  int64_t StoreText(std::string_view text);
-  void Put(size_t index, int64_t bits, uint8_t kind) {
-    Block& block = blocks_[index / kValuesPerBlock];
-    block.values[index % kValuesPerBlock] = bits;
-    block.kinds[index % kValuesPerBlock] = kind;
-  }
-  int64_t BitsAt(size_t row, size_t column) const {
-    const size_t index = row * width_ + column;
-    return blocks_[index / kValuesPerBlock].values[index % kValuesPerBlock];
-  }
-  uint8_t KindAt(size_t row, size_t column) const {
-    const size_t index = row * width_ + column;
-    return blocks_[index / kValuesPerBlock].kinds[index % kValuesPerBlock];
-  }
-
-  std::vector<Block> blocks_;
-  size_t values_ = 0;
+  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+  uint8_t* free_ = nullptr;       // where the next value goes
+  uint8_t* end_ = nullptr;        // the end of the last block
+  uint8_t* row_start_ = nullptr;  // the row being built
+  std::vector<Cell> rows_;        // where each row starts
   std::vector<std::unique_ptr<char[]>> texts_;
   char* text_free_ = nullptr;  // the unused rest of the last text block
   size_t text_left_ = 0;
   size_t bytes_held_ = 0;
   size_t width_ = 0;
-  size_t count_ = 0;
   size_t pending_ = 0;  // values added to the row being built
 };
 

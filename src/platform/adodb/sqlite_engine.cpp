@@ -213,107 +213,11 @@ std::string_view ColumnText(sqlite3_stmt* st, int i) {
            : std::string_view();
 }
 
-basic::Variant NativeValue(sqlite3_stmt* st, int i, int storage) {
-  switch (storage) {
-    case SQLITE_INTEGER: {
-      const sqlite3_int64 v = sqlite3_column_int64(st, i);
-      if (v >= INT32_MIN && v <= INT32_MAX) return basic::Variant(static_cast<int32_t>(v));
-      return basic::Variant(static_cast<int64_t>(v));
-    }
-    case SQLITE_FLOAT:
-      return basic::Variant(sqlite3_column_double(st, i));
-    case SQLITE_NULL:
-      return basic::Variant(basic::Null);
-    default:
-      return basic::Variant(ColumnText(st, i));
-  }
-}
-
-// The value of column i (stored as `storage`) in the Variant kind of ADO type
-// `type`. Stored values that do not fit the declared type come back as they
-// are stored.
-basic::Variant ReadValue(sqlite3_stmt* st, int i, int type, int storage) {
-  if (storage == SQLITE_NULL) return basic::Variant(basic::Null);
-  switch (type) {
-    case adInteger:
-    case adBigInt:
-      if (storage == SQLITE_INTEGER) {
-        const sqlite3_int64 v = sqlite3_column_int64(st, i);
-        if (type == adInteger && v >= INT32_MIN && v <= INT32_MAX)
-          return basic::Variant(static_cast<int32_t>(v));
-        return basic::Variant(static_cast<int64_t>(v));
-      }
-      break;
-    case adSmallInt:
-    case adUnsignedTinyInt:
-      if (storage == SQLITE_INTEGER) {
-        const sqlite3_int64 v = sqlite3_column_int64(st, i);
-        if (v >= INT16_MIN && v <= INT16_MAX) return basic::Variant(static_cast<int16_t>(v));
-        return basic::Variant(static_cast<int32_t>(v));
-      }
-      break;
-    case adBoolean:
-      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-        return basic::Variant(sqlite3_column_double(st, i) != 0);
-      break;
-    case adCurrency:
-    case adNumeric:
-    case adDecimal:
-      // Integers exactly; text as stored, never through a double. A real
-      // below 1e11 is the nearest double to a decimal of at most four places,
-      // which rounding to four places gives back exactly; larger reals go
-      // through SQLite's 15-digit text form.
-      if (storage == SQLITE_INTEGER) {
-        return basic::Variant(basic::Currency::FromInteger(sqlite3_column_int64(st, i)));
-      }
-      if (storage == SQLITE_FLOAT) {
-        const double d = sqlite3_column_double(st, i);
-        if (d > -1e11 && d < 1e11) {
-          // d * 10000 is within 0.45 of the whole number of ten-thousandths here.
-          return basic::Variant(
-              basic::Currency::FromRaw(static_cast<int64_t>(std::nearbyint(d * 10000.0))));
-        }
-      }
-      if (auto c = basic::Currency::ParseInvariant(ColumnText(st, i))) return basic::Variant(*c);
-      if (storage == SQLITE_FLOAT)
-        return basic::Variant(basic::Currency::FromDouble(sqlite3_column_double(st, i)));
-      break;
-    case adSingle:
-    case adDouble:
-      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-        return basic::Variant(sqlite3_column_double(st, i));
-      break;
-    case adDBTimeStamp:
-    case adDBDate:
-    case adDBTime:
-    case adDate:
-      if (storage == SQLITE_TEXT) {
-        std::string_view text = ColumnText(st, i);
-        if (type == adDBTime && text.size() == 8 && text[2] == ':') {
-          if (auto d = basic::Date::ParseIso("1899-12-30 " + std::string(text)))
-            return basic::Variant(*d);
-        }
-        if (auto d = basic::Date::ParseIso(text)) return basic::Variant(*d);
-      }
-      break;
-    case adChar:
-    case adWChar:
-    case adVarChar:
-    case adVarWChar:
-    case adLongVarChar:
-    case adLongVarWChar:
-    case adGUID:
-    case adBinary:
-      if (storage == SQLITE_BLOB) {
-        const char* p = static_cast<const char*>(sqlite3_column_blob(st, i));
-        return basic::Variant(
-            std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, i))));
-      }
-      return basic::Variant(ColumnText(st, i));
-    default:
-      break;
-  }
-  return NativeValue(st, i, storage);
+std::string_view ValueText(sqlite3_value* value) {
+  const unsigned char* p = sqlite3_value_text(value);
+  return p ? std::string_view(reinterpret_cast<const char*>(p),
+                              static_cast<size_t>(sqlite3_value_bytes(value)))
+           : std::string_view();
 }
 
 // Every value of column i is Null or text of the stored form 'YYYY-MM-DD HH:MM:SS'
@@ -336,42 +240,145 @@ bool AllDateTimes(const RowStore& rows, size_t i) {
   return any;
 }
 
-// Appends the value of column i to the row being built: stored text of a
-// text column (or of an expression) goes straight into the rows' text block.
-void AddValue(RowStore& rows, sqlite3_stmt* st, int i, int type) {
-  const int storage = sqlite3_column_type(st, i);
-  // The commonest cases go straight in, as ReadValue would make them.
+// Appends a stored value in its own kind (a whole number as a Long when it
+// fits); a blob as its bytes.
+void AddStored(RowStore& rows, sqlite3_value* value, int storage) {
   switch (storage) {
     case SQLITE_NULL:
       rows.AddNull();
       return;
-    case SQLITE_TEXT:
-      if (type == adEmpty || type == adBinary || KindOfType(type) == ColumnKind::kText) {
-        rows.AddText(ColumnText(st, i));
-        return;
+    case SQLITE_INTEGER: {
+      const sqlite3_int64 v = sqlite3_value_int64(value);
+      if (v >= INT32_MIN && v <= INT32_MAX) {
+        rows.AddInt32(static_cast<int32_t>(v));
+      } else {
+        rows.AddInt64(static_cast<int64_t>(v));
       }
-      break;
-    case SQLITE_INTEGER:
-      if (type == adInteger || type == adBigInt) {
-        const sqlite3_int64 v = sqlite3_column_int64(st, i);
-        if (type == adInteger && v >= INT32_MIN && v <= INT32_MAX) {
-          rows.AddInt32(static_cast<int32_t>(v));
-        } else {
-          rows.AddInt64(static_cast<int64_t>(v));
-        }
-        return;
-      }
-      break;
+      return;
+    }
     case SQLITE_FLOAT:
-      if (type == adDouble || type == adSingle) {
-        rows.AddDouble(sqlite3_column_double(st, i));
+      rows.AddDouble(sqlite3_value_double(value));
+      return;
+    case SQLITE_BLOB: {
+      const char* p = static_cast<const char*>(sqlite3_value_blob(value));
+      rows.AddText(p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(value)))
+                     : std::string_view());
+      return;
+    }
+    default:
+      rows.AddText(ValueText(value));
+      return;
+  }
+}
+
+// Appends the value of column i to the row being built, in the Variant kind
+// of ADO type `type`. Stored values that do not fit the declared type come
+// back as they are stored.
+//
+// The value is read through the column's value object: one look-up of the
+// column instead of one per call. Its accessors skip the connection's lock,
+// which is safe here because the engine's connections have none (opened
+// without a mutex, each used by one thread).
+void AddValue(RowStore& rows, sqlite3_stmt* st, int i, int type) {
+  sqlite3_value* value = sqlite3_column_value(st, i);
+  const int storage = sqlite3_value_type(value);
+  if (storage == SQLITE_NULL) {
+    rows.AddNull();
+    return;
+  }
+  switch (type) {
+    case adInteger:
+    case adBigInt:
+      if (storage == SQLITE_INTEGER) {
+        const sqlite3_int64 v = sqlite3_value_int64(value);
+        if (type == adBigInt) {
+          rows.AddInt64(static_cast<int64_t>(v));
+          return;
+        }
+        break;  // a Long, or a larger number as it is stored
+      }
+      break;
+    case adSmallInt:
+    case adUnsignedTinyInt:
+      if (storage == SQLITE_INTEGER) {
+        const sqlite3_int64 v = sqlite3_value_int64(value);
+        if (v >= INT16_MIN && v <= INT16_MAX) {
+          rows.AddInt16(static_cast<int16_t>(v));
+          return;
+        }
+      }
+      break;
+    case adBoolean:
+      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
+        rows.AddBool(sqlite3_value_double(value) != 0);
         return;
+      }
+      break;
+    case adCurrency:
+    case adNumeric:
+    case adDecimal:
+      // Integers exactly; text as stored, never through a double. A real
+      // below 1e11 is the nearest double to a decimal of at most four places,
+      // which rounding to four places gives back exactly; larger reals go
+      // through SQLite's 15-digit text form.
+      if (storage == SQLITE_INTEGER) {
+        rows.AddCurrency(basic::Currency::FromInteger(sqlite3_value_int64(value)));
+        return;
+      }
+      if (storage == SQLITE_FLOAT) {
+        const double d = sqlite3_value_double(value);
+        if (d > -1e11 && d < 1e11) {
+          // d * 10000 is within 0.45 of the whole number of ten-thousandths here.
+          rows.AddCurrency(
+              basic::Currency::FromRaw(static_cast<int64_t>(std::nearbyint(d * 10000.0))));
+          return;
+        }
+      }
+      if (auto c = basic::Currency::ParseInvariant(ValueText(value))) {
+        rows.AddCurrency(*c);
+        return;
+      }
+      if (storage == SQLITE_FLOAT) {
+        rows.AddCurrency(basic::Currency::FromDouble(sqlite3_value_double(value)));
+        return;
+      }
+      break;
+    case adSingle:
+    case adDouble:
+      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
+        rows.AddDouble(sqlite3_value_double(value));
+        return;
+      }
+      break;
+    case adDBTimeStamp:
+    case adDBDate:
+    case adDBTime:
+    case adDate:
+      if (storage == SQLITE_TEXT) {
+        std::string_view text = ValueText(value);
+        if (type == adDBTime && text.size() == 8 && text[2] == ':') {
+          if (auto d = basic::Date::ParseIso("1899-12-30 " + std::string(text))) {
+            rows.AddDate(*d);
+            return;
+          }
+        }
+        if (auto d = basic::Date::ParseIso(text)) {
+          rows.AddDate(*d);
+          return;
+        }
       }
       break;
     default:
+      // Text columns take any stored value as text (a blob as its bytes).
+      if (type == adBinary || KindOfType(type) == ColumnKind::kText) {
+        if (storage != SQLITE_BLOB) {
+          rows.AddText(ValueText(value));
+          return;
+        }
+      }
       break;
   }
-  rows.Add(ReadValue(st, i, type, storage));
+  AddStored(rows, value, storage);
 }
 
 // ------------------------------------------------------------- binding
@@ -981,6 +988,7 @@ class SqliteEngine : public Engine {
     }
     Check(db_, rc);
     // Columns without a declared type (expressions) take the type of their values.
+    std::vector<size_t> dates;  // those whose texts become dates
     for (size_t i = 0; i < rs.columns.size(); ++i) {
       Column& c = rs.columns[i];
       if (c.type != adEmpty) continue;
@@ -988,10 +996,7 @@ class SqliteEngine : public Engine {
         // getdate(), dateadd(), MAX(FECHA), ...: dates as the server would give them.
         c.type = adDBTimeStamp;
         c.defined_size = 16;
-        for (size_t r = 0; r < rs.rows.size(); ++r) {
-          if (rs.rows.IsText(r, i))
-            rs.rows.Set(r, i, basic::Variant(*basic::Date::ParseIso(rs.rows.TextAt(r, i))));
-        }
+        dates.push_back(i);
         continue;
       }
       c.type = adVarChar;
@@ -1017,6 +1022,18 @@ class SqliteEngine : public Engine {
       c.defined_size = c.type == adVarChar                        ? std::max(longest, 1L)
                        : c.type == adDouble || c.type == adBigInt ? 8
                                                                   : 4;
+    }
+    if (!dates.empty()) {
+      RowStore converted;
+      std::vector<basic::Variant> row;
+      for (size_t r = 0; r < rs.rows.size(); ++r) {
+        row = rs.rows.Row(r);
+        for (size_t i : dates) {
+          if (row[i].IsString()) row[i] = basic::Variant(*basic::Date::ParseIso(row[i].AsString()));
+        }
+        converted.push_back(row);
+      }
+      rs.rows = std::move(converted);
     }
     return rs;
   }

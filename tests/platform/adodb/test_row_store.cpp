@@ -12,20 +12,40 @@ namespace {
 
 using basic::Variant;
 
+// Every kind, each at the edges of the sizes a value is kept in.
 std::vector<Variant> EveryKind() {
   return {Variant(),
           Variant(basic::Null),
           Variant(true),
+          Variant(false),
           Variant(int16_t{-32768}),
+          Variant(int16_t{-128}),
+          Variant(int16_t{128}),
           Variant(int32_t{2147483647}),
+          Variant(int32_t{-128}),
+          Variant(int32_t{127}),
+          Variant(int32_t{-129}),
+          Variant(int32_t{32767}),
+          Variant(int32_t{-32769}),
           Variant(int64_t{-9007199254740993}),
+          Variant(int64_t{-2147483648}),
+          Variant(int64_t{2147483648}),
           Variant(0.1),
+          Variant(-0.0),
           Variant(basic::Currency::FromRaw(-922337203685477)),
+          Variant(basic::Currency::FromRaw(2147483647)),
+          Variant(basic::Currency::FromRaw(2147483648)),
+          Variant(basic::Currency::FromRaw(-2147483649)),
           Variant(*basic::Date::FromParts(2026, 3, 16, 23, 59, 59)),
+          Variant(*basic::Date::FromParts(2026, 3, 16)),
           Variant(*basic::Date::FromParts(1899, 12, 29, 0, 0, 1)),  // before day zero
+          Variant(basic::Date::FromSerial(int64_t{1} << 40, 5)),    // far outside the calendar
+          Variant(basic::Date::FromSerial(-(int64_t{1} << 40), 0)),
           Variant(std::string()),
           Variant(std::string("\xC3\xB1"
                               "and\xC3\xBA")),
+          Variant(std::string(255, 'c')),    // the longest text kept in the row
+          Variant(std::string(256, 'l')),    // the shortest kept apart
           Variant(std::string(40000, 'x')),  // longer than a quarter of a text block
           Variant(std::string("a\0b", 3))};
 }
@@ -45,11 +65,31 @@ TEST(RowStore, EveryKindOfValueComesBackAsItWentIn) {
       EXPECT_EQ(into, fila[c]) << "row " << r << " column " << c;
     }
   }
-  EXPECT_TRUE(rows.IsText(5, 11));
-  EXPECT_EQ(rows.TextAt(5, 11),
+  EXPECT_TRUE(rows.IsText(5, 28));
+  EXPECT_EQ(rows.TextAt(5, 28),
             "\xC3\xB1"
             "and\xC3\xBA");
-  EXPECT_FALSE(rows.IsText(5, 4));
+  EXPECT_EQ(rows.TextAt(5, 30), std::string(256, 'l'));
+  EXPECT_FALSE(rows.IsText(5, 7));
+  EXPECT_EQ(rows.TextAt(5, 7), "");
+}
+
+// A row wider than a whole block is moved while it is built and read back
+// whole, and the rows around it stay as they were.
+TEST(RowStore, ARowWiderThanABlockComesBackWhole) {
+  adodb::RowStore rows;
+  std::vector<Variant> narrow(400, Variant(int32_t{7}));
+  std::vector<Variant> wide;
+  for (int c = 0; c < 400; ++c) wide.push_back(Variant(std::string(200 + c % 50, 'a' + c % 26)));
+  for (int r = 0; r < 500; ++r) rows.push_back(r == 250 ? wide : narrow);
+  EXPECT_EQ(rows.Row(249), narrow);
+  EXPECT_EQ(rows.Row(250), wide);
+  EXPECT_EQ(rows.Row(251), narrow);
+  std::vector<adodb::RowStore::Cell> cells(rows.width());
+  rows.Locate(250, cells.data());
+  Variant into(int32_t{1});
+  adodb::RowStore::Read(cells[399], into);
+  EXPECT_EQ(into, wide[399]);
 }
 
 TEST(RowStore, ReplacedValuesAndCopiesStandOnTheirOwn) {

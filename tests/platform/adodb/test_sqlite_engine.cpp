@@ -161,6 +161,66 @@ TEST_F(SqliteEngineTest, ColumnsComeBackInTheirDeclaredKinds) {
             Variant(*basic::Date::FromParts(2026, 12, 25, 10, 11, 12)));
 }
 
+// What the file holds comes back in its column's kind where it reads as one,
+// and as it is stored where it does not (a file written by another program).
+TEST_F(SqliteEngineTest, StoredValuesComeBackInTheirColumnsKindOrAsStored) {
+  struct Case {
+    const char* declared;
+    const char* stored;  // a literal as the file holds it
+    Variant expected;
+  };
+  const std::vector<Case> cases = {
+      {"INTEGER", "-7", Variant(int32_t{-7})},
+      {"INTEGER", "5000000000", Variant(int64_t{5000000000})},
+      {"INTEGER", "1.5", Variant(1.5)},
+      {"INTEGER", "'abc'", Variant("abc")},
+      {"BIGINT", "12", Variant(int64_t{12})},
+      {"SMALLINT", "-300", Variant(int16_t{-300})},
+      {"SMALLINT", "40000", Variant(int32_t{40000})},
+      {"SMALLINT", "5000000000", Variant(int64_t{5000000000})},  // whole, not cut to a Long
+      {"TINYINT", "'x'", Variant("x")},
+      {"BIT", "2", Variant(true)},
+      {"BIT", "0.0", Variant(false)},
+      {"BIT", "'no'", Variant("no")},
+      {"MONEY", "12", Variant(basic::Currency::FromInteger(12))},
+      {"MONEY", "-0.0001", Variant(basic::Currency::FromRaw(-1))},
+      {"MONEY", "214748.3648", Variant(basic::Currency::FromRaw(2147483648))},
+      {"MONEY", "1e12", Variant(basic::Currency::FromInteger(1000000000000))},
+      {"DECIMAL(18,4)", "'caro'", Variant("caro")},
+      {"FLOAT", "3", Variant(3.0)},
+      {"REAL", "'x'", Variant("x")},
+      {"DATETIME", "'2026-03-16 09:05:07'", Variant(*basic::Date::FromParts(2026, 3, 16, 9, 5, 7))},
+      {"DATETIME", "'2026-03-16'", Variant(*basic::Date::FromParts(2026, 3, 16))},
+      {"DATETIME", "'mañana'", Variant("mañana")},
+      {"DATETIME", "45000", Variant(int32_t{45000})},
+      {"DATE", "'1899-12-29'", Variant(*basic::Date::FromParts(1899, 12, 29))},
+      {"TIME", "'09:05:07'", Variant(*basic::Date::FromParts(1899, 12, 30, 9, 5, 7))},
+      {"VARCHAR(10)", "12", Variant("12")},
+      {"VARCHAR(10)", "X'41004243'", Variant(std::string("A\0BC", 4))},
+      {"VARCHAR(300)", "printf('%.300c', 'z')", Variant(std::string(300, 'z'))},
+      {"BLOB", "X'00FF'", Variant(std::string("\0\xFF", 2))},
+      {"", "X'4142'", Variant("AB")},
+      {"TEXT", "NULL", Variant(basic::Null)},
+      {"FLOAT", "NULL", Variant(basic::Null)},
+  };
+  std::string create = "CREATE TABLE VALORES (", insert = "INSERT INTO VALORES VALUES (";
+  for (size_t i = 0; i < cases.size(); ++i) {
+    create += (i ? ", C" : "C") + std::to_string(i) + " " + cases[i].declared;
+    insert += (i ? ", " : "") + std::string(cases[i].stored);
+  }
+  adodb::CreateSqliteDatabase(basic::JoinPath(folder_.str(), "valores.db"),
+                              create + ");\n" + insert + ");\n" + insert + ");");
+  adodb::Connection valores;
+  valores.Open(SqliteString("valores"));
+  auto rs = valores.Execute("SELECT * FROM VALORES");
+  for (int row = 0; row < 2; ++row, rs->MoveNext()) {
+    for (size_t i = 0; i < cases.size(); ++i) {
+      SCOPED_TRACE(std::string(cases[i].declared) + " " + cases[i].stored);
+      EXPECT_EQ(rs->Fields()[static_cast<long>(i)].Value(), cases[i].expected);
+    }
+  }
+}
+
 // Every column type of the suite's schema reports its ADO type code and size,
 // and a value set through the recordset is converted to the column's kind
 // (text typed in the plant's profile included) before it is written.
