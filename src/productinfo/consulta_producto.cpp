@@ -12,13 +12,17 @@
 #include <QPalette>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
 #include <functional>
+#include <future>
 #include <map>
 #include <set>
+#include <system_error>
 #include <vector>
 
 #include "app/settings.h"
 #include "platform/basic/file_writer.h"
+#include "platform/basic/parallel.h"
 #include "platform/basic/regional.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/seams.h"
@@ -223,43 +227,90 @@ QTreeWidgetItem* AddGetPriceListItem(FormularioArticulo& formulario, QTreeWidget
 
 namespace {
 
-// One shop's icon for the list: the cached file, or else the service's icon,
-// decoded once and handed to `lote` (the icons of one look-up are written
-// together). A failure is shown as the routine's; False when there is no icon.
-bool TraerIcono(FormularioArticulo& formulario, const std::string& commerce,
-                const std::string& iconFile, basic::LoteArchivos& lote, QImage& icono) {
-  bool disponible = false;
-  basic::RunSteps(
-      {[&] {
-        if (EsArchivoCacheado(iconFile)) {
-          icono = LeerImagen(iconFile);
-          disponible = true;
-          return;
-        }
-        std::string bytes;
-        std::string mensaje;
-        if (!formulario.Cliente().FetchCommerceFavIcon(commerce, bytes, icono, mensaje, "ICO")) {
-          return;
-        }
-        // An icon that cannot be kept is not shown, as before it
-        // was kept on its own.
-        try {
-          lote.Agregar(iconFile, bytes);
-          disponible = true;
-        } catch (const basic::RuntimeError&) {
-        }
-      }},
-      Informe("TryGetFavIconCommerce"));
-  return disponible;
+// One shop's icon for the list. A cached file serves when it holds a picture;
+// anything else (a file cut short, an error page, a file of another kind) is
+// fetched again: into memory, decoded there, and handed to the look-up's
+// batch of new icons.
+struct IconoTienda {
+  std::string commerce;
+  std::string key;
+  std::string archivo;
+  bool cacheado = false;
+  bool pedido = false;      // asked for in this look-up (once, whatever came of it)
+  bool disponible = false;  // `imagen` is to be shown
+  QImage imagen;
+
+  void Buscar() {
+    if (EsArchivoCacheado(archivo)) imagen = LeerImagen(archivo);
+    cacheado = disponible = !imagen.isNull();
+  }
+  // An icon that cannot be kept is not shown, as before it was kept on its
+  // own. Several icons may be fetched at once, each in its own thread.
+  void Traer(ProductInfoClient& cliente, basic::LoteArchivos& lote) {
+    pedido = true;
+    std::string bytes;
+    std::string mensaje;
+    if (!cliente.FetchCommerceFavIcon(commerce, bytes, imagen, mensaje, "ICO")) return;
+    try {
+      lote.Agregar(archivo, bytes);
+      disponible = true;
+    } catch (const basic::RuntimeError&) {
+    }
+  }
+};
+
+// The shops' icons are a cache of the service's: a file that does not read
+// back as a picture is fetched again (IconoTienda::Buscar), so they are not
+// waited on to reach the disk. A power cut can cost an icon, never show a
+// wrong one.
+constexpr basic::Durabilidad kDurabilidadIconos{.vaciar_archivo = false, .vaciar_carpeta = false};
+
+// The icons not cached of `iconos`, each asked for once, a few at a time (the
+// requests mostly wait on the service; more at once only add threads).
+constexpr std::size_t kPedidosALaVez = 4;
+
+void TraerIconos(ProductInfoClient& cliente, std::vector<IconoTienda>& iconos,
+                 basic::LoteArchivos& lote) {
+  std::vector<IconoTienda*> faltan;
+  for (IconoTienda& i : iconos) {
+    if (!i.cacheado && !i.pedido) faltan.push_back(&i);
+  }
+  basic::EnParalelo(
+      faltan.size(), [&](std::size_t i) { faltan[i]->Traer(cliente, lote); }, kPedidosALaVez);
+}
+
+// TraerIconos in a thread of its own, so this one goes on meanwhile;
+// `iconos` and `lote` are left alone until the result is waited for. An
+// invalid result when there is nothing to ask for or no thread can be
+// started: then nothing has been asked for.
+std::future<void> EmpezarATraerIconos(ProductInfoClient& cliente, std::vector<IconoTienda>& iconos,
+                                      basic::LoteArchivos& lote) {
+  const bool faltan = std::any_of(iconos.begin(), iconos.end(),
+                                  [](const IconoTienda& i) { return !i.cacheado && !i.pedido; });
+  if (!faltan) return {};
+  try {
+    return std::async(std::launch::async,
+                      [&cliente, &iconos, &lote] { TraerIconos(cliente, iconos, lote); });
+  } catch (const std::system_error&) {
+    return {};
+  }
 }
 
 }  // namespace
 
 bool TryGetFavIconCommerce(FormularioArticulo& formulario, const std::string& commerce,
                            const std::string& iconFile) {
-  basic::LoteArchivos lote(basic::ArchivoExistente::Reemplazar, "DownloadCommerceFavIcon");
-  QImage icono;
-  if (!TraerIcono(formulario, commerce, iconFile, lote, icono)) return false;
+  basic::LoteArchivos lote(basic::ArchivoExistente::Reemplazar, "DownloadCommerceFavIcon",
+                           kDurabilidadIconos);
+  IconoTienda icono;
+  icono.commerce = commerce;
+  icono.archivo = iconFile;
+  basic::RunSteps({[&] {
+                    icono.Buscar();
+                    if (!icono.cacheado) icono.Traer(formulario.Cliente(), lote);
+                  }},
+                  Informe("TryGetFavIconCommerce"));
+  if (!icono.disponible) return false;
   try {
     lote.Confirmar();
   } catch (const basic::RuntimeError&) {
@@ -281,9 +332,12 @@ std::string ObtenerDescMaestra2025(FormularioArticulo& formulario, std::string& 
   std::string nombreImagen;
   std::string ruta;
   size_t icono = 0;
-  std::set<std::string> pedidos;  // shops whose icon was asked for in this look-up
+  std::set<std::string> pedidos;    // shops whose icon was asked for in this look-up
+  std::vector<IconoTienda> iconos;  // their icons, in the order of the offers
   // The icons this look-up downloads, written together once all are in.
-  basic::LoteArchivos iconosNuevos(basic::ArchivoExistente::Reemplazar, "DownloadCommerceFavIcon");
+  basic::LoteArchivos iconosNuevos(basic::ArchivoExistente::Reemplazar, "DownloadCommerceFavIcon",
+                                   kDurabilidadIconos);
+  std::future<void> traidos;  // their requests under way (waited for on leaving)
   size_t fila = 0;
   basic::Currency mejorPrecio;
   int mejorFila = -1;
@@ -324,6 +378,25 @@ std::string ObtenerDescMaestra2025(FormularioArticulo& formulario, std::string& 
                 Q("No se ha podido consultar el EAN en el webservice, ha ocurrido el siguiente "
                   "error: \r\n\r\n" +
                   cliente.ErrMessage));
+          },
+          // The shops' icons not cached asked for now, while the form and the
+          // picture are done: one request per shop, several at a time.
+          [&] {
+            if (!sigue()) return;
+            const std::vector<PrecioComercio>& ofertas = cliente.Ofertas();
+            const std::string carpeta = f.CompletarRuta(ObtenerCarpetaTemporal());
+            while (icono < ofertas.size()) {
+              const std::string& commerce = ofertas[icono].commerce;
+              std::string key = ClaveIcono(commerce);
+              ++icono;
+              if (!pedidos.insert(key).second) continue;
+              IconoTienda& i = iconos.emplace_back();
+              i.commerce = commerce;
+              i.key = std::move(key);
+              i.archivo = carpeta + NombreArchivoSeguro(commerce) + "fav-icon.ico";
+              i.Buscar();
+            }
+            traidos = EmpezarATraerIconos(cliente, iconos, iconosNuevos);
           },
           // The form filled from the reply.
           [&] {
@@ -391,18 +464,11 @@ std::string ObtenerDescMaestra2025(FormularioArticulo& formulario, std::string& 
           },
           [&] {
             if (!sigue()) return;
-            const std::vector<PrecioComercio>& ofertas = cliente.Ofertas();
-            const std::string carpeta = f.CompletarRuta(ObtenerCarpetaTemporal());
+            if (traidos.valid()) traidos.get();
+            TraerIconos(cliente, iconos, iconosNuevos);  // those not asked for yet
             ImageList& imagenes = formulario.ImageList1();
-            while (icono < ofertas.size()) {
-              const std::string& commerce = ofertas[icono].commerce;
-              const std::string key = ClaveIcono(commerce);
-              ++icono;
-              if (imagenes.Contains(key) || !pedidos.insert(key).second) continue;
-              const std::string archivo = carpeta + NombreArchivoSeguro(commerce) + "fav-icon.ico";
-              QImage imagen;
-              if (!TraerIcono(formulario, commerce, archivo, iconosNuevos, imagen)) continue;
-              imagenes.Add(key, imagen);
+            for (const IconoTienda& i : iconos) {
+              if (i.disponible) imagenes.Add(i.key, i.imagen);
             }
           },
           // The rows.
@@ -437,9 +503,9 @@ std::string ObtenerDescMaestra2025(FormularioArticulo& formulario, std::string& 
               PaintListviewItem(lista->topLevelItem(mejorFila - 1), kColorMejorOferta, true);
             }
           },
-          // Last, so the icons' flushes to disk go on while the rows are
-          // built. They are shown from memory already: one that cannot be put
-          // in place is fetched again by the next look-up.
+          // Last, the icons put in place. They are shown from memory already:
+          // one that cannot be put in place is fetched again by the next
+          // look-up.
           [&] {
             if (!sigue()) return;
             try {

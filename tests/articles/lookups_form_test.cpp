@@ -328,6 +328,17 @@ TEST(LookupEdgeCases, OfTheProductLookUp) {
          EXPECT_EQ(t.Pedidos("/api/v1/CommerceFavIcon/"), 2);
          EXPECT_FALSE(t.f_.ListView1->topLevelItem(0)->icon(0).isNull());
        }},
+      {"a cached shop icon that is no picture is fetched again",
+       [](LookupCases& t) {
+         std::ofstream(t.temp_ / "Super Unofav-icon.ico", std::ios::binary) << "<html>no</html>";
+       },
+       [](LookupCases& t, const std::string&) {
+         EXPECT_EQ(t.Pedidos("/api/v1/CommerceFavIcon/"), 3);
+         EXPECT_FALSE(t.f_.ListView1->topLevelItem(0)->icon(0).isNull());
+         const QImage guardado((t.temp_ / "Super Unofav-icon.ico").c_str());
+         ASSERT_FALSE(guardado.isNull());
+         EXPECT_EQ(QColor(guardado.pixel(8, 8)), QColor(0x00AA00));
+       }},
       {"a 200 HTML page is not cached as the picture",
        [](LookupCases& t) {
          t.server_.Route("/api/v1/ProductImage/*",
@@ -428,6 +439,51 @@ TEST_F(LookupTest, OneRequestPerShopAndAFailedIconIsNotAskedAgain) {
   EXPECT_TRUE(f_.ListView1->topLevelItem(0)->icon(0).isNull());
   EXPECT_FALSE(f_.ListView1->topLevelItem(3)->icon(0).isNull());
   EXPECT_EQ(f_.ImageList1().Count(), 1);
+}
+
+// Many shops, their icons asked for together: each row shows its own shop's
+// icon (the cached one where there is one), each shop is asked once, a shop
+// whose icon fails shows none, and each file holds its own shop's icon.
+TEST_F(LookupTest, EachRowShowsItsOwnShopsIcon) {
+  constexpr int kTiendas = 9;
+  const auto color = [](int tienda) { return 0x100000 * (tienda + 1) + 0x000F30 * tienda; };
+  std::string ofertas;
+  for (int vuelta = 0; vuelta < 2; ++vuelta) {
+    for (int i = 0; i < kTiendas; ++i) {
+      const std::string tienda = "Tienda " + std::to_string((i * 4 + vuelta) % kTiendas);
+      if (!ofertas.empty()) ofertas += ",";
+      ofertas += Oferta(tienda, "2026-06-15", "10", true, 1, "http://x/");
+      server_.Route("/api/v1/CommerceFavIcon/Tienda%20" + std::to_string(i) + "*",
+                    FixtureReply::Bytes(testsupport::IconBytes(16, color(i)), "image/x-icon"));
+    }
+  }
+  server_.Route("/api/v1/CommerceFavIcon/Tienda%203*", FixtureReply::Status(500));
+  std::ofstream(temp_ / "Tienda 5fav-icon.ico", std::ios::binary)
+      << testsupport::IconBytes(16, 0x123456);
+  Producto200(Producto(ofertas));
+  Buscar("1");
+  ASSERT_EQ(f_.ListView1->topLevelItemCount(), 2 * kTiendas);
+  for (int fila = 0; fila < 2 * kTiendas; ++fila) {
+    const QTreeWidgetItem* item = f_.ListView1->topLevelItem(fila);
+    const int tienda = std::stoi(T(item->text(0)).substr(7));
+    SCOPED_TRACE(T(item->text(0)));
+    if (tienda == 3) {
+      EXPECT_TRUE(item->icon(0).isNull());
+      continue;
+    }
+    const QImage icono = item->icon(0).pixmap(16, 16).toImage();
+    EXPECT_EQ(QColor(icono.pixel(8, 8)), QColor(tienda == 5 ? 0x123456 : color(tienda)));
+  }
+  for (int i = 0; i < kTiendas; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Pedidos("/api/v1/CommerceFavIcon/Tienda%20" + std::to_string(i)), i == 5 ? 0 : 1);
+    const QImage guardado((temp_ / ("Tienda " + std::to_string(i) + "fav-icon.ico")).c_str());
+    EXPECT_EQ(guardado.isNull(), i == 3);
+    if (i != 3) {
+      EXPECT_EQ(QColor(guardado.pixel(8, 8)), QColor(i == 5 ? 0x123456 : color(i)));
+    }
+  }
+  EXPECT_EQ(f_.ImageList1().Count(), kTiendas - 1);
 }
 
 TEST_F(LookupTest, ErrorsOfTheLookUpAreAnsweredRetryIgnoreAbort) {

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/basic/parallel.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/system_error_text.h"
 
@@ -93,23 +94,6 @@ std::string Azar() {
   return azar;
 }
 
-// Runs paso(0) .. paso(n - 1), each in a thread of its own when there are
-// several (in this one when no thread can be started), and returns when all
-// are done.
-void EnParalelo(std::size_t n, const std::function<void(std::size_t)>& paso) {
-  std::vector<std::thread> hilos;
-  hilos.reserve(n);
-  for (std::size_t i = 1; i < n; ++i) {
-    try {
-      hilos.emplace_back(paso, i);
-    } catch (const std::system_error&) {
-      paso(i);
-    }
-  }
-  if (n > 0) paso(0);
-  for (std::thread& hilo : hilos) hilo.join();
-}
-
 // Creates our temporary file in `carpeta` under a fresh name. The system
 // applies the umask to the rights asked for, as for any new file; another
 // file of that name (ours or not) is never touched, another name is tried.
@@ -154,8 +138,8 @@ struct LoteArchivos::EnCurso {
   int falla = 0;        // its error number
 };
 
-LoteArchivos::LoteArchivos(ArchivoExistente existente, std::string rutina)
-    : existente_(existente), rutina_(std::move(rutina)) {}
+LoteArchivos::LoteArchivos(ArchivoExistente existente, std::string rutina, Durabilidad durabilidad)
+    : existente_(existente), rutina_(std::move(rutina)), durabilidad_(durabilidad) {}
 
 LoteArchivos::~LoteArchivos() {
   for (EnCurso& e : archivos_) {
@@ -171,7 +155,10 @@ void LoteArchivos::Agregar(const std::string& ruta, std::string_view bytes) {
   // Refused before anything is written; the rename checks again.
   struct stat st {};
   if (existente_ == ArchivoExistente::Rehusar && lstat(ruta.c_str(), &st) == 0) Existe(ruta);
-  EnCurso& e = archivos_.emplace_back();
+  // Written outside the batch, joined to it once complete: several threads
+  // may add files at once.
+  std::list<EnCurso> nuevo(1);
+  EnCurso& e = nuevo.front();
   e.ruta = ruta;
   e.carpeta = Carpeta(ruta);
   e.fd = CrearTemporal(e.carpeta, e.temporal);
@@ -182,19 +169,20 @@ void LoteArchivos::Agregar(const std::string& ruta, std::string_view bytes) {
     falla = EscribirTodo(e.fd, bytes);
   }
   if (falla != 0) {
-    // The file leaves the batch; the others stay in it.
+    // The file stays out of the batch; the others stay in it.
     if (e.fd >= 0) {
       close(e.fd);
       unlink(e.temporal.c_str());
     }
     if (e.cerrojo >= 0) close(e.cerrojo);
-    archivos_.pop_back();
     ErrorAcceso(ruta, falla, rutina_);
   }
+  const std::lock_guard lock(mutex_);
+  archivos_.splice(archivos_.end(), nuevo);
   // From the second file on, the flushes go on while the caller prepares the
   // next file; a lone file is flushed in this thread at Confirmar (as is any
   // for which no thread can be started).
-  if (archivos_.size() < 2) return;
+  if (archivos_.size() < 2 || !durabilidad_.vaciar_archivo) return;
   for (EnCurso& f : archivos_) {
     if (f.vaciado.joinable()) continue;
     try {
@@ -212,7 +200,7 @@ void LoteArchivos::Confirmar() {
   for (EnCurso& e : archivos_) {
     if (e.vaciado.joinable()) {
       e.vaciado.join();
-    } else if (fsync(e.fd) != 0) {
+    } else if (durabilidad_.vaciar_archivo && fsync(e.fd) != 0) {
       e.falla = errno;
     }
     if (close(e.fd) != 0 && e.falla == 0) e.falla = errno;
@@ -248,7 +236,9 @@ void LoteArchivos::Confirmar() {
       }
       e->temporal.clear();
     }
-    if (c.fallido != c.archivos.front()) SincronizarCarpeta(c.archivos.front()->carpeta);
+    if (durabilidad_.vaciar_carpeta && c.fallido != c.archivos.front()) {
+      SincronizarCarpeta(c.archivos.front()->carpeta);
+    }
   });
   for (EnCurso& e : archivos_) {
     for (const PorCarpeta& c : carpetas) {
@@ -264,7 +254,7 @@ void LoteArchivos::Existe(const std::string& ruta) const {
 }
 
 void EscribirArchivos(std::span<const ArchivoNuevo> archivos, ArchivoExistente existente,
-                      const std::string& rutina) {
+                      const std::string& rutina, Durabilidad durabilidad) {
   // With Rehusar, every target is checked before anything is written.
   if (existente == ArchivoExistente::Rehusar) {
     for (const ArchivoNuevo& archivo : archivos) {
@@ -273,15 +263,15 @@ void EscribirArchivos(std::span<const ArchivoNuevo> archivos, ArchivoExistente e
         throw RuntimeError(kErrArchivoExiste, "El archivo " + archivo.ruta + " ya existe", rutina);
     }
   }
-  LoteArchivos lote(existente, rutina);
+  LoteArchivos lote(existente, rutina, durabilidad);
   for (const ArchivoNuevo& archivo : archivos) lote.Agregar(archivo.ruta, archivo.bytes);
   lote.Confirmar();
 }
 
 void EscribirArchivo(const std::string& ruta, std::string_view bytes, ArchivoExistente existente,
-                     const std::string& rutina) {
+                     const std::string& rutina, Durabilidad durabilidad) {
   const ArchivoNuevo archivo{ruta, bytes};
-  EscribirArchivos(std::span(&archivo, 1), existente, rutina);
+  EscribirArchivos(std::span(&archivo, 1), existente, rutina, durabilidad);
 }
 
 int BorrarTemporales(const std::string& carpeta,

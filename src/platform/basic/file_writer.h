@@ -23,8 +23,13 @@
 // A kill leaves at most a temporary file of ours behind; BorrarTemporales
 // removes those (a writer still at work keeps its file locked, and such a
 // file is left alone).
+//
+// By default a write survives a power cut once it has returned. A caller
+// whose files are worth less than the wait may say so with a Durabilidad;
+// it never changes the old-or-whole-new rule while the machine stays up.
 #include <functional>
 #include <list>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +42,20 @@ enum class ArchivoExistente {
   Rehusar,     // nothing is written; error 58 "El archivo ... ya existe"
 };
 
+// What a write waits for besides its own success. Each member lowered is a
+// choice of the caller, never a default.
+struct Durabilidad {
+  // The new content is on disk before the file takes the target's name. Only
+  // a cache whose files are fetched again when one does not read back whole
+  // may go without: after a power cut such a file may be empty, cut short or
+  // hold zeros.
+  bool vaciar_archivo = true;
+  // The folder is flushed after the rename, so that the new name itself
+  // survives a power cut. Without it a power cut may bring the old file
+  // back, whole, as if the write had not been made.
+  bool vaciar_carpeta = true;
+};
+
 // Error numbers raised by EscribirArchivo.
 inline constexpr long kErrArchivoExiste = 58;
 inline constexpr long kErrAccesoArchivo = 75;
@@ -47,7 +66,7 @@ inline constexpr long kErrAccesoArchivo = 75;
 // ruta o el archivo: <ruta> (<reason>)", on any other failure. On a throw the
 // target is as it was before and no temporary file is left.
 void EscribirArchivo(const std::string& ruta, std::string_view bytes, ArchivoExistente existente,
-                     const std::string& rutina);
+                     const std::string& rutina, Durabilidad durabilidad = {});
 
 // One file of a batch: its path and its whole content.
 struct ArchivoNuevo {
@@ -59,7 +78,7 @@ struct ArchivoNuevo {
 // writes one, with the same errors: a LoteArchivos of them all, confirmed.
 // With Rehusar, every target is checked before anything is written.
 void EscribirArchivos(std::span<const ArchivoNuevo> archivos, ArchivoExistente existente,
-                      const std::string& rutina);
+                      const std::string& rutina, Durabilidad durabilidad = {});
 
 // Several files that belong together, given one by one:
 //
@@ -69,7 +88,7 @@ void EscribirArchivos(std::span<const ArchivoNuevo> archivos, ArchivoExistente e
 //
 // Agregar writes the file to its temporary file and, once the batch has two,
 // starts the flushes to disk (the caller can prepare the next file
-// meanwhile); it throws as
+// meanwhile; none when the Durabilidad goes without); it throws as
 // EscribirArchivo does (with Rehusar, error 58 for an existing target), and
 // then that file is not in the batch; the others stay in it.
 // Confirmar waits for every flush and only then renames the files into place
@@ -81,9 +100,11 @@ void EscribirArchivos(std::span<const ArchivoNuevo> archivos, ArchivoExistente e
 // error names the first file (in the order given) that failed.
 // A batch dropped without Confirmar, or after a throw, removes its temporary
 // files: none is ever left.
+// Several threads may call Agregar at once (files given so are renamed in
+// the order their Agregar ended); Confirmar comes after all of them.
 class LoteArchivos {
  public:
-  LoteArchivos(ArchivoExistente existente, std::string rutina);
+  LoteArchivos(ArchivoExistente existente, std::string rutina, Durabilidad durabilidad = {});
   ~LoteArchivos();
   LoteArchivos(const LoteArchivos&) = delete;
   LoteArchivos& operator=(const LoteArchivos&) = delete;
@@ -97,6 +118,8 @@ class LoteArchivos {
 
   ArchivoExistente existente_;
   std::string rutina_;
+  Durabilidad durabilidad_;
+  std::mutex mutex_;             // guards archivos_ while files are added
   std::list<EnCurso> archivos_;  // a list: each flush thread holds its element
   bool confirmado_ = false;
 };

@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -315,6 +317,70 @@ TEST_F(FileWriterBatchTest, ARenameThatFailsKeepsTheFilesBeforeItNewAndTheRestOl
   }
   EXPECT_EQ(Estado(), (std::vector<std::string>{"a/1.bmp=uno", "a/4.bmp=cuatro",
                                                 "b/2.bmp=<carpeta>", "b/3.bmp=viejo 3"}));
+}
+
+// Files added from several threads at once all land, whole, at Confirmar,
+// and a file that cannot be written leaves only itself out; so too when the
+// caller lowers the durability (which only spares the waits for the disk).
+// A batch dropped unconfirmed leaves nothing behind.
+TEST_F(FileWriterBatchTest, FilesAddedFromSeveralThreadsAtOnceAllLandWhole) {
+  constexpr int kHilos = 6;
+  constexpr int kArchivos = 15;
+  const auto contenido = [](int hilo, int k) {
+    return std::string(static_cast<std::size_t>(1 + (hilo * 7919 + k * 104729) % 9000),
+                       static_cast<char>('a' + hilo));
+  };
+  const Durabilidad durabilidades[] = {{},
+                                       {.vaciar_archivo = false, .vaciar_carpeta = false},
+                                       {.vaciar_archivo = true, .vaciar_carpeta = false}};
+  for (const Durabilidad& durabilidad : durabilidades) {
+    for (const bool confirmar : {true, false}) {
+      SCOPED_TRACE(std::to_string(durabilidad.vaciar_archivo) +
+                   std::to_string(durabilidad.vaciar_carpeta) + std::to_string(confirmar));
+      SetUp();
+      const std::vector<std::string> antes = Estado();
+      std::atomic<int> fallas{0};
+      {
+        LoteArchivos lote(ArchivoExistente::Reemplazar, "Prueba", durabilidad);
+        std::vector<std::thread> hilos;
+        for (int hilo = 0; hilo < kHilos; ++hilo) {
+          hilos.emplace_back([&, hilo] {
+            for (int k = 0; k < kArchivos; ++k) {
+              // Every fifth file goes to a folder that is not there.
+              const std::string carpeta = k % 5 == 4 ? "falta" : (k % 2 ? "a" : "b");
+              const fs::path ruta =
+                  Ruta(carpeta + "/" + std::to_string(hilo) + "_" + std::to_string(k) + ".ico");
+              try {
+                lote.Agregar(ruta, contenido(hilo, k));
+              } catch (const RuntimeError&) {
+                ++fallas;
+              }
+            }
+          });
+        }
+        for (auto& h : hilos) h.join();
+        if (confirmar) lote.Confirmar();
+      }
+      EXPECT_EQ(fallas, kHilos * kArchivos / 5);
+      if (!confirmar) {
+        EXPECT_EQ(Estado(), antes);
+        continue;
+      }
+      std::vector<std::string> esperado = antes;
+      for (int hilo = 0; hilo < kHilos; ++hilo) {
+        for (int k = 0; k < kArchivos; ++k) {
+          if (k % 5 == 4) continue;
+          esperado.push_back(std::string(k % 2 ? "a" : "b") + "/" + std::to_string(hilo) + "_" +
+                             std::to_string(k) + ".ico=" + contenido(hilo, k));
+        }
+      }
+      std::sort(esperado.begin(), esperado.end());
+      std::vector<std::string> estado = Estado();
+      std::sort(estado.begin(), estado.end());
+      EXPECT_EQ(estado, esperado);
+      for (const char* carpeta : {"a", "b"}) fs::remove_all(Ruta(carpeta));
+    }
+  }
 }
 
 }  // namespace
