@@ -1,5 +1,6 @@
 #include "bovrix/code_tables.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -37,6 +38,12 @@ constexpr std::array<FilaClasificacion, 14> kClasificacion{{
     {"OVO", Bandas::Fijo, "02.02"},
 }};
 
+constexpr std::size_t kLargoClaveClasificacion = [] {
+  std::size_t largo = 0;
+  for (const auto& fila : kClasificacion) largo = std::max(largo, fila.clave.size());
+  return largo;
+}();
+
 constexpr std::array<std::pair<double, std::string_view>, 8> kContusiones{{
     {0, "0"},
     {1, "1-0-0"},
@@ -63,11 +70,16 @@ std::string ObtenerCodigoDespieceBovrix(std::string_view especie) {
 
 std::string ObtenerCodigoClasificacionBovrix(std::string_view categoria, std::string_view dientes,
                                              std::string_view especie) {
-  const std::string c = basic::ToUpper(basic::Trim(categoria));
-  const std::string clave = c + Letra(especie);
-  const double n = basic::LeadingNumber(basic::Trim(dientes));
+  const std::string_view cat = basic::TrimmedView(categoria);
+  const std::string_view esp = basic::TrimmedView(especie);
+  // Upper-casing keeps a text's length, and no key is longer than this: the
+  // article codes of the other rows end here without a look at the table.
+  if (cat.size() + esp.size() > kLargoClaveClasificacion) return "";
+  const std::string c = basic::ToUpper(cat);
+  const std::string clave = c + basic::ToUpper(esp);
   for (const auto& fila : kClasificacion) {
     if (fila.clave != clave) continue;
+    const double n = basic::LeadingNumber(basic::TrimmedView(dientes));
     switch (fila.bandas) {
       case Bandas::Adultos:
         if (n <= 6) return "6D - " + c;

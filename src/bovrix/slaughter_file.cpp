@@ -15,10 +15,23 @@ namespace bovrix {
 
 namespace {
 
-// The null-safe text of a column value.
-std::string Texto(const basic::Variant& v) { return vexo2::gFunciones().ConvertirATexto(v); }
+// The null-safe text of a column value, into `texto` (its storage reused).
+void Texto(const basic::Variant& v, std::string& texto) {
+  vexo2::gFunciones().ConvertirATexto(v, texto);
+}
 
-std::string TextoRecortado(const basic::Variant& v) { return basic::Trim(Texto(v)); }
+void TextoRecortado(const basic::Variant& v, std::string& texto) {
+  Texto(v, texto);
+  const std::string_view recortado = basic::TrimmedView(texto);
+  if (recortado.size() == texto.size()) return;
+  if (recortado.empty()) {
+    texto.clear();
+    return;
+  }
+  const auto desde = static_cast<std::size_t>(recortado.data() - texto.data());
+  texto.resize(desde + recortado.size());
+  texto.erase(0, desde);
+}
 
 std::string DosDigitos(int n) {
   std::string s = std::to_string(n);
@@ -80,10 +93,17 @@ const ArchivoFaena::Recuerdo& ArchivoFaena::Recordar(Recuerdo& r, const basic::V
                                                      F hacer) {
   r.cambio = !r.hecho || !MismoValor(r.valor, valor);
   if (r.cambio) {
-    r.texto = hacer(valor);
-    r.ansi = basic::ToWindows1252(r.texto);
+    // The texts and the value are made again in the storage they already
+    // have: the values that change on every row cost no allocation.
+    hacer(valor, r.texto);
+    r.ansi.clear();
+    basic::AppendWindows1252(r.ansi, r.texto);
     r.separador = TieneSeparador(r.ansi);
-    r.valor = valor;
+    if (const auto* texto = std::get_if<std::string>(&valor.storage())) {
+      r.valor.AssignText(*texto);
+    } else {
+      r.valor = valor;
+    }
     r.hecho = true;
   }
   return r;
@@ -137,24 +157,36 @@ std::optional<std::string> ArchivoFaena::AgregarFila(const VistaFilaFaena& fila)
   // file (conformation and finish, which touch, are encoded together), so
   // the bytes are those of the whole text encoded at once. The checks look
   // at the bytes that go to the file.
+  // A part of the line made again is marked as soon as one of its values
+  // changed, so that a row refused half-way leaves it marked.
   const std::string& idTropa = Recordar(idTropa_, *fila.idtropa, TextoRecortado).texto;
+  cabezaVieja_ |= idTropa_.cambio;
   const int64_t id = fila.id->IsNull() || fila.id->IsEmpty() ? 0 : fila.id->ToInt64();
   const bool usaDefault = Recordar(destino_, *fila.codigodestino, TextoRecortado).texto.empty();
+  colaVieja_ |= destino_.cambio;
   if (usaDefault && !opciones_.destinoDefault) {
     return "La tropa " + idTropa + " no tiene código de destino informado";
   }
   const std::string& destino = usaDefault ? destinoDefaultAnsi_ : destino_.ansi;
-  Recordar(periodo_, *fila.periodo, TextoRecortado);
+  cabezaVieja_ |= Recordar(periodo_, *fila.periodo, TextoRecortado).cambio;
   const std::string& secuencia = Recordar(secuencia_, *fila.secuencia, TextoRecortado).texto;
-  Recordar(conformacion_, *fila.conformacion,
-           [](const basic::Variant& v) { return basic::ToUpper(TextoRecortado(v)); });
+  Recordar(conformacion_, *fila.conformacion, [](const basic::Variant& v, std::string& texto) {
+    TextoRecortado(v, texto);
+    texto = basic::ToUpper(texto);
+  });
   Recordar(terminacion_, *fila.terminacion, TextoRecortado);
   if (conformacion_.cambio || terminacion_.cambio) {
-    conformacionTerminacion_ = basic::ToWindows1252(conformacion_.texto + terminacion_.texto);
+    unidas_.assign(conformacion_.texto);
+    unidas_ += terminacion_.texto;
+    conformacionTerminacion_.clear();
+    basic::AppendWindows1252(conformacionTerminacion_, unidas_);
+    colaVieja_ = true;
   }
   // A date the database gives as text that reads as no date goes out as
   // it stands, so it is checked like the other free texts.
-  Recordar(fecha_, *fila.fechahorafinromaneo, TextoFecha);
+  Recordar(fecha_, *fila.fechahorafinromaneo,
+           [](const basic::Variant& v, std::string& texto) { texto = TextoFecha(v); });
+  cabezaVieja_ |= fecha_.cambio;
 
   const std::array<std::pair<std::string_view, bool>, 8> campos = {{
       {"IdTropa", idTropa_.separador},
@@ -174,6 +206,7 @@ std::optional<std::string> ArchivoFaena::AgregarFila(const VistaFilaFaena& fila)
   }
   if (Recordar(contusiones_, *fila.contusiones, Texto).cambio) {
     codigoContusiones_ = CodigoContusionesBovrix(contusiones_.texto);
+    colaVieja_ = true;
   }
   if (!codigoContusiones_) {
     return "La tropa " + idTropa + " tiene un valor de contusiones no válido (" +
@@ -187,32 +220,52 @@ std::optional<std::string> ArchivoFaena::AgregarFila(const VistaFilaFaena& fila)
   if (especie.cambio) {
     codigoEspecie_ = basic::ToWindows1252(ObtenerCodigoEspecieBovrix(especie.texto));
     despiece_ = basic::ToWindows1252(ObtenerCodigoDespieceBovrix(especie.texto));
+    cabezaVieja_ = true;
   }
   if (especie.cambio || categoria.cambio || dientes.cambio) {
-    clasificacion_ = basic::ToWindows1252(
-        ObtenerCodigoClasificacionBovrix(categoria.texto, dientes.texto, especie.texto));
+    const std::string clasificacion =
+        ObtenerCodigoClasificacionBovrix(categoria.texto, dientes.texto, especie.texto);
+    if (clasificacion != clasificacionTexto_) {
+      clasificacionTexto_ = clasificacion;
+      clasificacion_.clear();
+      basic::AppendWindows1252(clasificacion_, clasificacion);
+      cabezaVieja_ = true;
+    }
+  }
+
+  // What comes before the sequence and what follows the weight, made again
+  // only when one of their values changed.
+  if (cabezaVieja_) {
+    cabeza_ = idTropa_.ansi;
+    for (const std::string* parte :
+         {&codigoEspecie_, &fecha_.ansi, &periodo_.ansi, &clasificacion_, &despiece_}) {
+      cabeza_ += ',';
+      cabeza_ += *parte;
+    }
+    cabeza_ += ',';
+    cabezaVieja_ = false;
+  }
+  if (colaVieja_) {
+    cola_ = ',';
+    cola_ += camaraAnsi_;
+    cola_ += ',';
+    cola_ += destino;
+    cola_ += ",1157,";
+    cola_ += conformacionTerminacion_;
+    cola_ += ',';
+    cola_ += *codigoContusiones_;
+    cola_ += "\r\n";
+    colaVieja_ = false;
   }
 
   // The line of each half, written in place at the end of the file's bytes.
   for (size_t pasada = 0; pasada < pesos.size(); ++pasada) {
     if (pesos[pasada] < kPesoMinimo) continue;
-    contenido_ += idTropa_.ansi;
-    for (const std::string* parte : {&codigoEspecie_, &fecha_.ansi, &periodo_.ansi, &clasificacion_,
-                                     &despiece_, &secuencia_.ansi}) {
-      contenido_ += ',';
-      contenido_ += *parte;
-    }
+    contenido_ += cabeza_;
+    contenido_ += secuencia_.ansi;
     contenido_ += ',';
-    contenido_ += pesos[pasada].ToFixed(2);
-    contenido_ += ',';
-    contenido_ += camaraAnsi_;
-    contenido_ += ',';
-    contenido_ += destino;
-    contenido_ += ",1157,";
-    contenido_ += conformacionTerminacion_;
-    contenido_ += ',';
-    contenido_ += *codigoContusiones_;
-    contenido_ += "\r\n";
+    pesos[pasada].AppendFixed(contenido_, 2);
+    contenido_ += cola_;
     ++lineas_;
   }
 

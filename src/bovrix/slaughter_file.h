@@ -84,6 +84,8 @@ class ArchivoFaena {
   // The file's bytes: the lines, each ended by CR LF, in the ANSI code
   // page (Windows-1252).
   const std::string& Contenido() const { return contenido_; }
+  // Makes room for a file of `bytes` bytes in all.
+  void Reservar(std::size_t bytes) { contenido_.reserve(bytes); }
   std::size_t CantidadLineas() const { return lineas_; }
   // Distinct lot row ids that gave a left-half line, in order of appearance.
   const std::vector<int64_t>& TropasAEstampar() const { return estampar_; }
@@ -103,6 +105,7 @@ class ArchivoFaena {
     bool hecho = false;
     bool cambio = false;  // made again by the last row
   };
+  // `hacer(valor, texto)` writes the value's text into `texto`.
   template <class F>
   static const Recuerdo& Recordar(Recuerdo& r, const basic::Variant& valor, F hacer);
 
@@ -114,6 +117,12 @@ class ArchivoFaena {
   std::optional<std::string> codigoContusiones_;
   // Bytes in the file of what is made from several columns.
   std::string codigoEspecie_, despiece_, clasificacion_, conformacionTerminacion_;
+  std::string clasificacionTexto_, unidas_;
+  // The bytes of a line up to its sequence (fields 1 to 6 and their commas)
+  // and after its weight (fields 9 to 13 and the line break), and whether a
+  // value they hold changed since they were made.
+  std::string cabeza_, cola_;
+  bool cabezaVieja_ = true, colaVieja_ = true;
   std::string contenido_;
   std::size_t lineas_ = 0;
   std::vector<int64_t> estampar_;

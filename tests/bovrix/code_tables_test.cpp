@@ -66,6 +66,7 @@ TEST(CodeTables, ClassificationBands) {
       // Case and blanks: the result carries the trimmed upper-case category.
       {" no ", "7", " b ", "8D - NO"},
       {"vq", " 4 ", "b", "4D - VQ"},
+      {"   MEJ   ", "", "   B   ", "2D - MEJ"},
       {"ov", "", "o", "02.02"},
       // Teeth text: leading number, "." decimal, junk counts as 0.
       {"NO", "8abc", "B", "8D - NO"},
@@ -77,6 +78,7 @@ TEST(CodeTables, ClassificationBands) {
       {"NO", "3", "O", ""},
       {"BR", "3", "B", ""},
       {"XX", "3", "B", ""},
+      {"1001234", "0", "B", ""},  // a piece's article code
       {"", "", "", ""},
   };
   cases.insert(cases.end(), more.begin(), more.end());

@@ -204,6 +204,37 @@ TEST_F(ArchivoFaenaTest, RowThatCannotBeWrittenStopsAndAddsNothing) {
             "el dato antes de generar el archivo.");
 }
 
+// A row refused half-way may already have made some of its texts; the next
+// row that carries the same values gets the lines a fresh file would give it.
+TEST_F(ArchivoFaenaTest, ARowRefusedHalfWayLeavesNoStaleText) {
+  struct Caso {
+    std::string nombre;
+    void (*cambiar)(FilaFaena&);
+  };
+  const std::vector<Caso> casos = {
+      {"conformacion", [](FilaFaena& f) { f.conformacion = "u"; }},
+      {"terminacion", [](FilaFaena& f) { f.terminacion = "4"; }},
+      {"fecha", [](FilaFaena& f) { f.fechahorafinromaneo = *basic::Date::FromParts(2026, 3, 6); }},
+      {"periodo", [](FilaFaena& f) { f.periodo = int32_t{2025}; }},
+      {"destino", [](FilaFaena& f) { f.codigodestino = "104"; }},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    FilaFaena siguiente = Res();
+    c.cambiar(siguiente);
+    FilaFaena rechazada = siguiente;
+    rechazada.secuencia = "3\n4";
+    ArchivoFaena archivo(opciones_);
+    ASSERT_EQ(archivo.AgregarFila(Res()), std::nullopt);
+    const std::string antes = archivo.Contenido();
+    ASSERT_NE(archivo.AgregarFila(rechazada), std::nullopt);
+    ASSERT_EQ(archivo.AgregarFila(siguiente), std::nullopt);
+    ArchivoFaena nuevo(opciones_);
+    ASSERT_EQ(nuevo.AgregarFila(siguiente), std::nullopt);
+    EXPECT_EQ(archivo.Contenido(), antes + nuevo.Contenido());
+  }
+}
+
 TEST(NombreArchivoBovrix, PartsWithoutLeadingZeros) {
   EXPECT_EQ(NombreArchivoBovrix(*basic::Date::FromParts(2026, 3, 5, 9, 7, 3)),
             "BOVRIX_532026973.csv");

@@ -162,32 +162,40 @@ std::string Currency::ToInvariantString() const {
 
 std::string Currency::ToFixed(int decimals) const { return Format(decimals, '.', 0); }
 
+void Currency::AppendFixed(std::string& out, int decimals) const {
+  if (decimals < 0) decimals = 0;
+  if (decimals > 4) decimals = 4;
+  const int64_t scaled = DivideHalfEven(raw_, 4 - decimals);
+  const uint64_t magnitude =
+      scaled < 0 ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
+  // At most 20 digits, the sign and the decimal point.
+  char texto[24];
+  char* fin = texto + sizeof texto;
+  char* p = fin;
+  uint64_t resto = magnitude;
+  for (int i = 0; i < decimals; ++i) {
+    *--p = static_cast<char>('0' + resto % 10);
+    resto /= 10;
+  }
+  if (decimals > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + resto % 10);
+    resto /= 10;
+  } while (resto != 0);
+  if (scaled < 0) *--p = '-';
+  out.append(p, static_cast<size_t>(fin - p));
+}
+
 std::string Currency::Format(int decimals, char decimal_sep, char grouping_sep) const {
   if (decimals < 0) decimals = 0;
   if (decimals > 4) decimals = 4;
-  int drop = 4 - decimals;
-  int64_t scaled = DivideHalfEven(raw_, drop);
-  bool negative = scaled < 0;
-  uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
-  uint64_t divisor = 1;
-  for (int i = 0; i < decimals; ++i) divisor *= 10;
-  std::string units = std::to_string(magnitude / divisor);
-  std::string fraction = std::to_string(magnitude % divisor);
+  std::string text;
+  AppendFixed(text, decimals);
+  if (decimals > 0) text[text.size() - static_cast<size_t>(decimals) - 1] = decimal_sep;
   if (grouping_sep != 0) {
-    std::string grouped;
-    int count = 0;
-    for (auto it = units.rbegin(); it != units.rend(); ++it) {
-      if (count > 0 && count % 3 == 0) grouped.insert(grouped.begin(), grouping_sep);
-      grouped.insert(grouped.begin(), *it);
-      ++count;
-    }
-    units = grouped;
-  }
-  std::string text = negative && magnitude != 0 ? "-" : "";
-  text += units;
-  if (decimals > 0) {
-    text += decimal_sep;
-    text += std::string(decimals - fraction.size(), '0') + fraction;
+    const size_t desde = text[0] == '-' ? 1 : 0;
+    const size_t hasta = text.size() - (decimals > 0 ? static_cast<size_t>(decimals) + 1 : 0);
+    for (size_t i = hasta; i > desde + 3; i -= 3) text.insert(i - 3, 1, grouping_sep);
   }
   return text;
 }

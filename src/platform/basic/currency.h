@@ -55,6 +55,9 @@ class Currency {
   // Exactly `decimals` decimals after rounding half to even, "." separator,
   // no grouping ("2.68").
   std::string ToFixed(int decimals) const;
+  // The text of ToFixed appended to `out`, with no string of its own (for
+  // writers that put many amounts into one text).
+  void AppendFixed(std::string& out, int decimals) const;
   // As ToFixed with the decimal separator of `decimal_sep` and, when
   // `grouping_sep` is not 0, thousands grouped with it.
   std::string Format(int decimals, char decimal_sep, char grouping_sep = 0) const;

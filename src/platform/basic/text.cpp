@@ -91,7 +91,13 @@ std::string RTrim(std::string_view s) {
   return end == std::string_view::npos ? std::string() : std::string(s.substr(0, end + 1));
 }
 
-std::string Trim(std::string_view s) { return LTrim(RTrim(s)); }
+std::string Trim(std::string_view s) { return std::string(TrimmedView(s)); }
+
+std::string_view TrimmedView(std::string_view s) {
+  const size_t start = s.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  return s.substr(start, s.find_last_not_of(' ') - start + 1);
+}
 
 // A character starts at every byte that is not a UTF-8 continuation byte.
 size_t CharLength(std::string_view s) {
@@ -358,9 +364,19 @@ char32_t NextCodePoint(std::string_view s, size_t& pos) {
 
 std::string ToWindows1252(std::string_view utf8) {
   std::string out;
-  out.reserve(utf8.size());
+  AppendWindows1252(out, utf8);
+  return out;
+}
+
+void AppendWindows1252(std::string& out, std::string_view utf8) {
+  out.reserve(out.size() + utf8.size());
   size_t pos = 0;
   while (pos < utf8.size()) {
+    // Plain ASCII goes across as it is, a run at a time.
+    const size_t ascii = pos;
+    while (pos < utf8.size() && static_cast<unsigned char>(utf8[pos]) < 0x80) ++pos;
+    out.append(utf8.data() + ascii, pos - ascii);
+    if (pos == utf8.size()) break;
     char32_t cp = NextCodePoint(utf8, pos);
     bool unused_byte = cp >= 0x80 && cp < 0xA0 && kHighTable[cp - 0x80] == 0;
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF) || unused_byte) {
@@ -376,7 +392,6 @@ std::string ToWindows1252(std::string_view utf8) {
     }
     out += mapped;
   }
-  return out;
 }
 
 std::string FromWindows1252(std::string_view cp1252) {

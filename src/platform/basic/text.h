@@ -16,7 +16,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 int CompareNoCase(std::string_view a, std::string_view b);
 std::string ToUpper(std::string_view s);
 std::string ToLower(std::string_view s);
-std::string Trim(std::string_view s);  // blanks only, as the runtime's Trim
+std::string Trim(std::string_view s);              // blanks only, as the runtime's Trim
+std::string_view TrimmedView(std::string_view s);  // the part of `s` that Trim keeps
 std::string LTrim(std::string_view s);
 std::string RTrim(std::string_view s);
 
@@ -45,6 +46,8 @@ char32_t NextCodePoint(std::string_view s, size_t& pos);
 
 // UTF-8 to Windows-1252; characters that code page cannot hold become "?".
 std::string ToWindows1252(std::string_view utf8);
+// The same bytes appended to `out`.
+void AppendWindows1252(std::string& out, std::string_view utf8);
 // Windows-1252 to UTF-8.
 std::string FromWindows1252(std::string_view cp1252);
 

@@ -1,6 +1,7 @@
 #include "platform/vexo2/funciones.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 
 #include "platform/basic/text.h"
@@ -26,6 +27,28 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 std::string Funciones::ConvertirATexto(const basic::Variant& valor) const {
   if (valor.IsNull()) return "";
   return valor.ToString();
+}
+
+void Funciones::ConvertirATexto(const basic::Variant& valor, std::string& texto) const {
+  const auto entero = [&texto](auto n) {
+    char cifras[24];
+    const auto fin = std::to_chars(cifras, cifras + sizeof cifras, n).ptr;
+    texto.assign(cifras, fin);
+  };
+  const basic::Variant::Storage& v = valor.storage();
+  if (valor.IsNull()) {
+    texto.clear();
+  } else if (const auto* s = std::get_if<std::string>(&v)) {
+    texto.assign(*s);
+  } else if (const auto* i = std::get_if<int64_t>(&v)) {
+    entero(*i);
+  } else if (const auto* l = std::get_if<int32_t>(&v)) {
+    entero(*l);
+  } else if (const auto* n = std::get_if<int16_t>(&v)) {
+    entero(*n);
+  } else {
+    texto = valor.ToString();
+  }
 }
 
 basic::Currency Funciones::ConvertirAMoneda(std::string_view texto) const {

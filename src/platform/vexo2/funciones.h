@@ -18,6 +18,9 @@ class Funciones {
  public:
   // A value as text (the runtime's CStr); Null and Empty give "".
   std::string ConvertirATexto(const basic::Variant& valor) const;
+  // The same text into `texto`, reusing its storage (for readers that make
+  // the texts of many rows one after the other).
+  void ConvertirATexto(const basic::Variant& valor, std::string& texto) const;
   // Text in the regional profile as a fixed-point amount with four decimals;
   // "" and text that is not a number give 0; an amount beyond the range
   // raises 6 (overflow).

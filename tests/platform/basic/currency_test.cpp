@@ -86,6 +86,10 @@ TEST(CurrencyTest, ToFixedRoundsHalfToEven) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Currency::FromRaw(c.raw).ToFixed(c.decimals), c.fixed) << c.raw << "/" << c.decimals;
+    // The same text put after what a writer already holds.
+    std::string linea = "12,";
+    Currency::FromRaw(c.raw).AppendFixed(linea, c.decimals);
+    EXPECT_EQ(linea, std::string("12,") + c.fixed) << c.raw << "/" << c.decimals;
   }
 }
 

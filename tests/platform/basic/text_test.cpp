@@ -150,6 +150,9 @@ TEST(TextTest, TrimRemovesBlanksOnly) {
   EXPECT_EQ(RTrim("  a "), "  a");
   EXPECT_EQ(Trim("\ta\t"), "\ta\t");
   EXPECT_EQ(Trim("   "), "");
+  for (const char* texto : {"  a b  ", "\ta\t", "   ", "", "a", " a", "a "}) {
+    EXPECT_EQ(TrimmedView(texto), Trim(texto)) << '"' << texto << '"';
+  }
 }
 
 TEST(TextTest, CharactersAreCountedNotBytes) {
@@ -176,7 +179,12 @@ TEST(TextTest, Windows1252) {
        "b",
        "a?b"},  // a byte that is not UTF-8
   };
-  for (const auto& c : cases) EXPECT_EQ(ToWindows1252(c.utf8), c.cp1252) << c.utf8;
+  for (const auto& c : cases) {
+    EXPECT_EQ(ToWindows1252(c.utf8), c.cp1252) << c.utf8;
+    std::string linea = "x\xE9,";  // bytes already encoded stay as they are
+    AppendWindows1252(linea, c.utf8);
+    EXPECT_EQ(linea, std::string("x\xE9,") + c.cp1252) << c.utf8;
+  }
   for (const auto& c : cases) {
     std::string back = FromWindows1252(c.cp1252);
     if (std::string(c.cp1252).find('?') == std::string::npos) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "platform/basic/regional.h"
@@ -33,13 +34,20 @@ TEST_F(FuncionesTest, ConvertirATextoOfEveryKind) {
       {Variant(int16_t{12}), "12"},
       {Variant(int32_t{-70000}), "-70000"},
       {Variant(int64_t{5000000000}), "5000000000"},
+      {Variant(std::numeric_limits<int64_t>::min()), "-9223372036854775808"},
       {Variant(123.5), "123,5"},
       {Variant(Currency::FromRaw(1235000)), "123,5"},
       {Variant(Currency::FromRaw(1230000)), "123"},
       {Variant(*basic::Date::FromParts(2026, 3, 5)), "05/03/2026"},
       {Variant(*basic::Date::FromParts(2026, 3, 5, 9, 7, 3)), "05/03/2026 09:07:03"},
   };
-  for (const auto& c : cases) EXPECT_EQ(f_.ConvertirATexto(c.value), c.text) << c.text;
+  // The text into a string that already held a longer one gives the same.
+  std::string texto = "un texto anterior más largo que todos";
+  for (const auto& c : cases) {
+    EXPECT_EQ(f_.ConvertirATexto(c.value), c.text) << c.text;
+    f_.ConvertirATexto(c.value, texto);
+    EXPECT_EQ(texto, c.text) << c.text;
+  }
 }
 
 TEST_F(FuncionesTest, ConvertirAMoneda) {
