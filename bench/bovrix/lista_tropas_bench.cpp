@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QTreeWidget>
 #include <memory>
 #include <string>
 
@@ -21,6 +20,7 @@
 #include "platform/basic/regional.h"
 #include "platform/basic/seams.h"
 #include "platform/basic/text.h"
+#include "platform/ui/lista_filas.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ void BM_CargarTropas(benchmark::State& state) {
     QCoreApplication::processEvents();
     form.grab().save(QString::fromLocal8Bit(captura));
   }
-  state.counters["filas"] = static_cast<double>(form.lstTropas->topLevelItemCount());
+  state.counters["filas"] = static_cast<double>(form.lstTropas->Filas());
   state.counters["respiros"] =
       benchmark::Counter(static_cast<double>(vueltas), benchmark::Counter::kAvgIterations);
 }

@@ -10,7 +10,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QScreen>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWidget>
 #include <cmath>
 #include <optional>
@@ -31,6 +31,11 @@
 namespace app {
 
 namespace {
+
+// The header text of a list view's column.
+std::string TituloColumna(const QTreeView* vista, int columna) {
+  return vista->model()->headerData(columna, Qt::Horizontal).toString().toStdString();
+}
 
 // Written lengths of the columns of TA_CONFIG_FORM.
 constexpr int kLargoFormulario = 100;
@@ -158,15 +163,14 @@ std::vector<Fila> FilasDe(QWidget* control, const std::string& tipo, bool inclui
                        Booleano(lista->item(i)->isSelected())});
     }
   } else if (tipo == "ListView") {
-    auto* vista = static_cast<QTreeWidget*>(control);
-    QTreeWidgetItem* cabecera = vista->headerItem();
-    const int columnas = vista->columnCount();
+    auto* vista = static_cast<QTreeView*>(control);
+    const int columnas = vista->header()->count();
     for (int i = 0; i < columnas; ++i) {
-      filas.push_back({tipo, nombre, cabecera->text(i).toStdString(), "ColWidth",
-                       Twips(vista->columnWidth(i))});
+      filas.push_back(
+          {tipo, nombre, TituloColumna(vista, i), "ColWidth", Twips(vista->columnWidth(i))});
     }
     for (int i = 0; i < columnas; ++i) {
-      filas.push_back({tipo, nombre, cabecera->text(i).toStdString(), "ColPosition",
+      filas.push_back({tipo, nombre, TituloColumna(vista, i), "ColPosition",
                        std::to_string(vista->header()->visualIndex(i) + 1)});
     }
   }
@@ -223,15 +227,15 @@ std::optional<std::string> Valor(const Clave& clave, const std::string& tipo,
 
 // Column widths of a list view: each saved row goes, in the order the rows
 // were written, to the next column whose header bears the row's text.
-void RestaurarColumnas(const Clave& clave, QTreeWidget* vista, const std::string& nombre) {
-  std::vector<bool> usada(static_cast<size_t>(vista->columnCount()), false);
+void RestaurarColumnas(const Clave& clave, QTreeView* vista, const std::string& nombre) {
+  const int columnas = vista->header()->count();
+  std::vector<bool> usada(static_cast<size_t>(columnas), false);
   for (const std::string& fila : Valores(clave, "ListView", nombre, std::nullopt, "ColWidth")) {
     const size_t corte = fila.find('\n');
     const QString cabecera = QString::fromStdString(fila.substr(0, corte));
-    for (int i = 0; i < vista->columnCount(); ++i) {
+    for (int i = 0; i < columnas; ++i) {
       if (usada[static_cast<size_t>(i)] ||
-          QString::fromStdString(Cortar(vista->headerItem()->text(i).toStdString(), kLargoCampo)) !=
-              cabecera) {
+          QString::fromStdString(Cortar(TituloColumna(vista, i), kLargoCampo)) != cabecera) {
         continue;
       }
       usada[static_cast<size_t>(i)] = true;
@@ -273,7 +277,7 @@ void RestaurarControl(const Clave& clave, QWidget* control, const std::string& t
     }
   } else if (tipo == "ListView") {
     if (control->property("CheckBoxes").toBool()) return;
-    RestaurarColumnas(clave, static_cast<QTreeWidget*>(control), nombre);
+    RestaurarColumnas(clave, static_cast<QTreeView*>(control), nombre);
   }
 }
 
@@ -321,7 +325,7 @@ std::string TipoControl(const QWidget* control) {
   if (qobject_cast<const QRadioButton*>(control)) return "OptionButton";
   if (qobject_cast<const QComboBox*>(control)) return "ComboBox";
   if (qobject_cast<const QListWidget*>(control)) return "ListBox";
-  if (qobject_cast<const QTreeWidget*>(control)) return "ListView";
+  if (qobject_cast<const QTreeView*>(control)) return "ListView";
   return "";
 }
 

@@ -9,7 +9,7 @@
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <optional>
 
 #include "app/error_handler.h"
@@ -202,17 +202,21 @@ class EspacioMarca : public QObject {
     if (evento->type() != QEvent::KeyPress) return false;
     const auto* tecla = static_cast<QKeyEvent*>(evento);
     if (tecla->key() != Qt::Key_Space || tecla->modifiers() != Qt::NoModifier) return false;
-    auto* lista = qobject_cast<QTreeWidget*>(objeto);
-    QTreeWidgetItem* item = lista ? lista->currentItem() : nullptr;
-    if (item == nullptr || !(item->flags() & Qt::ItemIsUserCheckable)) return false;
-    item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    auto* lista = qobject_cast<QTreeView*>(objeto);
+    const QModelIndex actual = lista ? lista->currentIndex() : QModelIndex();
+    if (!actual.isValid()) return false;
+    // The check box is column 0's, whatever column the current cell is in.
+    const QModelIndex item = actual.siblingAtColumn(0);
+    if (!(item.flags() & Qt::ItemIsUserCheckable)) return false;
+    const bool marcada = item.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    lista->model()->setData(item, marcada ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
     return true;
   }
 };
 
 }  // namespace
 
-void FormularioInterfaz::MarcarConEspacio(QTreeWidget* lista) {
+void FormularioInterfaz::MarcarConEspacio(QTreeView* lista) {
   lista->setSelectionBehavior(QAbstractItemView::SelectRows);
   lista->setAllColumnsShowFocus(true);
   lista->installEventFilter(new EspacioMarca(lista));

@@ -18,7 +18,7 @@ class QLabel;
 class QLineEdit;
 class QStatusBar;
 class QTimer;
-class QTreeWidget;
+class QTreeView;
 
 namespace data {
 class DB_Dll;
@@ -120,7 +120,7 @@ class FormularioInterfaz : public QWidget {
   void ElegirCarpeta(QLineEdit* campo);
   // Space ticks or clears the current row of a list with check boxes,
   // whatever column was clicked (whole rows are selected).
-  static void MarcarConEspacio(QTreeWidget* lista);
+  static void MarcarConEspacio(QTreeView* lista);
   // Lets the window paint what changed during a long piece of work, without
   // taking the operator's input.
   static void Repintar();

@@ -12,7 +12,6 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "app/window_look.h"
@@ -20,6 +19,7 @@
 #include "data/db_dll.h"
 #include "platform/basic/text.h"
 #include "platform/ui/control_array.h"
+#include "platform/ui/lista_filas.h"
 #include "platform/ui/trelmo.h"
 
 namespace bovrix {
@@ -55,16 +55,12 @@ QPushButton* Boton(QWidget* padre, const char* nombre, const char* caption) {
   return boton;
 }
 
-// A report-style list of lots.
-QTreeWidget* ListaTropas(QWidget* padre, const char* nombre) {
-  auto* lista = new QTreeWidget(padre);
+// A report-style list of lots; its keys begin with `prefijo`.
+ui::ListaFilas* ListaTropas(QWidget* padre, const char* nombre, char prefijo) {
+  auto* lista = new ui::ListaFilas(padre);
   lista->setObjectName(nombre);
-  lista->setRootIsDecorated(false);
-  lista->setUniformRowHeights(true);
-  lista->setAllColumnsShowFocus(true);
-  lista->setSelectionMode(QAbstractItemView::SingleSelection);
-  lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lista->setHeaderLabels({"Tropa", "Planilla", "Fecha Dte", "Destino"});
+  lista->Modelo().FijarPrefijoClave(QString(QChar(prefijo)));
+  lista->Modelo().FijarTitulos({"Tropa", "Planilla", "Fecha Dte", "Destino"});
   lista->header()->setStretchLastSection(true);
   const int anchos[] = {110, 110, 110};
   for (int i = 0; i < 3; ++i) lista->setColumnWidth(i, anchos[i]);
@@ -170,7 +166,7 @@ void FrmUTBovrix::CrearControles() {
   }
   capaGenerar->addWidget(salida);
 
-  lstTropas = ListaTropas(generar, "lstTropas");
+  lstTropas = ListaTropas(generar, "lstTropas", 'D');
   // A list with check boxes: its column widths are not restored.
   lstTropas->setProperty("CheckBoxes", true);
   MarcarConEspacio(lstTropas);
@@ -182,7 +178,7 @@ void FrmUTBovrix::CrearControles() {
   auto* capaConsultar = new QVBoxLayout(consultar);
   capaConsultar->addWidget(
       marcoFechas(consultar, "FrmEnviadas", 4, "cmdCargarEnviadas", cmdCargarEnviadas));
-  lstTropasEnviadas = ListaTropas(consultar, "lstTropasEnviadas");
+  lstTropasEnviadas = ListaTropas(consultar, "lstTropasEnviadas", 'K');
   capaConsultar->addWidget(lstTropasEnviadas, 1);
   cmdEliminarEnvio = Boton(consultar, "cmdEliminarEnvio", "Liberar tropa de envio");
   {

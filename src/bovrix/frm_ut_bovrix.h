@@ -20,7 +20,10 @@ class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QTabWidget;
-class QTreeWidget;
+
+namespace ui {
+class ListaFilas;
+}
 
 namespace bovrix {
 
@@ -42,9 +45,9 @@ class FrmUTBovrix : public app::FormularioInterfaz {
   QPushButton* CmdDestino = nullptr;
   QComboBox* cmbDestino = nullptr;
   QCheckBox* chkDestinoDefault = nullptr;
-  QTreeWidget* lstTropas = nullptr;
+  ui::ListaFilas* lstTropas = nullptr;
   QPushButton* cmdCargarEnviadas = nullptr;
-  QTreeWidget* lstTropasEnviadas = nullptr;
+  ui::ListaFilas* lstTropasEnviadas = nullptr;
   QPushButton* cmdEliminarEnvio = nullptr;
   QLabel* lblEstadoEnviadas = nullptr;
 

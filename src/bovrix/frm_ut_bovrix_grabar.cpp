@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QTreeWidget>
 #include <functional>
 #include <set>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/steps.h"
 #include "platform/basic/text.h"
+#include "platform/ui/lista_filas.h"
 #include "platform/ui/prompts.h"
 
 namespace bovrix {
@@ -104,10 +104,10 @@ void FrmUTBovrix::ActualizarDatos() {
         std::string seleccion;
         std::set<int64_t> vistas;
         pedido.tropas.clear();
-        for (int i = 0; i < lstTropas->topLevelItemCount(); ++i) {
-          const QTreeWidgetItem* item = lstTropas->topLevelItem(i);
-          if (item->checkState(0) != Qt::Checked) continue;
-          const int64_t id = IdDeClave(item->data(0, kRolClave).toString().toStdString());
+        const ui::ModeloFilas& lista = lstTropas->Modelo();
+        for (int i = 0; i < lista.Filas(); ++i) {
+          if (lista.Marca(i) != Qt::Checked) continue;
+          const int64_t id = IdDeClave(lista.Clave(i).toStdString());
           if (!seleccion.empty()) seleccion += ",";
           seleccion += std::to_string(id);
           if (vistas.insert(id).second) pedido.tropas.push_back(id);

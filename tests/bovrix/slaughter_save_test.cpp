@@ -12,7 +12,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTreeWidget>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -33,6 +32,7 @@
 #include "platform/basic/regional.h"
 #include "platform/basic/seams.h"
 #include "platform/basic/text.h"
+#include "platform/ui/lista_filas.h"
 #include "platform/ui/prompts.h"
 #include "support/fake_db.h"
 #include "support/scripted_prompts.h"
@@ -125,17 +125,22 @@ class GuardadoTest : public testsupport::PruebaFormularioBovrix<FrmUTBovrix> {
 
   // Lots 1 to 6 in the pending list, 1 to 5 ticked.
   void Lista() {
-    form_->lstTropas->clear();
-    for (int id = 1; id <= 6; ++id) {
-      auto* item = new QTreeWidgetItem(form_->lstTropas);
-      item->setData(0, FrmUTBovrix::kRolClave, QString("D%1").arg(id));
-      item->setText(0, QString::number(1000 + id));
-      item->setCheckState(0, id <= 5 ? Qt::Checked : Qt::Unchecked);
-    }
+    form_->lstTropas->Vaciar();
+    for (int id = 1; id <= 6; ++id) AgregarTropa(id, id <= 5);
+  }
+
+  // Lot `id` (lot number 1000 + id) added to the pending list, ticked or not.
+  void AgregarTropa(int id, bool marcada) {
+    ui::ModeloFilas& lista = form_->lstTropas->Modelo();
+    const int fila = lista.Agregar();
+    lista.FijarClave(fila, ui::Celda::Numero(id));
+    lista.FijarCelda(fila, 0, ui::Celda::Numero(1000 + id));
+    lista.FijarMarca(fila, marcada ? Qt::Checked : Qt::Unchecked);
+    form_->lstTropas->Publicar();
   }
 
   void Marcar(int id, bool marcada) {
-    form_->lstTropas->topLevelItem(id - 1)->setCheckState(0, marcada ? Qt::Checked : Qt::Unchecked);
+    form_->lstTropas->FijarMarca(id - 1, marcada ? Qt::Checked : Qt::Unchecked);
   }
 
   // id, idEnvio and codigodestino of every lot.
@@ -329,9 +334,8 @@ TEST_F(GuardadoTest, TickedLotsWithoutRowsGiveNoFileAndNoStamp) {
   cn_->Execute(
       "INSERT INTO V_MV_TROPA (Id, IdTropa, IdPlanillaMatanza, Anio, codigodestino,"
       " FECHAHORAFINROMANEO) VALUES (8, 1008, 508, 2026, '106', '2026-03-04 20:00:00')");
-  auto* item = new QTreeWidgetItem(form_->lstTropas);
-  item->setData(0, FrmUTBovrix::kRolClave, "D8");
-  item->setCheckState(0, Qt::Checked);
+  AgregarTropa(8, true);
+  EXPECT_EQ(form_->lstTropas->Modelo().Clave(6), "D8");
   testsupport::ScriptedPrompts prompts;
   form_->ActualizarDatos();
   EXPECT_THAT(ArchivosEnCarpeta(), ::testing::IsEmpty());
@@ -600,7 +604,7 @@ TEST_F(GuardadoTest, TwoSavesAtOnceGetTwoBatchNumbers) {
 
 TEST_F(GuardadoTest, MoreThanAThousandLotsInOneSave) {
   constexpr int kTropas = 1200;
-  form_->lstTropas->clear();
+  form_->lstTropas->Vaciar();
   cn_->BeginTrans();
   for (int i = 0; i < kTropas; ++i) {
     const std::string id = std::to_string(100 + i);
@@ -614,9 +618,7 @@ TEST_F(GuardadoTest, MoreThanAThousandLotsInOneSave) {
         "INSERT INTO V_MV_TROPA_ROMANEO (idplanilla, idtropa, Secuencia, kgD, kgI,"
         " categoria, dientes) VALUES (9, " +
         id + ", 1, 50, 51, 'NO', 2)");
-    auto* item = new QTreeWidgetItem(form_->lstTropas);
-    item->setData(0, FrmUTBovrix::kRolClave, QString::fromStdString("D" + id));
-    item->setCheckState(0, Qt::Checked);
+    AgregarTropa(100 + i, true);
   }
   cn_->CommitTrans();
   testsupport::ScriptedPrompts prompts;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBrush>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -16,7 +17,6 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QTreeWidget>
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -34,6 +34,7 @@
 #include "platform/basic/seams.h"
 #include "platform/ui/control_array.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/lista_filas.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/qt_prompts.h"
 #include "platform/ui/terminacion.h"
@@ -116,31 +117,34 @@ class FormularioTest : public testsupport::PruebaFormularioBovrix<FrmUTBovrix> {
 
   // Each item as "key|lot|sheet|date|destination", with "|rojo" when the
   // destination is drawn in red.
-  static std::vector<std::string> Items(const QTreeWidget* lista) {
+  static std::vector<std::string> Items(const ui::ListaFilas* lista) {
     std::vector<std::string> items;
-    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
-      const QTreeWidgetItem* item = lista->topLevelItem(i);
-      std::string texto = item->data(0, FrmUTBovrix::kRolClave).toString().toStdString();
-      for (int c = 0; c < 4; ++c) texto += "|" + item->text(c).toStdString();
-      if (item->foreground(3).color() == QColor(255, 0, 0)) texto += "|rojo";
+    const QAbstractItemModel* modelo = lista->model();
+    for (int i = 0; i < lista->Filas(); ++i) {
+      std::string texto =
+          modelo->data(modelo->index(i, 0), FrmUTBovrix::kRolClave).toString().toStdString();
+      for (int c = 0; c < 4; ++c) texto += "|" + lista->Texto(i, c).toStdString();
+      const QVariant color = modelo->data(modelo->index(i, 3), Qt::ForegroundRole);
+      if (color.value<QBrush>().color() == QColor(255, 0, 0)) texto += "|rojo";
       items.push_back(texto);
     }
     return items;
   }
 
   // The lot numbers of a list.
-  static std::vector<std::string> Tropas(const QTreeWidget* lista) {
+  static std::vector<std::string> Tropas(const ui::ListaFilas* lista) {
     std::vector<std::string> tropas;
-    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
-      tropas.push_back(lista->topLevelItem(i)->text(0).toStdString());
-    }
+    for (int i = 0; i < lista->Filas(); ++i) tropas.push_back(lista->Texto(i, 0).toStdString());
     std::sort(tropas.begin(), tropas.end());
     return tropas;
   }
 
-  QTreeWidgetItem* Item(QTreeWidget* lista, const QString& tropa) {
-    const auto encontrados = lista->findItems(tropa, Qt::MatchExactly, 0);
-    return encontrados.isEmpty() ? nullptr : encontrados.front();
+  // The row of a lot number; -1 when the list does not show it.
+  static int Fila(const ui::ListaFilas* lista, const QString& tropa) {
+    for (int i = 0; i < lista->Filas(); ++i) {
+      if (lista->Texto(i, 0) == tropa) return i;
+    }
+    return -1;
   }
 
   // id and idEnvio of every lot.
@@ -167,7 +171,7 @@ class FormularioTest : public testsupport::PruebaFormularioBovrix<FrmUTBovrix> {
     QApplication::processEvents();
     Rango("04/03/2026", "04/03/2026");
     form_->cmdCargarTropas_Click();
-    Item(form_->lstTropas, "1001")->setCheckState(0, Qt::Checked);
+    form_->lstTropas->FijarMarca(Fila(form_->lstTropas, "1001"), Qt::Checked);
     Campo("Carpeta")->setText(QString::fromStdString(carpeta_.string() + "/"));
     Campo("NUMERO_CAMARA")->setText("45");
     std::ofstream(carpeta_ / kArchivo, std::ios::binary) << "otro\r\n";
@@ -259,9 +263,9 @@ TEST_F(FormularioTest, ControlsCarryTheirNamesCaptionsAndItems) {
   for (int i = 0; i < form_->cmbDestino->count(); ++i) destinos << form_->cmbDestino->itemText(i);
   EXPECT_EQ(destinos,
             QStringList({"", "106 - Consumo Interno", "104 - Patagonia", "107 - General"}));
-  for (QTreeWidget* lista : {form_->lstTropas, form_->lstTropasEnviadas}) {
+  for (ui::ListaFilas* lista : {form_->lstTropas, form_->lstTropasEnviadas}) {
     QStringList columnas;
-    for (int c = 0; c < lista->columnCount(); ++c) columnas << lista->headerItem()->text(c);
+    for (int c = 0; c < lista->Columnas(); ++c) columnas << lista->Titulo(c);
     EXPECT_EQ(columnas, QStringList({"Tropa", "Planilla", "Fecha Dte", "Destino"}));
   }
 }
@@ -294,8 +298,8 @@ TEST_F(FormularioTest, PendingListHoldsTheFinishedUnsentLotsOfTheRange) {
           "D3|1003|503|04/03/2026|** SIN DESTINO **|rojo", "D4|1004|504|04/03/2026|Consumo Interno",
           "D5|1005|505|04/03/2026|Consumo Interno", "D6|1006|506|04/03/2026|Consumo Interno",
           "D8|1008|508|05/03/2026|General"));
-  for (int i = 0; i < form_->lstTropas->topLevelItemCount(); ++i) {
-    EXPECT_EQ(form_->lstTropas->topLevelItem(i)->checkState(0), Qt::Unchecked);
+  for (int i = 0; i < form_->lstTropas->Filas(); ++i) {
+    EXPECT_EQ(form_->lstTropas->Marca(i), Qt::Unchecked);
   }
 
   // Another range replaces the list; a range without lots empties it.
@@ -332,23 +336,24 @@ TEST_F(FormularioTest, LoadedLotsTakeTicksAndChangesLikeAnyItem) {
   QApplication::processEvents();
   Rango("04/03/2026", "04/03/2026");
   form_->cmdCargarTropas_Click();
-  QTreeWidgetItem* item = Item(form_->lstTropas, "1003");
-  ASSERT_NE(item, nullptr);
+  const int fila = Fila(form_->lstTropas, "1003");
+  ASSERT_GE(fila, 0);
 
   // A tick given through the list's model, as a click on the box does, and
   // taken back.
   QAbstractItemModel* modelo = form_->lstTropas->model();
-  const QModelIndex indice = modelo->index(form_->lstTropas->indexOfTopLevelItem(item), 0);
+  const QModelIndex indice = modelo->index(fila, 0);
+  EXPECT_TRUE(modelo->flags(indice) & Qt::ItemIsUserCheckable);
   EXPECT_EQ(modelo->data(indice, Qt::CheckStateRole).toInt(), Qt::Unchecked);
   ASSERT_TRUE(modelo->setData(indice, Qt::Checked, Qt::CheckStateRole));
-  EXPECT_EQ(item->checkState(0), Qt::Checked);
-  item->setCheckState(0, Qt::Unchecked);
+  EXPECT_EQ(form_->lstTropas->Marca(fila), Qt::Checked);
+  form_->lstTropas->FijarMarca(fila, Qt::Unchecked);
   EXPECT_EQ(modelo->data(indice, Qt::CheckStateRole).toInt(), Qt::Unchecked);
 
-  // Texts, colour and key set on a loaded item stay as set.
-  item->setText(3, "General");
-  item->setForeground(3, QColor(0, 0, 0));
-  item->setData(0, FrmUTBovrix::kRolClave, "D99");
+  // Texts, colour and key set on a loaded row stay as set.
+  ASSERT_TRUE(modelo->setData(modelo->index(fila, 3), "General", Qt::DisplayRole));
+  form_->lstTropas->Modelo().FijarColor(fila, QColor(0, 0, 0), uint64_t{1} << 3, false);
+  form_->lstTropas->Modelo().FijarClave(fila, ui::Celda("99"));
   EXPECT_EQ(Items(form_->lstTropas)[2], "D99|1003|503|04/03/2026|General");
   EXPECT_EQ(Items(form_->lstTropas)[3], "D4|1004|504|04/03/2026|Consumo Interno");
 }
@@ -395,7 +400,7 @@ TEST_F(FormularioTest, WrongDatesAreToldOnceAndLeaveTheListsAlone) {
       {"05/03/2026", "04/03/2026", kOrden},       {"31/12/2026", "01/01/2026", kOrden},
   };
   for (bool enviadas : {false, true}) {
-    QTreeWidget* lista = enviadas ? form_->lstTropasEnviadas : form_->lstTropas;
+    ui::ListaFilas* lista = enviadas ? form_->lstTropasEnviadas : form_->lstTropas;
     {
       testsupport::ScriptedPrompts prompts;
       Rango("01/03/2026", "06/03/2026", enviadas);
@@ -416,7 +421,7 @@ TEST_F(FormularioTest, WrongDatesAreToldOnceAndLeaveTheListsAlone) {
   testsupport::ScriptedPrompts prompts;
   Rango("04/03/2026", "04/03/2026");
   form_->cmdCargarTropas_Click();
-  EXPECT_EQ(form_->lstTropas->topLevelItemCount(), 6);
+  EXPECT_EQ(form_->lstTropas->Filas(), 6);
 }
 
 TEST_F(FormularioTest, SentListHoldsTheSentLotsWithoutColour) {
@@ -449,9 +454,9 @@ TEST_F(FormularioTest, GrabarFromTheToolbarWritesTheFileStampsAndReloads) {
   QApplication::processEvents();
   Rango("04/03/2026", "05/03/2026");
   form_->cmdCargarTropas->click();
-  ASSERT_EQ(form_->lstTropas->topLevelItemCount(), 7);
+  ASSERT_EQ(form_->lstTropas->Filas(), 7);
   for (const char* tropa : {"1001", "1002", "1003", "1004", "1005"}) {
-    Item(form_->lstTropas, tropa)->setCheckState(0, Qt::Checked);
+    form_->lstTropas->FijarMarca(Fila(form_->lstTropas, tropa), Qt::Checked);
   }
   Campo("Carpeta")->setText(QString::fromStdString(carpeta_.string() + "/"));
   Campo("NUMERO_CAMARA")->setText("45");
@@ -517,7 +522,7 @@ TEST_F(FormularioTest, NoSecondCommandWhileAListLoads) {
   form_->cmdCargarTropas_Click();
   EXPECT_GT(vueltas, 0);
   EXPECT_THAT(habilitados, ::testing::Each(false));
-  EXPECT_EQ(form_->lstTropas->topLevelItemCount(), 9);
+  EXPECT_EQ(form_->lstTropas->Filas(), 9);
   EXPECT_THAT(prompts.Records(), IsEmpty());
   EXPECT_TRUE(form_->Trelmo1->isEnabled());
   EXPECT_TRUE(form_->cmdCargarTropas->isEnabled());
@@ -541,13 +546,13 @@ TEST_F(FormularioTest, ALongListJoinsTheListInAFewGrowingBatches) {
       valores);
   std::vector<int> tamanos;
   testsupport::EnCadaVuelta vuelta([&] {
-    const int n = form_->lstTropas->topLevelItemCount();
+    const int n = form_->lstTropas->Filas();
     if (tamanos.empty() || tamanos.back() != n) tamanos.push_back(n);
   });
   Rango("06/03/2026", "06/03/2026");
   form_->cmdCargarTropas_Click();
   EXPECT_THAT(tamanos, ElementsAre(0, 500, 1000, 2000));
-  EXPECT_EQ(form_->lstTropas->topLevelItemCount(), 3001);  // and the fixture's lot of that day
+  EXPECT_EQ(form_->lstTropas->Filas(), 3001);  // and the fixture's lot of that day
 }
 
 // While a list loads the window paints what changed, but what the operator
@@ -563,11 +568,11 @@ TEST_F(FormularioTest, ALoadPaintsTheWindowAndLeavesTheOperatorsInputForAfter) {
     SCOPED_TRACE(enviadas ? "enviadas" : "pendientes");
     form_->SSTab1->setCurrentIndex(enviadas ? 1 : 0);
     QApplication::processEvents();
-    QTreeWidget* lista = enviadas ? form_->lstTropasEnviadas : form_->lstTropas;
+    ui::ListaFilas* lista = enviadas ? form_->lstTropasEnviadas : form_->lstTropas;
     testsupport::EntradaDuranteTrabajo entrada(*form_, lista->viewport());
     Rango("01/03/2026", "06/03/2026", enviadas);
     enviadas ? form_->cmdCargarEnviadas_Click() : form_->cmdCargarTropas_Click();
-    EXPECT_EQ(lista->topLevelItemCount(), enviadas ? 3 : 9);
+    EXPECT_EQ(lista->Filas(), enviadas ? 3 : 9);
     ASSERT_TRUE(entrada.movido);
     EXPECT_GT(entrada.pinturas, 0);
     EXPECT_EQ(entrada.entradasDurante, 0);
@@ -683,7 +688,7 @@ class CierreDuranteCargaTest : public FormularioTest {
     Rango("01/03/2026", "06/03/2026");
     form_->cmdCargarTropas_Click();
 
-    EXPECT_EQ(form_->lstTropas->topLevelItemCount(), 9);
+    EXPECT_EQ(form_->lstTropas->Filas(), 9);
     EXPECT_TRUE(form_->isVisible());
     EXPECT_TRUE(proceso_.codigos.empty());
     EXPECT_THAT(cierres, ElementsAre(true));
@@ -745,7 +750,7 @@ TEST_F(FormularioTest, ReleasingASentLotAsksAndPutsItBackInThePendingList) {
   }
 
   // No: nothing changes.
-  form_->lstTropasEnviadas->setCurrentItem(Item(form_->lstTropasEnviadas, "1007"));
+  form_->lstTropasEnviadas->FijarFilaActual(Fila(form_->lstTropasEnviadas, "1007"));
   {
     testsupport::ScriptedPrompts prompts;
     prompts.ExpectMsgBox(kPregunta, ui::kAnswerNo, ui::kYesNo + ui::kInformation, "Aviso");
@@ -779,14 +784,14 @@ TEST_F(FormularioTest, ReleasingASentLotAsksAndPutsItBackInThePendingList) {
     testsupport::ScriptedPrompts prompts;
     form_->cmdCargarTropas_Click();
   }
-  EXPECT_NE(Item(form_->lstTropas, "1007"), nullptr);
+  EXPECT_GE(Fila(form_->lstTropas, "1007"), 0);
 }
 
 TEST_F(FormularioTest, AFailedReleaseIsToldAndTheLotStaysSent) {
   testsupport::ScriptedPrompts prompts;
   Rango("03/03/2026", "03/03/2026", true);
   form_->cmdCargarEnviadas_Click();
-  form_->lstTropasEnviadas->setCurrentItem(Item(form_->lstTropasEnviadas, "1007"));
+  form_->lstTropasEnviadas->FijarFilaActual(Fila(form_->lstTropasEnviadas, "1007"));
   cn_->Execute("DROP TABLE V_MV_TROPA");
   cn_->Execute(
       "CREATE TABLE V_MV_TROPA (Id INTEGER, IdTropa INTEGER, idEnvio INTEGER CHECK (idEnvio IS NOT "
@@ -893,17 +898,17 @@ TEST_F(FormularioTest, SpaceTicksTheCurrentRowFromAnyColumn) {
   QApplication::processEvents();
   Rango("04/03/2026", "04/03/2026");
   form_->cmdCargarTropas_Click();
-  QTreeWidgetItem* item = Item(form_->lstTropas, "1002");
-  ASSERT_NE(item, nullptr);
+  const int fila = Fila(form_->lstTropas, "1002");
+  ASSERT_GE(fila, 0);
   for (int columna : {2, 0, 3}) {
     SCOPED_TRACE(columna);
-    form_->lstTropas->setCurrentItem(item, columna);
-    const Qt::CheckState antes = item->checkState(0);
+    form_->lstTropas->setCurrentIndex(form_->lstTropas->model()->index(fila, columna));
+    const Qt::CheckState antes = form_->lstTropas->Marca(fila);
     QKeyEvent espacio(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
     QApplication::sendEvent(form_->lstTropas, &espacio);
-    EXPECT_NE(item->checkState(0), antes);
+    EXPECT_NE(form_->lstTropas->Marca(fila), antes);
   }
-  EXPECT_TRUE(item->isSelected());
+  EXPECT_TRUE(form_->lstTropas->FilaSeleccionada(fila));
 }
 
 TEST_F(FormularioTest, DoubleClickOnTheTabsClearsTheShowingTabsLabel) {

@@ -1,0 +1,304 @@
+#include "platform/ui/lista_filas.h"
+
+#include <QBrush>
+#include <QHeaderView>
+#include <algorithm>
+#include <numeric>
+
+namespace ui {
+
+ModeloFilas::ModeloFilas(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ModeloFilas::FijarTitulos(const QStringList& titulos) {
+  const int antes = Columnas();
+  const int despues = static_cast<int>(titulos.size());
+  if (despues == antes) {
+    titulos_ = titulos;
+    if (despues > 0) emit headerDataChanged(Qt::Horizontal, 0, despues - 1);
+    return;
+  }
+  // The cells are laid out by the column count: a new count starts the rows
+  // afresh with empty cells of the new width.
+  beginResetModel();
+  titulos_ = titulos;
+  celdas_.assign(filas_.size() * static_cast<size_t>(despues), Celda());
+  endResetModel();
+}
+
+QString ModeloFilas::Titulo(int columna) const {
+  return columna >= 0 && columna < Columnas() ? titulos_[columna] : QString();
+}
+
+void ModeloFilas::Vaciar() {
+  beginResetModel();
+  filas_.clear();
+  celdas_.clear();
+  iconos_.clear();
+  compartidos_.clear();
+  publicadas_ = 0;
+  endResetModel();
+}
+
+int ModeloFilas::Agregar() {
+  filas_.emplace_back();
+  celdas_.resize(celdas_.size() + static_cast<size_t>(Columnas()));
+  return static_cast<int>(filas_.size()) - 1;
+}
+
+void ModeloFilas::Reservar(int filas) {
+  if (filas <= 0) return;
+  filas_.reserve(static_cast<size_t>(filas));
+  celdas_.reserve(static_cast<size_t>(filas) * static_cast<size_t>(Columnas()));
+}
+
+void ModeloFilas::Publicar() {
+  const int total = FilasEnTotal();
+  if (total == publicadas_) return;
+  beginInsertRows(QModelIndex(), publicadas_, total - 1);
+  publicadas_ = total;
+  endInsertRows();
+}
+
+void ModeloFilas::Cambio(int fila, int columna, int rol) {
+  if (fila >= publicadas_) return;
+  const QModelIndex i = index(fila, columna);
+  emit dataChanged(i, i, {rol});
+}
+
+void ModeloFilas::FijarCelda(int fila, int columna, Celda valor) {
+  if (columna < 0 || columna >= Columnas()) return;
+  celdas_[static_cast<size_t>(fila) * static_cast<size_t>(Columnas()) +
+          static_cast<size_t>(columna)] = std::move(valor);
+  Cambio(fila, columna, Qt::DisplayRole);
+}
+
+int ModeloFilas::Compartir(const QString& texto) {
+  compartidos_.push_back(texto);
+  return static_cast<int>(compartidos_.size()) - 1;
+}
+
+QString ModeloFilas::TextoDe(const Celda& celda) const {
+  switch (celda.tipo_) {
+    case Celda::kNumero:
+      return QString::number(celda.valor_);
+    case Celda::kCompartida:
+      return compartidos_[static_cast<size_t>(celda.valor_)];
+    case Celda::kTexto:
+      break;
+  }
+  return celda.texto_;
+}
+
+QString ModeloFilas::Texto(int fila, int columna) const {
+  if (fila < 0 || fila >= FilasEnTotal() || columna < 0 || columna >= Columnas()) return {};
+  return TextoDe(celdas_[static_cast<size_t>(fila) * static_cast<size_t>(Columnas()) +
+                         static_cast<size_t>(columna)]);
+}
+
+void ModeloFilas::FijarClave(int fila, Celda valor) {
+  filas_[static_cast<size_t>(fila)].clave = std::move(valor);
+}
+
+QString ModeloFilas::Clave(int fila) const {
+  if (fila < 0 || fila >= FilasEnTotal()) return {};
+  return prefijoClave_ + TextoDe(filas_[static_cast<size_t>(fila)].clave);
+}
+
+void ModeloFilas::FijarMarca(int fila, Qt::CheckState estado) {
+  filas_[static_cast<size_t>(fila)].marca = static_cast<int8_t>(estado);
+  Cambio(fila, 0, Qt::CheckStateRole);
+}
+
+bool ModeloFilas::TieneMarca(int fila) const {
+  return fila >= 0 && fila < FilasEnTotal() && filas_[static_cast<size_t>(fila)].marca >= 0;
+}
+
+Qt::CheckState ModeloFilas::Marca(int fila) const {
+  return TieneMarca(fila) ? static_cast<Qt::CheckState>(filas_[static_cast<size_t>(fila)].marca)
+                          : Qt::Unchecked;
+}
+
+void ModeloFilas::FijarColor(int fila, const QColor& color, uint64_t columnas, bool negrita) {
+  Fila& f = filas_[static_cast<size_t>(fila)];
+  f.color = color.rgb();
+  f.columnasColor = columnas;
+  f.negrita = negrita;
+  if (fila < publicadas_ && Columnas() > 0) {
+    emit dataChanged(index(fila, 0), index(fila, Columnas() - 1),
+                     {Qt::ForegroundRole, Qt::FontRole});
+  }
+}
+
+void ModeloFilas::FijarIcono(int fila, const QIcon& icono) {
+  Fila& f = filas_[static_cast<size_t>(fila)];
+  if (f.icono < 0) {
+    f.icono = static_cast<int>(iconos_.size());
+    iconos_.push_back(icono);
+  } else {
+    iconos_[static_cast<size_t>(f.icono)] = icono;
+  }
+  Cambio(fila, 0, Qt::DecorationRole);
+}
+
+QIcon ModeloFilas::Icono(int fila) const {
+  if (fila < 0 || fila >= FilasEnTotal()) return {};
+  const int i = filas_[static_cast<size_t>(fila)].icono;
+  return i < 0 ? QIcon() : iconos_[static_cast<size_t>(i)];
+}
+
+bool ModeloFilas::Coloreada(const Fila& f, int columna) const {
+  if (f.columnasColor == 0) return false;
+  return columna >= 63 ? (f.columnasColor >> 63) != 0 : ((f.columnasColor >> columna) & 1u) != 0;
+}
+
+int ModeloFilas::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : publicadas_;
+}
+
+int ModeloFilas::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : Columnas();
+}
+
+QVariant ModeloFilas::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= publicadas_) return {};
+  const int fila = index.row();
+  const int columna = index.column();
+  const Fila& f = filas_[static_cast<size_t>(fila)];
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      return Texto(fila, columna);
+    case Qt::CheckStateRole:
+      if (columna == 0 && f.marca >= 0) return static_cast<int>(f.marca);
+      break;
+    case Qt::ForegroundRole:
+      if (Coloreada(f, columna)) return QBrush(QColor(f.color));
+      break;
+    case Qt::FontRole:
+      if (f.negrita) return negrita_;
+      break;
+    case Qt::DecorationRole:
+      if (columna == 0 && f.icono >= 0) return iconos_[static_cast<size_t>(f.icono)];
+      break;
+    case kRolClave:
+      if (columna == 0) return Clave(fila);
+      break;
+    default:
+      break;
+  }
+  return {};
+}
+
+bool ModeloFilas::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || index.row() >= publicadas_) return false;
+  if (role == Qt::CheckStateRole && index.column() == 0) {
+    FijarMarca(index.row(), static_cast<Qt::CheckState>(value.toInt()));
+    return true;
+  }
+  if (role == Qt::DisplayRole || role == Qt::EditRole) {
+    FijarCelda(index.row(), index.column(), Celda(value.toString()));
+    return true;
+  }
+  return false;
+}
+
+Qt::ItemFlags ModeloFilas::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+  if (index.column() == 0 && TieneMarca(index.row())) f |= Qt::ItemIsUserCheckable;
+  return f;
+}
+
+QVariant ModeloFilas::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return Titulo(section);
+  return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void ModeloFilas::sort(int column, Qt::SortOrder order) {
+  if (column < 0 || column >= Columnas() || publicadas_ < 2) return;
+  const size_t n = static_cast<size_t>(publicadas_);
+  std::vector<QString> textos(n);
+  for (size_t i = 0; i < n; ++i) textos[i] = Texto(static_cast<int>(i), column);
+  std::vector<int> orden(n);
+  std::iota(orden.begin(), orden.end(), 0);
+  // Stable, and descending as the reverse comparison, so rows of equal
+  // texts keep their order either way.
+  const auto menor = [&](int a, int b) {
+    return textos[static_cast<size_t>(a)].localeAwareCompare(textos[static_cast<size_t>(b)]) < 0;
+  };
+  if (order == Qt::AscendingOrder) {
+    std::stable_sort(orden.begin(), orden.end(), menor);
+  } else {
+    std::stable_sort(orden.begin(), orden.end(), [&](int a, int b) { return menor(b, a); });
+  }
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  std::vector<Fila> filas(filas_.begin(), filas_.begin() + publicadas_);
+  std::vector<Celda> celdas(celdas_.begin(),
+                            celdas_.begin() + static_cast<ptrdiff_t>(n * Columnas()));
+  std::vector<int> nuevo(n);
+  for (size_t i = 0; i < n; ++i) {
+    const size_t viejo = static_cast<size_t>(orden[i]);
+    nuevo[viejo] = static_cast<int>(i);
+    filas_[i] = std::move(filas[viejo]);
+    std::move(celdas.begin() + static_cast<ptrdiff_t>(viejo * Columnas()),
+              celdas.begin() + static_cast<ptrdiff_t>((viejo + 1) * Columnas()),
+              celdas_.begin() + static_cast<ptrdiff_t>(i * Columnas()));
+  }
+  const QModelIndexList antes = persistentIndexList();
+  QModelIndexList despues;
+  despues.reserve(antes.size());
+  for (const QModelIndex& i : antes) {
+    despues << index(nuevo[static_cast<size_t>(i.row())], i.column());
+  }
+  changePersistentIndexList(antes, despues);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+ListaFilas::ListaFilas(QWidget* parent) : QTreeView(parent), modelo_(new ModeloFilas(this)) {
+  setModel(modelo_);
+  setRootIsDecorated(false);
+  setItemsExpandable(false);
+  setUniformRowHeights(true);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setAllColumnsShowFocus(true);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void ListaFilas::FijarTexto(int fila, int columna, const QString& texto) {
+  modelo_->FijarCelda(fila, columna, Celda(texto));
+  if (isSortingEnabled() && columna == header()->sortIndicatorSection()) {
+    modelo_->sort(columna, header()->sortIndicatorOrder());
+  }
+}
+
+void ListaFilas::Publicar() {
+  const bool ordenar = isSortingEnabled() && modelo_->FilasEnTotal() > modelo_->Filas();
+  modelo_->Publicar();
+  if (ordenar) modelo_->sort(header()->sortIndicatorSection(), header()->sortIndicatorOrder());
+}
+
+int ListaFilas::FilaActual() const {
+  const QModelIndex i = currentIndex();
+  return i.isValid() ? i.row() : -1;
+}
+
+void ListaFilas::FijarFilaActual(int fila) {
+  if (fila < 0 || fila >= Filas()) {
+    setCurrentIndex(QModelIndex());
+    return;
+  }
+  setCurrentIndex(modelo_->index(fila, 0));
+}
+
+bool ListaFilas::FilaSeleccionada(int fila) const {
+  return fila >= 0 && fila < Filas() && selectionModel() != nullptr &&
+         selectionModel()->isRowSelected(fila, QModelIndex());
+}
+
+QRect ListaFilas::RectanguloFila(int fila) const {
+  if (fila < 0 || fila >= Filas()) return {};
+  return visualRect(modelo_->index(fila, 0));
+}
+
+}  // namespace ui
