@@ -98,35 +98,44 @@ struct Recordset::Impl {
   // flat rows once per row and column (a Field's Value is a reference to
   // one of them, good until the recordset moves to another row).
   mutable std::vector<basic::Variant> current;
-  mutable std::vector<RowStore::Cell> cells;  // where the current row's values start
   mutable std::vector<uint32_t> current_stamp;
   mutable uint32_t stamp = 0;
   mutable long current_pos = -2;
+  // Where the current row's values start, known for the first `located`.
+  mutable std::vector<RowStore::Cell> cells;
+  mutable size_t located = 0;
 
   const basic::Variant& Current(size_t column) const {
-    const size_t width = std::max(data.columns.size(), data.rows.width());
-    if (current_pos != pos || current.size() != data.columns.size() || cells.size() != width) {
-      if (current.size() != data.columns.size() || cells.size() != width) {
-        current.assign(data.columns.size(), basic::Variant());
-        cells.assign(width, nullptr);
-        current_stamp.assign(data.columns.size(), 0);
-      }
-      data.rows.Locate(static_cast<size_t>(pos), cells.data());
-      current_pos = pos;
-      if (++stamp == 0) {  // after four thousand million rows: start the stamps again
-        std::fill(current_stamp.begin(), current_stamp.end(), 0);
-        stamp = 1;
-      }
-    }
+    if (current_pos != pos) EnterRow();
     if (current_stamp[column] != stamp) {
-      if (cells[column] != nullptr) {
-        RowStore::Read(cells[column], current[column]);
-      } else {
-        current[column] = basic::Variant();  // a scripted row shorter than its columns
-      }
       current_stamp[column] = stamp;
+      if (column >= data.rows.width()) {
+        current[column] = basic::Variant();  // a scripted row shorter than its columns
+      } else {
+        while (located <= column) {
+          cells[located] = RowStore::Next(cells[located - 1]);
+          ++located;
+        }
+        const RowStore::Cell next = RowStore::Read(cells[column], current[column]);
+        if (located == column + 1 && located < cells.size()) cells[located++] = next;
+      }
     }
     return current[column];
+  }
+  void EnterRow() const {
+    const size_t columns = data.columns.size();
+    if (current.size() != columns) {
+      current.assign(columns, basic::Variant());
+      current_stamp.assign(columns, 0);
+    }
+    cells.resize(data.rows.width());
+    located = 0;
+    if (!cells.empty()) cells[located++] = data.rows.RowStart(static_cast<size_t>(pos));
+    current_pos = pos;
+    if (++stamp == 0) {  // after four thousand million rows: start the stamps again
+      std::fill(current_stamp.begin(), current_stamp.end(), 0);
+      stamp = 1;
+    }
   }
   void InvalidateCurrent() { current_pos = -2; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <variant>
@@ -31,13 +32,18 @@ enum Tag : uint8_t {
   kWideDate,   // days in eight bytes, seconds in four
   kShortText,  // length in one byte, then the bytes
   kLongText,   // the address of a text kept apart, its length in four bytes before it
+  kSameText,   // the address of an earlier short text of the same column, equal to this one
   kTagCount
 };
 
 // Bytes after the kind byte (a short text's characters not counted).
-constexpr uint8_t kPayload[kTagCount] = {0, 0, 0, 0, 1, 2, 1, 2, 4, 4, 8, 8, 4, 8, 4, 7, 12, 1, 8};
+constexpr uint8_t kPayload[] = {0, 0, 0, 0, 1, 2, 1, 2, 4, 4, 8, 8, 4, 8, 4, 7, 12, 1, 8, 8};
+static_assert(std::size(kPayload) == kTagCount);
 
 constexpr size_t kShortTextMax = 255;
+// A text equal to the one before it in its column is kept as the address of
+// that one when this is shorter than the text itself.
+constexpr size_t kShortestShared = sizeof(const char*);
 constexpr size_t kLengthBytes = sizeof(uint32_t);
 
 template <class T>
@@ -68,53 +74,14 @@ std::string_view LongTextOf(RowStore::Cell cell) {
   return std::string_view(at, length);
 }
 
+bool IsTextTag(uint8_t tag) { return tag == kShortText || tag == kLongText || tag == kSameText; }
+
+// The text of a text value.
 std::string_view TextOf(RowStore::Cell cell) {
+  if (cell[0] == kSameText) cell = Take<RowStore::Cell>(cell + 1);
   if (cell[0] == kShortText)
     return std::string_view(reinterpret_cast<const char*>(cell + 2), cell[1]);
   return LongTextOf(cell);
-}
-
-basic::Variant Decode(RowStore::Cell cell) {
-  const uint8_t* p = cell + 1;
-  switch (cell[0]) {
-    case kEmpty:
-      return {};
-    case kNull:
-      return basic::Null;
-    case kFalse:
-      return false;
-    case kTrue:
-      return true;
-    case kInt16In1:
-      return static_cast<int16_t>(Take<int8_t>(p));
-    case kInt16In2:
-      return Take<int16_t>(p);
-    case kInt32In1:
-      return static_cast<int32_t>(Take<int8_t>(p));
-    case kInt32In2:
-      return static_cast<int32_t>(Take<int16_t>(p));
-    case kInt32In4:
-      return Take<int32_t>(p);
-    case kInt64In4:
-      return static_cast<int64_t>(Take<int32_t>(p));
-    case kInt64In8:
-      return Take<int64_t>(p);
-    case kDouble:
-      return Take<double>(p);
-    case kCurrencyIn4:
-      return basic::Currency::FromRaw(Take<int32_t>(p));
-    case kCurrencyIn8:
-      return basic::Currency::FromRaw(Take<int64_t>(p));
-    case kDay:
-      return basic::Date::FromSerial(Take<int32_t>(p), 0);
-    case kDayTime:
-      return basic::Date::FromSerial(Take<int32_t>(p),
-                                     static_cast<int32_t>(p[4] | (p[5] << 8) | (p[6] << 16)));
-    case kWideDate:
-      return basic::Date::FromSerial(Take<int64_t>(p), Take<int32_t>(p + 8));
-    default:
-      return std::string(TextOf(cell));
-  }
 }
 
 }  // namespace
@@ -143,6 +110,7 @@ void RowStore::clear() {
   blocks_.clear();
   free_ = end_ = row_start_ = nullptr;
   rows_.clear();
+  last_text_.clear();
   texts_.clear();
   text_free_ = nullptr;
   text_left_ = 0;
@@ -192,19 +160,40 @@ const char* RowStore::StoreLongText(std::string_view text) {
 }
 
 void RowStore::AddText(std::string_view text) {
+  // The text the column held last, in a row before this one.
+  Cell* last = nullptr;
+  if (width_ == 0 || pending_ < width_) {
+    if (last_text_.size() <= pending_) last_text_.resize(pending_ + 1, nullptr);
+    last = &last_text_[pending_];
+  }
+  if (last != nullptr && *last != nullptr && text.size() >= kShortestShared &&
+      TextOf(*last) == text) {
+    uint8_t* p = Reserve(1 + sizeof(Cell));
+    if ((*last)[0] == kLongText) {
+      std::memcpy(p, *last, 1 + sizeof(Cell));  // the same text kept apart
+    } else {
+      p[0] = kSameText;
+      Put(p + 1, *last);
+    }
+    free_ = p + 1 + sizeof(Cell);
+    ++pending_;
+    return;
+  }
+  uint8_t* p = nullptr;
   if (text.size() <= kShortTextMax) {
-    uint8_t* p = Reserve(2 + text.size());
+    p = Reserve(2 + text.size());
     p[0] = kShortText;
     p[1] = static_cast<uint8_t>(text.size());
     if (!text.empty()) std::memcpy(p + 2, text.data(), text.size());
     free_ = p + 2 + text.size();
   } else {
     const char* at = StoreLongText(text);
-    uint8_t* p = Reserve(1 + sizeof at);
+    p = Reserve(1 + sizeof at);
     p[0] = kLongText;
     Put(p + 1, at);
     free_ = p + 1 + sizeof at;
   }
+  if (last != nullptr) *last = p;
   ++pending_;
 }
 
@@ -325,8 +314,10 @@ void RowStore::push_back(const std::vector<basic::Variant>& row) {
 void RowStore::EndRow() {
   if (rows_.empty()) width_ = pending_;
   if (pending_ != width_) {
+    // The row is dropped and its bytes written over: nothing may point there.
     free_ = row_start_;
     pending_ = 0;
+    std::fill(last_text_.begin(), last_text_.end(), nullptr);
     throw std::logic_error("a row of another width");
   }
   rows_.push_back(row_start_);
@@ -340,22 +331,79 @@ RowStore::Cell RowStore::CellAt(size_t row, size_t column) const {
   return cell;
 }
 
-void RowStore::Locate(size_t row, Cell* cells) const {
-  Cell cell = rows_[row];
-  for (size_t c = 0; c < width_; ++c) {
-    cells[c] = cell;
-    cell += SizeOf(cell);
+RowStore::Cell RowStore::Next(Cell cell) { return cell + SizeOf(cell); }
+
+RowStore::Cell RowStore::Read(Cell cell, basic::Variant& into) {
+  const uint8_t* p = cell + 1;
+  switch (cell[0]) {
+    case kEmpty:
+      into = basic::Variant();
+      return p;
+    case kNull:
+      into.Assign(basic::Null);
+      return p;
+    case kFalse:
+      into.Assign(false);
+      return p;
+    case kTrue:
+      into.Assign(true);
+      return p;
+    case kInt16In1:
+      into.Assign(static_cast<int16_t>(Take<int8_t>(p)));
+      return p + 1;
+    case kInt16In2:
+      into.Assign(Take<int16_t>(p));
+      return p + 2;
+    case kInt32In1:
+      into.Assign(static_cast<int32_t>(Take<int8_t>(p)));
+      return p + 1;
+    case kInt32In2:
+      into.Assign(static_cast<int32_t>(Take<int16_t>(p)));
+      return p + 2;
+    case kInt32In4:
+      into.Assign(Take<int32_t>(p));
+      return p + 4;
+    case kInt64In4:
+      into.Assign(static_cast<int64_t>(Take<int32_t>(p)));
+      return p + 4;
+    case kInt64In8:
+      into.Assign(Take<int64_t>(p));
+      return p + 8;
+    case kDouble:
+      into.Assign(Take<double>(p));
+      return p + 8;
+    case kCurrencyIn4:
+      into.Assign(basic::Currency::FromRaw(Take<int32_t>(p)));
+      return p + 4;
+    case kCurrencyIn8:
+      into.Assign(basic::Currency::FromRaw(Take<int64_t>(p)));
+      return p + 8;
+    case kDay:
+      into.Assign(basic::Date::FromSerial(Take<int32_t>(p), 0));
+      return p + 4;
+    case kDayTime:
+      into.Assign(basic::Date::FromSerial(Take<int32_t>(p),
+                                          static_cast<int32_t>(p[4] | (p[5] << 8) | (p[6] << 16))));
+      return p + 7;
+    case kWideDate:
+      into.Assign(basic::Date::FromSerial(Take<int64_t>(p), Take<int32_t>(p + 8)));
+      return p + 12;
+    case kShortText:
+      into.AssignText(std::string_view(reinterpret_cast<const char*>(p + 1), p[0]));
+      return p + 1 + p[0];
+    case kLongText:
+      into.AssignText(LongTextOf(cell));
+      return p + sizeof(const char*);
+    default:
+      into.AssignText(TextOf(cell));
+      return p + sizeof(Cell);
   }
 }
 
-void RowStore::Read(Cell cell, basic::Variant& into) {
-  if (cell[0] == kShortText) {
-    into.AssignText(std::string_view(reinterpret_cast<const char*>(cell + 2), cell[1]));
-  } else if (cell[0] == kLongText) {
-    into.AssignText(LongTextOf(cell));
-  } else {
-    into = Decode(cell);
-  }
+basic::Variant RowStore::Decode(Cell cell) {
+  basic::Variant value;
+  Read(cell, value);
+  return value;
 }
 
 basic::Variant RowStore::Get(size_t row, size_t column) const {
@@ -396,12 +444,12 @@ void RowStore::SetRow(size_t row, const std::vector<basic::Variant>& values) {
 
 bool RowStore::IsText(size_t row, size_t column) const {
   const uint8_t tag = CellAt(row, column)[0];
-  return tag == kShortText || tag == kLongText;
+  return IsTextTag(tag);
 }
 
 std::string_view RowStore::TextAt(size_t row, size_t column) const {
   const Cell cell = CellAt(row, column);
-  if (cell[0] != kShortText && cell[0] != kLongText) return {};
+  if (!IsTextTag(cell[0])) return {};
   return TextOf(cell);
 }
 

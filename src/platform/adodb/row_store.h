@@ -2,10 +2,10 @@
 // The rows of a fetched result, stored flat: the values of each row packed
 // one after another in large blocks, each value a kind byte and only the
 // bytes it needs (a small whole number one or two, a short text its length
-// and its characters), instead of a vector per row and a heap block per long
-// text. Values come out as basic::Variant (the kind they went in as); a row
-// reads like a vector of them (rows[r][c], rows[r].size(), range-for over the
-// rows).
+// and its characters; a text equal to the one above it in its column, where
+// that one is), instead of a vector per row and a heap block per long text. Values come out as
+// basic::Variant (the kind they went in as); a row reads like a vector of them (rows[r][c],
+// rows[r].size(), range-for over the rows).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -97,10 +97,12 @@ class RowStore {
   bool IsText(size_t row, size_t column) const;
   std::string_view TextAt(size_t row, size_t column) const;
 
-  // For reading many values of one row: where each of its width() values
-  // starts, then each one read from there.
-  void Locate(size_t row, Cell* cells) const;
-  static void Read(Cell cell, basic::Variant& into);
+  // For reading many values of one row: where its first value starts; each
+  // value read from where it starts (a text reusing the storage of a text
+  // `into` holds) gives where the next one starts, as does Next.
+  Cell RowStart(size_t row) const { return rows_[row]; }
+  static Cell Read(Cell cell, basic::Variant& into);
+  static Cell Next(Cell cell);
 
   RowRef operator[](size_t row) const { return RowRef(this, row); }
   const_iterator begin() const { return const_iterator(this, 0); }
@@ -131,12 +133,14 @@ class RowStore {
   void Append(const basic::Variant& value);
   const char* StoreLongText(std::string_view text);
   Cell CellAt(size_t row, size_t column) const;
+  static basic::Variant Decode(Cell cell);
 
   std::vector<std::unique_ptr<uint8_t[]>> blocks_;
   uint8_t* free_ = nullptr;       // where the next value goes
   uint8_t* end_ = nullptr;        // the end of the last block
   uint8_t* row_start_ = nullptr;  // the row being built
   std::vector<Cell> rows_;        // where each row starts
+  std::vector<Cell> last_text_;   // each column's last text written out
   std::vector<std::unique_ptr<char[]>> texts_;
   char* text_free_ = nullptr;  // the unused rest of the last text block
   size_t text_left_ = 0;

@@ -55,6 +55,17 @@ class Variant {
     }
   }
 
+  // Makes the value `v` in place, without a Variant in between (for readers
+  // that fill one Variant again and again).
+  void Assign(NullValue) { v_ = NullValue{}; }
+  void Assign(bool b) { v_ = b; }
+  void Assign(int16_t i) { v_ = i; }
+  void Assign(int32_t i) { v_ = i; }
+  void Assign(int64_t i) { v_ = i; }
+  void Assign(double d) { v_ = d; }
+  void Assign(Currency c) { v_ = c; }
+  void Assign(Date d) { v_ = d; }
+
   static Variant Integer(int16_t i) { return Variant(i); }
   static Variant Long(int32_t i) { return Variant(i); }
 

@@ -64,6 +64,15 @@ TEST(RowStore, EveryKindOfValueComesBackAsItWentIn) {
       rows.Get(r, c, into);
       EXPECT_EQ(into, fila[c]) << "row " << r << " column " << c;
     }
+    // Value after value, each read giving where the next starts.
+    adodb::RowStore::Cell cell = rows.RowStart(r);
+    Variant into;
+    for (size_t c = 0; c < fila.size(); ++c) {
+      const adodb::RowStore::Cell next = adodb::RowStore::Read(cell, into);
+      EXPECT_EQ(next, adodb::RowStore::Next(cell)) << "column " << c;
+      EXPECT_EQ(into, fila[c]) << "row " << r << " column " << c;
+      cell = next;
+    }
   }
   EXPECT_TRUE(rows.IsText(5, 28));
   EXPECT_EQ(rows.TextAt(5, 28),
@@ -85,11 +94,52 @@ TEST(RowStore, ARowWiderThanABlockComesBackWhole) {
   EXPECT_EQ(rows.Row(249), narrow);
   EXPECT_EQ(rows.Row(250), wide);
   EXPECT_EQ(rows.Row(251), narrow);
-  std::vector<adodb::RowStore::Cell> cells(rows.width());
-  rows.Locate(250, cells.data());
+  // Read value after value, as a recordset reads its current row.
+  adodb::RowStore::Cell cell = rows.RowStart(250);
   Variant into(int32_t{1});
-  adodb::RowStore::Read(cells[399], into);
-  EXPECT_EQ(into, wide[399]);
+  for (size_t c = 0; c < rows.width(); ++c) {
+    const adodb::RowStore::Cell next = adodb::RowStore::Read(cell, into);
+    EXPECT_EQ(next, adodb::RowStore::Next(cell));
+    ASSERT_EQ(into, wide[c]);
+    cell = next;
+  }
+}
+
+// A text repeated down a column is held once, and every row still reads its
+// own: after a row of the wrong width is dropped, after a row is replaced,
+// and in a copy.
+TEST(RowStore, ATextRepeatedDownAColumnIsHeldOnce) {
+  const std::string media = "Media res de prueba para medir la lectura";
+  const std::string otra = "otra descripcion, mas larga que la de siempre";
+  const std::string larga(1000, 'L');
+  auto fila = [&](size_t r) {
+    return std::vector<Variant>{Variant(r == 5001 ? otra : media), Variant(int32_t(r)),
+                                Variant(r < 7000 ? larga : media)};
+  };
+  adodb::RowStore rows;
+  for (size_t r = 0; r < 10000; ++r) {
+    rows.push_back(fila(r));
+    if (r == 5000) {
+      // The next row's first text, in a row one value short: dropped, and
+      // the next row written where it stood.
+      rows.Add(Variant(otra));
+      EXPECT_THROW(rows.EndRow(), std::logic_error);
+    }
+  }
+  // Held apiece, the first column alone would take 430 KB and the third 7 MB.
+  EXPECT_LT(rows.BytesHeld(), 10000u * 60u);
+  const std::vector<Variant> cambiada = {Variant("cambiada a mano, bastante larga"),
+                                         Variant(int32_t{-1}), Variant(media)};
+  rows.SetRow(4999, cambiada);
+  const adodb::RowStore copia = rows;
+  for (const adodb::RowStore* store : {static_cast<const adodb::RowStore*>(&rows), &copia}) {
+    for (size_t r :
+         {size_t{0}, size_t{4998}, size_t{5000}, size_t{5001}, size_t{5002}, size_t{9999}}) {
+      EXPECT_EQ(store->Row(r), fila(r)) << "row " << r;
+      EXPECT_EQ(store->TextAt(r, 0), fila(r)[0].AsString()) << "row " << r;
+    }
+    EXPECT_EQ(store->Row(4999), cambiada);
+  }
 }
 
 TEST(RowStore, ReplacedValuesAndCopiesStandOnTheirOwn) {
