@@ -217,6 +217,10 @@ CREATE TABLE V_MV_TROPA (
 );
 CREATE INDEX IX_V_MV_TROPA_FECHADTE ON V_MV_TROPA (FechaDte);
 CREATE INDEX IX_V_MV_TROPA_TROPA ON V_MV_TROPA (IdTropa, IdPlanillaMatanza);
+-- The save's next batch number, the largest idEnvio, read from an index of
+-- the lots sent, however many years of sends there are. Only sent lots are in
+-- it, so the pending lists still read their days by date.
+CREATE INDEX IX_V_MV_TROPA_ENVIO ON V_MV_TROPA (idEnvio) WHERE idEnvio IS NOT NULL;
 
 -- Carcass weighing: one row per animal, both halves.
 CREATE TABLE V_MV_TROPA_ROMANEO (

@@ -220,7 +220,13 @@ void GuardadoFaena::Deshacer() noexcept {
 
 int32_t GuardadoFaena::ObtenerNroEnvio() {
   std::string sql = "SELECT MAX(idEnvio) as envio FROM V_MV_TROPA";
-  if (EsSqlServer(db_.gCnn())) sql += " WITH (UPDLOCK, HOLDLOCK)";
+  if (EsSqlServer(db_.gCnn())) {
+    sql += " WITH (UPDLOCK, HOLDLOCK)";
+  } else {
+    // The same maximum (it leaves the unsent lots out anyway); said so, the
+    // embedded engine reads it from its index of the lots sent.
+    sql += " WHERE idEnvio IS NOT NULL";
+  }
   auto rs = Filas(sql);
   if (rs->Eof()) return 1;
   const basic::Variant& envio = rs->Fields()["envio"].Value();

@@ -1,5 +1,6 @@
 // The embedded engine reads the main road's statements by index: the save's
-// query of the ticked lots and the pending-list query, planned on a database
+// query of the ticked lots, its statements on the lots and the pending-list
+// query, planned on a database
 // with a plant's proportions (thousands of articles and lots, tens of
 // thousands of pieces, statistics gathered), never scan the piece, article or
 // lot tables.
@@ -125,6 +126,28 @@ TEST_F(PlanDeConsultas, TheSavesQueryReadsTheTickedLotsByIndex) {
     EXPECT_TRUE(Recorridos(plan, {"a", "c"}).empty())
         << cuantas << " lots: " << ::testing::PrintToString(plan);
     EXPECT_FALSE(plan.empty());
+  }
+}
+
+// The save's other statements on the lots, as it writes them for the
+// embedded engine: the next batch number, the check for lots already sent,
+// the default destination and the stamps. Each reads the lots through an
+// index (the primary key or the index of the lots sent), never all of them,
+// however many years of sends there are.
+TEST_F(PlanDeConsultas, TheBatchNumberAndTheStampsReadTheLotsByIndex) {
+  for (const std::string sql : {
+           "SELECT MAX(idEnvio) as envio FROM V_MV_TROPA WHERE idEnvio IS NOT NULL",
+           "SELECT IdTropa FROM V_MV_TROPA WHERE id IN (3,7,9) AND idEnvio IS NOT NULL",
+           "UPDATE V_MV_TROPA SET CODIGODESTINO='106' WHERE ID=7",
+           "UPDATE V_MV_TROPA SET idEnvio=391 WHERE id IN (3,7,9) AND idEnvio IS NULL",
+       }) {
+    const auto plan = Plan(sql);
+    for (const std::string& paso : plan) {
+      if (paso.find("V_MV_TROPA") == std::string::npos) continue;
+      EXPECT_NE(paso.find(" USING "), std::string::npos)
+          << sql << ": " << ::testing::PrintToString(plan);
+    }
+    EXPECT_FALSE(plan.empty()) << sql;
   }
 }
 
