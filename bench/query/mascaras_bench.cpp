@@ -96,7 +96,8 @@ const Anchos& ArchivoAnchos() {
 }
 
 // Argument 1: the folder is flushed after the rename as well, as the
-// program's file writer does so that the new name survives a power cut.
+// program's file writer does by default so that the new name survives a
+// power cut (the width file does without).
 void BM_EscribirYRenombrar(benchmark::State& state) {
   const std::string& bytes = ArchivoAnchos().nuevo;
   const std::string destino = (Carpeta() / "directo.kdw").string();

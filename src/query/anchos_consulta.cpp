@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -176,17 +177,29 @@ std::string ReemplazarAnchos(std::string_view actual, std::string_view tabla,
 void GuardarAnchosConsulta(const std::string& tabla, const std::string& anchos) {
   const std::string carpeta = basic::DataFolder();
   BloqueoCarpeta bloqueo(carpeta);
-  const std::optional<std::string> archivo = basic::FindFileNoCase(carpeta, kArchivoAnchos);
-  // A lone new file stands for the width file.
-  const std::optional<std::string> nuevo =
-      archivo ? std::nullopt : basic::FindFileNoCase(carpeta, kArchivoAnchosNuevo);
-  std::string actual;
-  if (archivo || nuevo) actual = LeerArchivo(archivo ? *archivo : *nuevo);
-  const std::string destino = archivo.value_or(basic::JoinPath(carpeta, kArchivoAnchos));
-  basic::EscribirArchivo(destino, ReemplazarAnchos(actual, tabla, anchos),
-                         basic::ArchivoExistente::Reemplazar, "GrabarAnchosConsulta");
-  // A lone new file was read above; its content is in the width file now.
-  if (nuevo) ::unlink(nuevo->c_str());
+  std::optional<std::string> archivo = basic::FindFileNoCase(carpeta, kArchivoAnchos);
+  std::optional<std::string> nuevo = basic::FindFileNoCase(carpeta, kArchivoAnchosNuevo);
+  struct stat st {};
+  if (!archivo && nuevo && ::lstat(nuevo->c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    // A lone new file is the width file: a rewrite stopped between removing
+    // the old file and renaming the new one. It becomes the width file
+    // before its name is used again.
+    const std::string destino = basic::JoinPath(carpeta, kArchivoAnchos);
+    if (::rename(nuevo->c_str(), destino.c_str()) != 0) ErrorArchivo(*nuevo, errno);
+    archivo = destino;
+    nuevo.reset();
+  }
+  const std::string actual = archivo ? LeerArchivo(*archivo) : std::string();
+  // The new content goes to CONSULTASLEN.AUX (replacing one a rewrite cut
+  // short left), is flushed to disk and renamed over the width file. The
+  // folder is not flushed after: a power cut may bring back the widths
+  // stored before, never a damaged file.
+  basic::LoteArchivos lote(basic::ArchivoExistente::Reemplazar, "GrabarAnchosConsulta",
+                           {.vaciar_archivo = true, .vaciar_carpeta = false});
+  lote.Agregar(archivo.value_or(basic::JoinPath(carpeta, kArchivoAnchos)),
+               ReemplazarAnchos(actual, tabla, anchos),
+               nuevo.value_or(basic::JoinPath(carpeta, kArchivoAnchosNuevo)));
+  lote.Confirmar();
 }
 
 void GrabarAnchosConsulta(const std::string& Tabla, const std::string& Anchos) {

@@ -37,10 +37,11 @@ std::string ReemplazarAnchos(std::string_view actual, std::string_view tabla,
                              std::string_view anchos);
 
 // Stores `anchos` (every width followed by "|") as the widths of `tabla`,
-// replacing its lines. The new file is complete on disk before it takes the
-// width file's place, and another program storing widths in the same folder
-// waits for this one. Raises RuntimeError on failure, leaving the width file
-// as it was.
+// replacing its lines. The new file, CONSULTASLEN.AUX, is complete on disk
+// before it takes the width file's place (a power cut may bring back the
+// widths stored before, never a damaged file), and another program storing
+// widths in the same folder waits for this one. Raises RuntimeError on
+// failure, leaving the width file as it was.
 void GuardarAnchosConsulta(const std::string& tabla, const std::string& anchos);
 
 // The same, never raising: a failure leaves the width file as it was.

@@ -148,6 +148,19 @@ TEST_F(Anchos, ALoneNewFileIsTheWidthFile) {
   // With both, the width file is read.
   Escribir(Aux(), "\"T\",\"99|\"\r\n");
   EXPECT_EQ(AnchosConsulta("T"), (std::vector<double>{10, 20}));
+  // Beside the width file, a new file (of any case) is what a rewrite cut
+  // short left: the next store writes its content there again and renames it.
+  fs::rename(Aux(), scratch_.path() / "consultaslen.aux");
+  GrabarAnchosConsulta("V", "3|");
+  EXPECT_EQ(Leer(Kdw()), "\"T\",\"10|20|\"\r\n\"U\",\"2|\"\r\n\"V\",\"3|\"\r\n");
+  EXPECT_EQ(Nombres(scratch_.path()), std::vector<std::string>{"CONSULTASLEN.KDW"});
+  // A link planted under the new file's name is removed, never written through.
+  Escribir(scratch_.path() / "ajeno", "ajeno");
+  fs::create_symlink(scratch_.path() / "ajeno", Aux());
+  GrabarAnchosConsulta("V", "4|");
+  EXPECT_EQ(Leer(scratch_.path() / "ajeno"), "ajeno");
+  EXPECT_EQ(Leer(Kdw()), "\"T\",\"10|20|\"\r\n\"U\",\"2|\"\r\n\"V\",\"4|\"\r\n");
+  EXPECT_EQ(Nombres(scratch_.path()), (std::vector<std::string>{"CONSULTASLEN.KDW", "ajeno"}));
 }
 
 // A store cut short (here by the file-size limit) leaves the width file as

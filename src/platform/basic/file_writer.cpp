@@ -108,6 +108,15 @@ int CrearTemporal(const std::string& carpeta, std::string& temporal) {
   return -1;
 }
 
+// Creates the temporary file under the caller's name `nombre`. A file of that
+// name left by an earlier write is removed first, never written through (a
+// link there is removed, not followed). Returns as CrearTemporal.
+int CrearTemporalDado(const std::string& nombre, std::string& temporal) {
+  temporal = nombre;
+  if (unlink(nombre.c_str()) != 0 && errno != ENOENT) return -1;
+  return open(nombre.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
 // Gives the temporary file its name; 0 or the error number.
 int Renombrar(const std::string& temporal, const std::string& ruta, ArchivoExistente existente) {
   if (existente == ArchivoExistente::Reemplazar)
@@ -150,7 +159,8 @@ LoteArchivos::~LoteArchivos() {
   }
 }
 
-void LoteArchivos::Agregar(const std::string& ruta, std::string_view bytes) {
+void LoteArchivos::Agregar(const std::string& ruta, std::string_view bytes,
+                           const std::string& temporal) {
   if (confirmado_) throw std::logic_error("LoteArchivos::Agregar after Confirmar");
   // Refused before anything is written; the rename checks again.
   struct stat st {};
@@ -161,7 +171,8 @@ void LoteArchivos::Agregar(const std::string& ruta, std::string_view bytes) {
   EnCurso& e = nuevo.front();
   e.ruta = ruta;
   e.carpeta = Carpeta(ruta);
-  e.fd = CrearTemporal(e.carpeta, e.temporal);
+  e.fd = temporal.empty() ? CrearTemporal(e.carpeta, e.temporal)
+                          : CrearTemporalDado(temporal, e.temporal);
   int falla = e.fd < 0 ? errno : 0;
   if (falla == 0) {
     flock(e.fd, LOCK_EX | LOCK_NB);

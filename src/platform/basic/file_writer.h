@@ -102,6 +102,11 @@ void EscribirArchivos(std::span<const ArchivoNuevo> archivos, ArchivoExistente e
 // files: none is ever left.
 // Several threads may call Agregar at once (files given so are renamed in
 // the order their Agregar ended); Confirmar comes after all of them.
+// Agregar's `temporal`, when given, names the temporary file instead of one
+// of ours: a path in the target's folder that a file format of the caller
+// knows (a file of that name already there is removed first). The caller
+// must hold a lock that keeps every other writer of that name away until
+// Confirmar (or the batch's end) is done.
 class LoteArchivos {
  public:
   LoteArchivos(ArchivoExistente existente, std::string rutina, Durabilidad durabilidad = {});
@@ -109,7 +114,7 @@ class LoteArchivos {
   LoteArchivos(const LoteArchivos&) = delete;
   LoteArchivos& operator=(const LoteArchivos&) = delete;
 
-  void Agregar(const std::string& ruta, std::string_view bytes);
+  void Agregar(const std::string& ruta, std::string_view bytes, const std::string& temporal = {});
   void Confirmar();
 
  private:
