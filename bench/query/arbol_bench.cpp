@@ -20,6 +20,7 @@
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
 #include "platform/basic/paths.h"
+#include "platform/ui/lista_filas.h"
 #include "query/consulta_like.h"
 #include "query/lib_cls_cons3.h"
 #include "query/lib_frm_cons3.h"
@@ -190,7 +191,7 @@ void BM_ConsultaArticulos(benchmark::State& state) {
   query::SetMostrarFormulario([](QDialog& d) {
     auto& lista = static_cast<query::Lib_FrmCons3&>(d);
     lista.Form_Load();
-    gFilas = lista.ListView1->topLevelItemCount();
+    gFilas = lista.ListView1->Filas();
     lista.CmdCancelar_Click();
   });
   for (auto _ : state) {
@@ -212,6 +213,16 @@ void BM_ListaSola(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ListaSola)->Unit(benchmark::kMillisecond);
+
+// The list form built and destroyed, with nothing loaded.
+void BM_FormularioSolo(benchmark::State& state) {
+  Grande();
+  for (auto _ : state) {
+    query::Lib_FrmCons3 lista;
+    benchmark::DoNotOptimize(lista.ListView1);
+  }
+}
+BENCHMARK(BM_FormularioSolo)->Unit(benchmark::kMillisecond);
 
 void BM_ConsultaSinLista(benchmark::State& state) {
   Grande();

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QImage>
 #include <QTableWidget>
-#include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -21,6 +20,7 @@
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
 #include "platform/basic/paths.h"
+#include "platform/ui/lista_filas.h"
 #include "query/lib_frm_cons3.h"
 
 namespace {
@@ -133,9 +133,9 @@ void BM_LlenarLista(benchmark::State& state) {
     form.MuestraStock = "SI";
     form.StkNivel1 = basic::Variant(int32_t{255});
     form.Form_Load();
-    if (form.ListView1->topLevelItemCount() != state.range(0)) state.SkipWithError("rows");
+    if (form.ListView1->Filas() != state.range(0)) state.SkipWithError("rows");
     state.PauseTiming();
-    form.ListView1->clear();
+    form.ListView1->Vaciar();
     state.ResumeTiming();
   }
 }
@@ -161,8 +161,8 @@ void BM_PrefijoDesnudo(benchmark::State& state) {
   form.sql = Sentencia(state.range(0));
   form.Form_Load();
   std::vector<QString> textos;
-  for (int i = 0; i < form.ListView1->topLevelItemCount(); ++i) {
-    textos.push_back(form.ListView1->topLevelItem(i)->text(0));
+  for (int i = 0; i < form.ListView1->Filas(); ++i) {
+    textos.push_back(form.ListView1->Texto(i, 0));
   }
   const QString buscado = QString("articulo %1").arg(state.range(0), 6, 10, QChar('0'));
   for (auto _ : state) {

@@ -15,7 +15,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
-#include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -36,6 +35,7 @@
 #include "platform/basic/steps.h"
 #include "platform/basic/text.h"
 #include "platform/ui/control_array.h"
+#include "platform/ui/lista_filas.h"
 #include "platform/ui/prompts.h"
 #include "platform/vexo2/funciones.h"
 #include "query/anchos_consulta.h"
@@ -165,7 +165,7 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : QDialog(parent) {
   lblFieldName->setFont(QFont("Tahoma"));
   lblFieldName->hide();
   CmbSearch.push_back(NuevaCajaBusqueda(0));
-  ListView1 = new QTreeWidget(picFields);
+  ListView1 = new ui::ListaFilas(picFields);
   ListView1->setObjectName("ListView1");
   ListView1->setGeometry(0, Px(360), Px(7335), Px(4335));
   ListView1->setRootIsDecorated(false);
@@ -173,7 +173,6 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : QDialog(parent) {
   ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
   ListView1->setAllColumnsShowFocus(true);
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ListView1->setColumnCount(0);
   ListView1->header()->setStretchLastSection(false);
   ListView1->header()->setSectionsClickable(true);
   ListView1->installEventFilter(this);
@@ -216,11 +215,11 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : QDialog(parent) {
   connect(CmdTodos, &QPushButton::clicked, this, [this] { CmdTodos_Click(); });
   connect(CmdNuevo, &QPushButton::clicked, this, [this] { CmdNuevo_Click(); });
   connect(CmdConfigurar, &QPushButton::clicked, this, [this] { CmdConfigurar_Click(); });
-  connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { CmdAceptar_Click(); });
+  connect(ListView1, &QAbstractItemView::doubleClicked, this, [this] { CmdAceptar_Click(); });
   connect(ListView1->header(), &QHeaderView::sectionClicked, this,
           [this](int seccion) { ListView1_ColumnClick(seccion + 1); });
   connect(HScroll1, &QScrollBar::valueChanged, this, [this](int v) { HScroll1_Change(v); });
-  connect(ListView1, &QTreeWidget::itemClicked, this, [this] { ListView1_ItemClick(); });
+  connect(ListView1, &QAbstractItemView::clicked, this, [this] { ListView1_ItemClick(); });
   connect(MSFlexGrid1, &QTableWidget::cellDoubleClicked, this, [this] { MSFlexGrid1_DblClick(); });
   MSFlexGrid1->installEventFilter(this);
   MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -296,8 +295,8 @@ void Lib_FrmCons3::Form_Load() {
             Cantidades = std::make_shared<std::vector<std::string>>();
           },
           [&] {
-            ListView1->clear();
-            ItemActual = nullptr;
+            ListView1->Vaciar();
+            ItemActual = -1;
             QFont negrita = ListView1->font();
             negrita.setBold(true);
             negrita.setPointSize(10);
@@ -411,8 +410,7 @@ void Lib_FrmCons3::Encolumnar() {
   } catch (const basic::RuntimeError& error) {
     ui::GetPrompts().MsgBox(error.Description(), ui::kOkOnly);
   }
-  ListView1->setColumnCount(static_cast<int>(titulos.size()));
-  ListView1->setHeaderLabels(titulos);
+  ListView1->Modelo().FijarTitulos(titulos);
   for (size_t i = 0; i < anchos.size(); ++i) {
     ListView1->setColumnWidth(static_cast<int>(i), anchos[i]);
   }
@@ -426,16 +424,19 @@ void Lib_FrmCons3::Leer(long /*Cdesde*/, long /*Cuantas*/) {
   if (LrcsConsulta == nullptr) return;
   adodb::Recordset& rs = *LrcsConsulta;
   vexo2::Funciones& f = vexo2::gFunciones();
-  const std::string r = basic::Trim(app::Cfg("RUTAIMAGENES"));
   if (rs.Bof() && rs.Eof()) return;
-  const std::string carpeta = ConImagen && EsConsultaArticulos ? CarpetaImagenes(r) : "";
+  // The pictures' folder matters only to a list with thumbnails.
+  const std::string carpeta = ConImagen && EsConsultaArticulos
+                                  ? CarpetaImagenes(basic::Trim(app::Cfg("RUTAIMAGENES")))
+                                  : "";
   const bool conColor = basic::EqualsNoCase(MuestraStock, "SI") && EsConsultaArticulos;
   const basic::StepHandler informe = app::ReportarErrorEnPasos("FORM_LOAD");
   const basic::StepHandler manejador = [&](const basic::RuntimeError& e, size_t paso) {
     return PasarCampoFaltante(informe, e, paso);
   };
   adodb::Fields& campos = rs.Fields();
-  const int columnas = ListView1->columnCount();
+  const int columnas = ListView1->Columnas();
+  ui::ModeloFilas& modelo = ListView1->Modelo();
   // Field positions looked up once for the whole list.
   auto indice = [&](std::string_view nombre) -> long {
     for (long i = 0; i < campos.Count(); ++i) {
@@ -458,17 +459,16 @@ void Lib_FrmCons3::Leer(long /*Cdesde*/, long /*Cuantas*/) {
     const std::string t = f.ConvertirATexto(campos[i].Value());
     return numerico[static_cast<size_t>(i)] ? f.CompletarAncho(t, 12) : basic::Trim(t);
   };
-  const QFont negrita = [&] {
-    QFont fuente = ListView1->font();
-    fuente.setBold(true);
-    return fuente;
-  }();
-  std::vector<QTreeWidgetItem*> items;
+  {
+    QFont negrita = ListView1->font();
+    negrita.setBold(true);
+    modelo.FijarFuenteNegrita(negrita);
+  }
   // The steps of one row, built once for the whole list.
   std::string id;
   bool saltar = false;
   std::optional<QColor> color;
-  QTreeWidgetItem* item = nullptr;
+  int item = -1;
   const std::vector<std::function<void()>> pasos = {
       [&] {
         if (!(ConImagen && EsConsultaArticulos)) return;
@@ -511,25 +511,24 @@ void Lib_FrmCons3::Leer(long /*Cdesde*/, long /*Cuantas*/) {
       },
       [&] {
         if (saltar) return;
-        item = new QTreeWidgetItem();
-        items.push_back(item);
+        item = modelo.Agregar();
         ItemActual = item;
         if (ConImagen && EsConsultaArticulos) {
           const auto it = imagenes_.constFind(Q("ART_" + id).toLower());
-          if (it != imagenes_.cend()) item->setIcon(0, *it);
+          if (it != imagenes_.cend()) modelo.FijarIcono(item, *it);
         }
       },
       [&] {
         if (saltar || campos.Count() == 0) return;
-        item->setText(0, Q(texto(0)));
+        modelo.FijarCelda(item, 0, Q(texto(0)));
       },
       [&] {
         if (saltar || !CheckBoxes) return;
-        item->setCheckState(0, Qt::Unchecked);
+        modelo.FijarMarca(item, Qt::Unchecked);
         if (campoDevuelto < 0) return;
         const std::string valor = basic::Trim(f.ConvertirATexto(campos[campoDevuelto].Value()));
         if (!valor.empty() && Contiene(ValoresDefault, valor)) {
-          item->setCheckState(0, Qt::Checked);
+          modelo.FijarMarca(item, Qt::Checked);
         }
       },
       [&] {
@@ -538,27 +537,23 @@ void Lib_FrmCons3::Leer(long /*Cdesde*/, long /*Cuantas*/) {
         for (long i = 1; i <= m; ++i) {
           if (rutaImagen[static_cast<size_t>(i)]) continue;
           const std::string t = f.ConvertirATexto(campos[i].Value());
-          item->setText(
-              static_cast<int>(i),
+          modelo.FijarCelda(
+              item, static_cast<int>(i),
               Q(numerico[static_cast<size_t>(i)] ? f.CompletarAncho(t, 12) : f.PrepararTexto(t)));
         }
-        if (conColor && color) {
-          for (int i = 0; i < columnas; ++i) {
-            item->setForeground(i, *color);
-            item->setFont(i, negrita);
-          }
-        }
+        // The colour and bold type on every column.
+        if (conColor && color) modelo.FijarColor(item, *color, ~uint64_t{0}, true);
       },
   };
   while (!rs.Eof()) {
     id.clear();
     saltar = false;
     color.reset();
-    item = nullptr;
+    item = -1;
     if (!basic::RunSteps(pasos, manejador).completed) break;
     rs.MoveNext();
   }
-  ListView1->addTopLevelItems(QList<QTreeWidgetItem*>(items.begin(), items.end()));
+  ListView1->Publicar();
   if (!imagenes_.isEmpty()) ListView1->setIconSize(QSize(32, 32));
 }
 
@@ -568,7 +563,7 @@ void Lib_FrmCons3::LeerCfgColumnas() {
   if (!ArchivoAnchos()) return;
   if (basic::EqualsNoCase(NombreTabla, "Stk_ma_articulos")) NombreTabla = "VT_MA_ARTICULOS";
   const std::vector<double> anchos = AnchosConsulta(NombreTabla);
-  const int n = std::min<int>(ListView1->columnCount(), static_cast<int>(anchos.size()));
+  const int n = std::min<int>(ListView1->Columnas(), static_cast<int>(anchos.size()));
   for (int i = 0; i < n; ++i) {
     // A width beyond any screen is a stored fault, not a column.
     const double twips = std::clamp(anchos[static_cast<size_t>(i)], 0.0, 1.0e6);
@@ -579,7 +574,7 @@ void Lib_FrmCons3::LeerCfgColumnas() {
 void Lib_FrmCons3::GrabarCfgColumnas() {
   if (!GrabarCfg) return;
   std::string anchos;
-  for (int i = 0; i < ListView1->columnCount(); ++i) {
+  for (int i = 0; i < ListView1->Columnas(); ++i) {
     anchos += std::to_string(static_cast<long long>(Tw(ListView1->columnWidth(i)))) + "|";
   }
   GuardarAnchosConsulta(NombreTabla, anchos);
@@ -593,7 +588,7 @@ void Lib_FrmCons3::CalcularAncho() {
       // Every failing step is skipped.
     }
   };
-  const int n = ListView1->columnCount();
+  const int n = ListView1->Columnas();
   double w = 0;
   QHeaderView* cabecera = ListView1->header();
   for (int i = 0; i < n && static_cast<size_t>(i) < CmbSearch.size(); ++i) {
@@ -674,17 +669,16 @@ void Lib_FrmCons3::Form_Unload() {
   } catch (const basic::RuntimeError& error) {
     ui::GetPrompts().MsgBox(error.Description(), ui::kCritical, "Aviso al Operador");
   }
-  ListView1->clear();
-  ItemActual = nullptr;
+  ListView1->Vaciar();
+  ItemActual = -1;
 }
 
 // ---------------------------------------------------- search, keys, choice
 
 int16_t Lib_FrmCons3::IndiceColumna(const std::string& Columna) const {
   const std::string buscada = basic::Trim(Columna);
-  QTreeWidgetItem* cabecera = ListView1->headerItem();
-  for (int i = 0; i < ListView1->columnCount(); ++i) {
-    if (basic::EqualsNoCase(basic::Trim(S(cabecera->text(i))), buscada)) {
+  for (int i = 0; i < ListView1->Columnas(); ++i) {
+    if (basic::EqualsNoCase(basic::Trim(S(ListView1->Titulo(i))), buscada)) {
       return static_cast<int16_t>(i + 1);
     }
   }
@@ -694,9 +688,9 @@ int16_t Lib_FrmCons3::IndiceColumna(const std::string& Columna) const {
 long Lib_FrmCons3::Busqueda(long columna, const std::string& QueValor) {
   const QString buscado = Q(basic::Trim(QueValor));
   const int col = columna < 1 ? 0 : static_cast<int>(columna);
-  for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-    ItemActual = ListView1->topLevelItem(i);
-    if (ItemActual->text(col).trimmed().startsWith(buscado, Qt::CaseInsensitive)) return i + 1;
+  for (int i = 0; i < ListView1->Filas(); ++i) {
+    ItemActual = i;
+    if (ListView1->Texto(i, col).trimmed().startsWith(buscado, Qt::CaseInsensitive)) return i + 1;
   }
   return 0;
 }
@@ -706,9 +700,9 @@ void Lib_FrmCons3::CmbSearch_Change(int index) {
   const long i =
       Busqueda(index, basic::Trim(S(CmbSearch[static_cast<size_t>(index)]->currentText())));
   if (i == 0) return;
-  QTreeWidgetItem* item = ListView1->topLevelItem(static_cast<int>(i - 1));
-  ListView1->setCurrentItem(item);
-  ListView1->scrollToItem(item);
+  const int fila = static_cast<int>(i - 1);
+  ListView1->FijarFilaActual(fila);
+  ListView1->scrollTo(ListView1->model()->index(fila, 0));
 }
 
 void Lib_FrmCons3::CmbSearch_GotFocus(int index) {
@@ -761,8 +755,8 @@ void Lib_FrmCons3::ListView1_ColumnClick(int columna) {
             ? Qt::DescendingOrder
             : Qt::AscendingOrder;
     ListView1->setSortingEnabled(true);
-    ListView1->sortItems(columna - 1, orden);
-    const std::string titulo = S(ListView1->headerItem()->text(columna - 1));
+    ListView1->sortByColumn(columna - 1, orden);
+    const std::string titulo = S(ListView1->Titulo(columna - 1));
     if (Contiene(titulo, "fecha") || Contiene(titulo, "VENCIMIENTO")) OrdenarPorFecha(titulo);
   } catch (const std::exception&) {
     // Errors are ignored.
@@ -783,34 +777,33 @@ void Lib_FrmCons3::OrdenarPorFecha(const std::string& Cual) {
   sql = copia;
 }
 
-std::string Lib_FrmCons3::ValorColumna(QTreeWidgetItem* item, int n) const {
-  return S(item->text(n - 1));
+std::string Lib_FrmCons3::ValorColumna(int fila, int n) const {
+  return S(ListView1->Texto(fila, n - 1));
 }
 
 void Lib_FrmCons3::Aceptar() { hide(); }
 
 void Lib_FrmCons3::CmdAceptar_Click() {
   std::string valor;
-  QTreeWidgetItem* seleccionado = ListView1->currentItem();
+  const int seleccionado = ListView1->FilaActual();
   bool ocultar = true;
   const basic::StepsResult resultado = basic::RunSteps(
       {
           [&] {
             if (!Valores) Valores = std::make_shared<std::vector<std::string>>();
             if (CheckBoxes) {
-              if (CampoDevuelto.empty() && ListView1->columnCount() > 0) {
-                CampoDevuelto = S(ListView1->headerItem()->text(0));
+              if (CampoDevuelto.empty() && ListView1->Columnas() > 0) {
+                CampoDevuelto = S(ListView1->Titulo(0));
               }
               const int n = IndiceColumna(CampoDevuelto);
-              for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-                QTreeWidgetItem* item = ListView1->topLevelItem(i);
-                if (item->checkState(0) != Qt::Checked) continue;
-                if (n > 0) valor = ValorColumna(item, n);
+              for (int i = 0; i < ListView1->Filas(); ++i) {
+                if (ListView1->Marca(i) != Qt::Checked) continue;
+                if (n > 0) valor = ValorColumna(i, n);
                 Valores->push_back(valor);
               }
               return;
             }
-            if (seleccionado == nullptr) return;
+            if (seleccionado < 0) return;
             if (CmpsDevueltos) {
               for (const std::string& titulo : *CmpsDevueltos) {
                 const int n = IndiceColumna(titulo);
@@ -848,9 +841,8 @@ void Lib_FrmCons3::CmdNueva_Click() {
 }
 
 void Lib_FrmCons3::CmdTodos_Click() {
-  for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* item = ListView1->topLevelItem(i);
-    item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+  for (int i = 0; i < ListView1->Filas(); ++i) {
+    ListView1->FijarMarca(i, ListView1->Marca(i) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
   }
 }
 
@@ -1039,9 +1031,9 @@ void Lib_FrmCons3::CargaArticulosSimilares(const std::string& IdArticulo) {
 }
 
 basic::Variant Lib_FrmCons3::TieneSimilares() {
-  QTreeWidgetItem* seleccionado = ListView1->currentItem();
+  const int seleccionado = ListView1->FilaActual();
   const int n = IndiceColumna("idarticulo");
-  const std::string id = seleccionado != nullptr && n > 0 ? ValorColumna(seleccionado, n) : "";
+  const std::string id = seleccionado >= 0 && n > 0 ? ValorColumna(seleccionado, n) : "";
   data::DB_Dll& db = data::gDB_Dll();
   // The list shows codes trimmed; the pairs hold their stored form.
   const std::string literal =
@@ -1058,8 +1050,8 @@ basic::Variant Lib_FrmCons3::TieneSimilares() {
   }
   if (!hay) {
     MSFlexGrid1->hide();
-  } else if (seleccionado != nullptr) {
-    const QRect fila = ListView1->visualItemRect(seleccionado);
+  } else if (seleccionado >= 0) {
+    const QRect fila = ListView1->RectanguloFila(seleccionado);
     const double izquierda = Tw(ListView1->x()) + 600;
     const double ancho = std::max(0.0, Tw(ListView1->width()) - 1800);
     double arriba = Tw(fila.top()) + 3 * Tw(fila.height());
@@ -1086,9 +1078,9 @@ void Lib_FrmCons3::MSFlexGrid1_DblClick() {
 void Lib_FrmCons3::HScroll1_Change(int valor) { picFields->move(-valor, picFields->y()); }
 
 void Lib_FrmCons3::InformarFaltante() {
-  QTreeWidgetItem* item = ListView1->currentItem();
+  const int item = ListView1->FilaActual();
   // With no row there is nothing to report.
-  if (item == nullptr) return;
+  if (item < 0) return;
   const int nId = IndiceColumna("idarticulo");
   const int nDesc = IndiceColumna("Descripcion");
   const std::string id = nId > 0 ? ValorColumna(item, nId) : "";
@@ -1130,12 +1122,12 @@ void Lib_FrmCons3::keyPressEvent(QKeyEvent* event) {
 }
 
 void Lib_FrmCons3::Cantidad(int tecla, bool conShift) {
-  QTreeWidgetItem* item = ListView1->currentItem();
-  if (item == nullptr) return;
+  const int item = ListView1->FilaActual();
+  if (item < 0) return;
   const int q = IndiceColumna("**Cantidad**");
   if (q < 1) return;
   const int col = q - 1;
-  const std::string celda = S(item->text(col));
+  const std::string celda = S(ListView1->Texto(item, col));
   if (tecla == Qt::Key_Insert && conShift) {
     const std::string respuesta =
         ui::GetPrompts().InputBox("Ingrese la Cantidad del Articulo...", "Carga de Datos", celda);
@@ -1145,17 +1137,17 @@ void Lib_FrmCons3::Cantidad(int tecla, bool conShift) {
       const basic::Variant v(respuesta);
       texto = v.IsNumeric() ? Formato(v.ToDouble(), 2) : respuesta;
     }
-    item->setText(col, Q(texto));
-    item->setCheckState(0, Qt::Checked);
+    ListView1->FijarTexto(item, col, Q(texto));
+    ListView1->FijarMarca(item, Qt::Checked);
   } else if (tecla == Qt::Key_Insert) {
-    item->setText(col, Q(Formato(NumeroInicial(celda) + 1, 1)));
-    item->setCheckState(0, Qt::Checked);
+    ListView1->FijarTexto(item, col, Q(Formato(NumeroInicial(celda) + 1, 1)));
+    ListView1->FijarMarca(item, Qt::Checked);
   } else if (tecla == Qt::Key_Delete) {
     const std::string nuevo = Formato(NumeroInicial(celda) - 1, 1);
-    item->setText(col, Q(nuevo));
+    ListView1->FijarTexto(item, col, Q(nuevo));
     if (NumeroInicial(nuevo) <= 0) {
-      item->setCheckState(0, Qt::Unchecked);
-      item->setText(col, "0.00");
+      ListView1->FijarMarca(item, Qt::Unchecked);
+      ListView1->FijarTexto(item, col, "0.00");
     }
   }
 }
@@ -1167,9 +1159,10 @@ void Lib_FrmCons3::ListView1_KeyDown(QKeyEvent* event) {
       {
           [&] {
             if (tecla == Qt::Key_Space && CheckBoxes) {
-              if (QTreeWidgetItem* item = ListView1->currentItem()) {
-                item->setCheckState(
-                    0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+              const int item = ListView1->FilaActual();
+              if (item >= 0) {
+                ListView1->FijarMarca(
+                    item, ListView1->Marca(item) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
               }
               return;
             }

@@ -27,8 +27,6 @@ class QAction;
 class QPushButton;
 class QScrollBar;
 class QTableWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace adodb {
 class Recordset;
@@ -36,6 +34,10 @@ class Recordset;
 
 namespace data {
 class DB_Dll;
+}
+
+namespace ui {
+class ListaFilas;
 }
 
 namespace query {
@@ -137,7 +139,7 @@ class Lib_FrmCons3 : public QDialog {
   QFrame* picFields = nullptr;
   std::vector<QComboBox*> CmbSearch;
   QLabel* lblFieldName = nullptr;  // lblFieldName(0)
-  QTreeWidget* ListView1 = nullptr;
+  ui::ListaFilas* ListView1 = nullptr;
   QTableWidget* MSFlexGrid1 = nullptr;
   QScrollBar* HScroll1 = nullptr;
   QFrame* Frame1 = nullptr;
@@ -165,8 +167,8 @@ class Lib_FrmCons3 : public QDialog {
   // F12 on an article list: the selected article reported as missing stock.
   void InformarFaltante();
   // The value of column `n` (1-based: the item text, then the sub-items) of
-  // `item`; nullopt for column 0.
-  std::string ValorColumna(QTreeWidgetItem* item, int n) const;
+  // row `fila`.
+  std::string ValorColumna(int fila, int n) const;
   data::DB_Dll& Datos() const;
   QComboBox* NuevaCajaBusqueda(int index);
   void Aceptar();
@@ -178,7 +180,7 @@ class Lib_FrmCons3 : public QDialog {
   std::string NombreTabla;
   std::string SqlInicial;
   adodb::Recordset* LrcsConsulta = nullptr;
-  QTreeWidgetItem* ItemActual = nullptr;
+  int ItemActual = -1;  // the row being filled or searched
   int16_t ColumnaActiva = 0;
   std::string SqlOrden;
 

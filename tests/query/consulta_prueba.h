@@ -16,6 +16,7 @@
 #include "data/db_dll.h"
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
+#include "platform/ui/lista_filas.h"
 #include "query/lib_cls_cons3.h"
 #include "query/lib_frm_cons3.h"
 #include "query/lib_frm_cons3_tree.h"
@@ -101,10 +102,9 @@ class ConsultaTest : public ::testing::Test {
         f.CmdCancelar_Click();
         return;
       }
-      for (int i = 0; i < f.ListView1->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = f.ListView1->topLevelItem(i);
-        if (item->text(columna).trimmed().toStdString() == texto) {
-          f.ListView1->setCurrentItem(item);
+      for (int i = 0; i < f.ListView1->Filas(); ++i) {
+        if (f.ListView1->Texto(i, columna).trimmed().toStdString() == texto) {
+          f.ListView1->FijarFilaActual(i);
           f.CmdAceptar_Click();
           return;
         }
@@ -126,9 +126,9 @@ class ConsultaTest : public ::testing::Test {
       m.sinCmps = !l->CmpsDevueltos;
       if (l->CmpsDevueltos) m.CmpsDevueltos = *l->CmpsDevueltos;
       l->show();
-      m.filas = l->ListView1->topLevelItemCount();
+      m.filas = l->ListView1->Filas();
       for (int i = 0; i < m.filas; ++i) {
-        m.columna0.push_back(l->ListView1->topLevelItem(i)->text(0).trimmed().toStdString());
+        m.columna0.push_back(l->ListView1->Texto(i, 0).trimmed().toStdString());
       }
       if (lista_) {
         lista_(*l);

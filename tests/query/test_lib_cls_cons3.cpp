@@ -5,7 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QTreeWidget>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +14,7 @@
 #include "data/db_dll.h"
 #include "platform/adodb/connection.h"
 #include "platform/basic/paths.h"
+#include "platform/ui/lista_filas.h"
 #include "query/lib_cls_cons3.h"
 #include "query/lib_frm_cons3.h"
 #include "query/mascaras.h"
@@ -55,9 +55,9 @@ class DriverTest : public ::testing::Test {
       form.show();
       sentencias_.push_back(form.sql);
       ordenar_.push_back(form.OrdenarPorLwv);
-      filas_.push_back(form.ListView1->topLevelItemCount());
-      if (elegir_ >= 0 && elegir_ < form.ListView1->topLevelItemCount()) {
-        form.ListView1->setCurrentItem(form.ListView1->topLevelItem(elegir_));
+      filas_.push_back(form.ListView1->Filas());
+      if (elegir_ >= 0 && elegir_ < form.ListView1->Filas()) {
+        form.ListView1->FijarFilaActual(elegir_);
         form.CmdAceptar_Click();
       } else {
         form.CmdCancelar_Click();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBrush>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QImage>
@@ -16,7 +17,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
-#include <QTreeWidget>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,6 +31,7 @@
 #include "platform/basic/paths.h"
 #include "platform/basic/regional.h"
 #include "platform/ui/control_array.h"
+#include "platform/ui/lista_filas.h"
 #include "query/anchos_consulta.h"
 #include "query/lib_frm_cons3.h"
 #include "support/scripted_prompts.h"
@@ -80,15 +81,15 @@ class ListaTest : public ::testing::Test {
   }
   std::vector<std::string> Columna(int col) const {
     std::vector<std::string> textos;
-    for (int i = 0; i < form_->ListView1->topLevelItemCount(); ++i) {
-      textos.push_back(form_->ListView1->topLevelItem(i)->text(col).toStdString());
+    for (int i = 0; i < form_->ListView1->Filas(); ++i) {
+      textos.push_back(form_->ListView1->Texto(i, col).toStdString());
     }
     return textos;
   }
   std::vector<std::string> Titulos() const {
     std::vector<std::string> t;
-    for (int i = 0; i < form_->ListView1->columnCount(); ++i) {
-      t.push_back(form_->ListView1->headerItem()->text(i).toStdString());
+    for (int i = 0; i < form_->ListView1->Columnas(); ++i) {
+      t.push_back(form_->ListView1->Titulo(i).toStdString());
     }
     return t;
   }
@@ -125,7 +126,7 @@ TEST_F(ListaTest, ColumnsAndSearchBoxesFollowTheFields) {
   // A new search reloads without adding boxes.
   f.CmdNueva_Click();
   EXPECT_EQ(f.CmbSearch.size(), 4u);
-  EXPECT_EQ(f.ListView1->topLevelItemCount(), 4);
+  EXPECT_EQ(f.ListView1->Filas(), 4);
 }
 
 // A list told to sort itself shows its rows by the first column, ascending.
@@ -141,8 +142,8 @@ TEST_F(ListaTest, WideningAndTheTableName) {
   EXPECT_EQ(f.ListView1->columnWidth(0), AnchoX(20));
   EXPECT_EQ(f.NombreTablaActual(), "");  // two blanks after "from"
   Abrir("   ");
-  EXPECT_EQ(form_->ListView1->columnCount(), 0);
-  EXPECT_EQ(form_->ListView1->topLevelItemCount(), 0);
+  EXPECT_EQ(form_->ListView1->Columnas(), 0);
+  EXPECT_EQ(form_->ListView1->Filas(), 0);
 }
 
 TEST_F(ListaTest, ArticleListsNameThePriceColumnsFromTheSettings) {
@@ -173,13 +174,15 @@ TEST_F(ListaTest, StockColoursOfArticleRows) {
             });
   const std::vector<QColor> esperado = {Qt::red,    Qt::green,  Qt::blue,
                                         Qt::yellow, Qt::yellow, Qt::yellow};
-  ASSERT_EQ(f.ListView1->topLevelItemCount(), 6);
+  ASSERT_EQ(f.ListView1->Filas(), 6);
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
-    QTreeWidgetItem* item = f.ListView1->topLevelItem(i);
-    EXPECT_EQ(item->foreground(0).color(), esperado[static_cast<size_t>(i)]);
-    EXPECT_EQ(item->foreground(2).color(), esperado[static_cast<size_t>(i)]);
-    EXPECT_TRUE(item->font(1).bold());
+    const QAbstractItemModel* m = f.ListView1->model();
+    EXPECT_EQ(m->data(m->index(i, 0), Qt::ForegroundRole).value<QBrush>().color(),
+              esperado[static_cast<size_t>(i)]);
+    EXPECT_EQ(m->data(m->index(i, 2), Qt::ForegroundRole).value<QBrush>().color(),
+              esperado[static_cast<size_t>(i)]);
+    EXPECT_TRUE(m->data(m->index(i, 1), Qt::FontRole).value<QFont>().bold());
   }
 }
 
@@ -192,7 +195,7 @@ TEST_F(ListaTest, AStockThatIsNotANumberIsReportedForItsRow) {
   Lib_FrmCons3& f =
       Abrir("SELECT IdArticulo, PUNTOPEDIDO, Stock FROM T_STOCK_ARTICULOS ORDER BY IdArticulo",
             [](Lib_FrmCons3& f) { f.MuestraStock = "SI"; });
-  EXPECT_EQ(f.ListView1->topLevelItemCount(), 3);
+  EXPECT_EQ(f.ListView1->Filas(), 3);
 }
 
 TEST_F(ListaTest, DefaultChecksLookForTheValueInTheText) {
@@ -204,7 +207,7 @@ TEST_F(ListaTest, DefaultChecksLookForTheValueInTheText) {
       });
   std::vector<bool> marcados;
   for (int i = 0; i < 4; ++i) {
-    marcados.push_back(f.ListView1->topLevelItem(i)->checkState(0) == Qt::Checked);
+    marcados.push_back(f.ListView1->Marca(i) == Qt::Checked);
   }
   EXPECT_EQ(marcados, (std::vector<bool>{true, false, true, false}));
   // Accept returns the checked rows' CODIGO.
@@ -222,12 +225,12 @@ TEST_F(ListaTest, AcceptAndCancel) {
             std::vector<std::string>{"DESCRIPCION", "NO_EXISTE", "CODIGO"});
       });
   // No row selected: hidden, nothing returned.
-  f.ListView1->setCurrentItem(nullptr);
+  f.ListView1->FijarFilaActual(-1);
   f.CmdAceptar_Click();
   EXPECT_TRUE(f.Valores->empty());
   EXPECT_TRUE(f.ValorDevuelto.IsEmpty());
   f.show();
-  f.ListView1->setCurrentItem(f.ListView1->topLevelItem(1));
+  f.ListView1->FijarFilaActual(1);
   Tecla(f.ListView1, Qt::Key_Return);
   EXPECT_EQ(*f.Valores, (std::vector<std::string>{"Beta", "Beta", "B2"}));
   EXPECT_EQ(f.ValorDevuelto.ToString(), "B2");
@@ -241,13 +244,13 @@ TEST_F(ListaTest, AcceptAndCancel) {
 TEST_F(ListaTest, TypeAheadSelectsTheFirstRowThatBeginsWithTheText) {
   Lib_FrmCons3& f = Abrir("SELECT CODIGO, DESCRIPCION FROM T_PRUEBA ORDER BY CODIGO",
                           [](Lib_FrmCons3& f) { f.FiltroInicial = "c"; });
-  EXPECT_EQ(f.ListView1->currentItem()->text(0), "C3");
+  EXPECT_EQ(f.ListView1->Texto(f.ListView1->FilaActual(), 0), "C3");
   f.CmbSearch[1]->setEditText(" be ");
-  EXPECT_EQ(f.ListView1->currentItem()->text(0), "B2");
+  EXPECT_EQ(f.ListView1->Texto(f.ListView1->FilaActual(), 0), "B2");
   f.CmbSearch[1]->setEditText("zz");
-  EXPECT_EQ(f.ListView1->currentItem()->text(0), "B2");
+  EXPECT_EQ(f.ListView1->Texto(f.ListView1->FilaActual(), 0), "B2");
   f.CmbSearch[1]->setEditText("");
-  EXPECT_EQ(f.ListView1->currentItem()->text(0), "A1");
+  EXPECT_EQ(f.ListView1->Texto(f.ListView1->FilaActual(), 0), "A1");
   EXPECT_EQ(f.IndiceColumna(" descripcion"), 2);
   EXPECT_EQ(f.IndiceColumna("x"), 0);
 }
@@ -322,7 +325,7 @@ TEST_F(ListaTest, TypingInTheListGoesToTheActiveSearchBox) {
   EXPECT_EQ(f.CmbSearch[1]->currentText(), "b1");
   Tecla(f.ListView1, Qt::Key_Backspace, "\b");
   EXPECT_EQ(f.CmbSearch[1]->currentText(), "b");
-  EXPECT_EQ(f.ListView1->currentItem()->text(0), "B2");
+  EXPECT_EQ(f.ListView1->Texto(f.ListView1->FilaActual(), 0), "B2");
 }
 
 // The arrow and page keys in a search box take the operator to the list.
@@ -351,23 +354,23 @@ TEST_F(ListaTest, QuantitiesAreReadAsWritten) {
         f.UsaCantidades = true;
         f.CheckBoxes = true;
       });
-  QTreeWidget* lista = f.ListView1;
-  lista->setCurrentItem(lista->topLevelItem(0));
+  ui::ListaFilas* lista = f.ListView1;
+  lista->FijarFilaActual(0);
   Tecla(lista, Qt::Key_Insert);
-  EXPECT_EQ(lista->topLevelItem(0)->text(1), "2,5");
-  EXPECT_EQ(lista->topLevelItem(0)->checkState(0), Qt::Checked);
-  lista->setCurrentItem(lista->topLevelItem(1));
+  EXPECT_EQ(lista->Texto(0, 1), "2,5");
+  EXPECT_EQ(lista->Marca(0), Qt::Checked);
+  lista->FijarFilaActual(1);
   Tecla(lista, Qt::Key_Delete);
-  EXPECT_EQ(lista->topLevelItem(1)->text(1), "0.00");
-  EXPECT_EQ(lista->topLevelItem(1)->checkState(0), Qt::Unchecked);
-  lista->setCurrentItem(lista->topLevelItem(2));
+  EXPECT_EQ(lista->Texto(1, 1), "0.00");
+  EXPECT_EQ(lista->Marca(1), Qt::Unchecked);
+  lista->FijarFilaActual(2);
   prompts_.ExpectInputBox("Ingrese la Cantidad del Articulo...", "", "Carga de Datos");
   Tecla(lista, Qt::Key_Insert, {}, Qt::ShiftModifier);
-  EXPECT_EQ(lista->topLevelItem(2)->text(1), "0,00");
-  EXPECT_EQ(lista->topLevelItem(2)->checkState(0), Qt::Checked);
+  EXPECT_EQ(lista->Texto(2, 1), "0,00");
+  EXPECT_EQ(lista->Marca(2), Qt::Checked);
   // Ctrl+Insert does nothing.
   Tecla(lista, Qt::Key_Insert, {}, Qt::ControlModifier);
-  EXPECT_EQ(lista->topLevelItem(2)->text(1), "0,00");
+  EXPECT_EQ(lista->Texto(2, 1), "0,00");
 }
 
 TEST_F(ListaTest, WidthsAreReadAndStoredUnderTheListsTable) {
@@ -391,7 +394,7 @@ TEST_F(ListaTest, TheAlternativeConnectionUnconnectedShowsTheErrorAndNoRow) {
   prompts_.ExpectMsgBox(::testing::_, ui::kAnswerAbort);
   Lib_FrmCons3& f =
       Abrir("SELECT CODIGO FROM T_PRUEBA", [](Lib_FrmCons3& f) { f.UsarUDBC = true; });
-  EXPECT_EQ(f.ListView1->topLevelItemCount(), 0);
+  EXPECT_EQ(f.ListView1->Filas(), 0);
   f.Form_Unload();
   EXPECT_FALSE(f.UsarUDBC);
 }
@@ -417,8 +420,8 @@ TEST_F(ListaTest, ThumbnailsOfArticleRows) {
       Abrir("SELECT IdArticulo, Descripcion, RutaImagen FROM T_ARTICULOS ORDER BY Descripcion");
   EXPECT_EQ(Titulos(), (std::vector<std::string>{"IdArticulo", "Descripcion"}));
   EXPECT_EQ(Columna(1), (std::vector<std::string>{"Tornillo", "Tuerca"}));
-  EXPECT_FALSE(f.ListView1->topLevelItem(0)->icon(0).isNull());
-  EXPECT_TRUE(f.ListView1->topLevelItem(1)->icon(0).isNull());
+  EXPECT_FALSE(f.ListView1->Modelo().Icono(0).isNull());
+  EXPECT_TRUE(f.ListView1->Modelo().Icono(1).isNull());
   EXPECT_TRUE(f.existeEnImage("art_7"));
   f.CmdNueva_Click();
   EXPECT_EQ(f.ClavesImagenes(), QStringList{"ART_7"});
@@ -438,7 +441,7 @@ TEST_F(ListaTest, F12ReportsTheArticleAsMissingStock) {
   Ejecutar("CREATE TABLE T_ARTICULOS (idarticulo VARCHAR(25), Descripcion VARCHAR(50))");
   Ejecutar("INSERT INTO T_ARTICULOS VALUES ('7','O''Brien''); DELETE FROM T_PRUEBA --')");
   Lib_FrmCons3& f = Abrir("SELECT idarticulo, Descripcion FROM T_ARTICULOS");
-  f.ListView1->setCurrentItem(f.ListView1->topLevelItem(0));
+  f.ListView1->FijarFilaActual(0);
   prompts_.ExpectMsgBox(
       "Desea informar el articulo 7 O'Brien'); DELETE FROM T_PRUEBA --\r\ncomo un faltante de "
       "stock?",
@@ -452,7 +455,7 @@ TEST_F(ListaTest, F12ReportsTheArticleAsMissingStock) {
   EXPECT_EQ(rs.Fields()[2].Value().ToString(), "operador");
   EXPECT_EQ(Filas("T_PRUEBA"), 4);
   // No row: nothing is asked.
-  f.ListView1->setCurrentItem(nullptr);
+  f.ListView1->FijarFilaActual(-1);
   Tecla(f.ListView1, Qt::Key_F12);
   EXPECT_EQ(Filas("V_MV_FALTANTES"), 1);
 }
@@ -554,7 +557,7 @@ class SimilaresTest : public ListaTest {
     return filas;
   }
   void Clic(int fila) {
-    form_->ListView1->setCurrentItem(form_->ListView1->topLevelItem(fila));
+    form_->ListView1->FijarFilaActual(fila);
     form_->ListView1_ItemClick();
   }
 };
@@ -602,7 +605,7 @@ TEST_F(SimilaresTest, ACodeWithAQuoteIsALiteral) {
   Ejecutar("INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion) VALUES ('X''1','Raro')");
   Ejecutar("INSERT INTO b_articulos_equivalencias VALUES ('X''1','" + std::string(24, ' ') + "4')");
   Abrir("SELECT IdArticulo, Descripcion FROM V_MA_ARTICULOS ORDER BY IdArticulo");
-  ASSERT_EQ(form_->ListView1->topLevelItem(5)->text(0), "X'1");
+  ASSERT_EQ(form_->ListView1->Texto(5, 0), "X'1");
   Clic(5);
   ASSERT_TRUE(form_->MSFlexGrid1->isVisible());
   EXPECT_EQ(Grilla()[1][0], "4");
@@ -659,10 +662,10 @@ TEST_F(SimilaresTest, TheGridOpensBelowAHighRowAndAboveALowOne) {
     Abrir(std::string("SELECT IdArticulo, Descripcion FROM V_MA_ARTICULOS ORDER BY Descripcion") +
           (alta ? " DESC" : ""));
     form_->resize(700, 500);
-    QTreeWidget* lista = form_->ListView1;
+    ui::ListaFilas* lista = form_->ListView1;
     int fila = -1;
-    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
-      if (lista->topLevelItem(i)->text(0) == "1") fila = i;
+    for (int i = 0; i < lista->Filas(); ++i) {
+      if (lista->Texto(i, 0) == "1") fila = i;
     }
     ASSERT_GE(fila, 0);
     if (alta) {
@@ -672,7 +675,7 @@ TEST_F(SimilaresTest, TheGridOpensBelowAHighRowAndAboveALowOne) {
     }
     Clic(fila);
     ASSERT_TRUE(form_->MSFlexGrid1->isVisible());
-    const QRect rect = lista->visualItemRect(lista->topLevelItem(fila));
+    const QRect rect = lista->RectanguloFila(fila);
     if (alta) {
       EXPECT_GT(form_->MSFlexGrid1->y(), rect.top());
     } else {

@@ -1,7 +1,9 @@
 #include "platform/ui/lista_filas.h"
 
 #include <QBrush>
+#include <QCollator>
 #include <QHeaderView>
+#include <QLocale>
 #include <algorithm>
 #include <numeric>
 
@@ -20,6 +22,7 @@ void ModeloFilas::FijarTitulos(const QStringList& titulos) {
   // The cells are laid out by the column count: a new count starts the rows
   // afresh with empty cells of the new width.
   beginResetModel();
+  ordenada_ = false;
   titulos_ = titulos;
   celdas_.assign(filas_.size() * static_cast<size_t>(despues), Celda());
   endResetModel();
@@ -36,6 +39,7 @@ void ModeloFilas::Vaciar() {
   iconos_.clear();
   compartidos_.clear();
   publicadas_ = 0;
+  ordenada_ = false;
   endResetModel();
 }
 
@@ -54,6 +58,7 @@ void ModeloFilas::Reservar(int filas) {
 void ModeloFilas::Publicar() {
   const int total = FilasEnTotal();
   if (total == publicadas_) return;
+  ordenada_ = false;
   beginInsertRows(QModelIndex(), publicadas_, total - 1);
   publicadas_ = total;
   endInsertRows();
@@ -67,6 +72,7 @@ void ModeloFilas::Cambio(int fila, int columna, int rol) {
 
 void ModeloFilas::FijarCelda(int fila, int columna, Celda valor) {
   if (columna < 0 || columna >= Columnas()) return;
+  if (fila < publicadas_) ordenada_ = false;
   celdas_[static_cast<size_t>(fila) * static_cast<size_t>(Columnas()) +
           static_cast<size_t>(columna)] = std::move(valor);
   Cambio(fila, columna, Qt::DisplayRole);
@@ -216,15 +222,23 @@ QVariant ModeloFilas::headerData(int section, Qt::Orientation orientation, int r
 
 void ModeloFilas::sort(int column, Qt::SortOrder order) {
   if (column < 0 || column >= Columnas() || publicadas_ < 2) return;
+  // A stable sort of rows already in that order changes nothing.
+  if (ordenada_ && column == columnaOrden_ && order == orden_) return;
   const size_t n = static_cast<size_t>(publicadas_);
-  std::vector<QString> textos(n);
-  for (size_t i = 0; i < n; ++i) textos[i] = Texto(static_cast<int>(i), column);
+  // The texts ordered as QString::localeAwareCompare orders them, through
+  // one collator's sort keys made once per row. Stable, and descending as
+  // the reverse comparison, so rows of equal texts keep their order either
+  // way.
+  const QCollator collator(QLocale::system().collation());
+  std::vector<QCollatorSortKey> claves;
+  claves.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    claves.push_back(collator.sortKey(Texto(static_cast<int>(i), column)));
+  }
   std::vector<int> orden(n);
   std::iota(orden.begin(), orden.end(), 0);
-  // Stable, and descending as the reverse comparison, so rows of equal
-  // texts keep their order either way.
   const auto menor = [&](int a, int b) {
-    return textos[static_cast<size_t>(a)].localeAwareCompare(textos[static_cast<size_t>(b)]) < 0;
+    return claves[static_cast<size_t>(a)].compare(claves[static_cast<size_t>(b)]) < 0;
   };
   if (order == Qt::AscendingOrder) {
     std::stable_sort(orden.begin(), orden.end(), menor);
@@ -251,6 +265,9 @@ void ModeloFilas::sort(int column, Qt::SortOrder order) {
     despues << index(nuevo[static_cast<size_t>(i.row())], i.column());
   }
   changePersistentIndexList(antes, despues);
+  ordenada_ = true;
+  columnaOrden_ = column;
+  orden_ = order;
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 

@@ -121,6 +121,11 @@ class ModeloFilas : public QAbstractTableModel {
   QFont negrita_;
   std::vector<QIcon> iconos_;
   std::vector<QString> compartidos_;
+  // The shown rows are in the order of the last sort (no row shown or text
+  // changed since).
+  bool ordenada_ = false;
+  int columnaOrden_ = 0;
+  Qt::SortOrder orden_ = Qt::AscendingOrder;
 };
 
 // The view of a ModeloFilas: single selection of whole rows, no branches,
