@@ -41,8 +41,8 @@ constexpr uint8_t kPayload[] = {0, 0, 0, 0, 1, 2, 1, 2, 4, 4, 8, 8, 4, 8, 4, 7, 
 static_assert(std::size(kPayload) == kTagCount);
 
 constexpr size_t kShortTextMax = 255;
-// A text equal to the one before it in its column is kept as the address of
-// that one when this is shorter than the text itself.
+// A text equal to the last one written in its column (in an earlier row) is
+// kept as the address of that one when this is shorter than the text itself.
 constexpr size_t kShortestShared = sizeof(const char*);
 constexpr size_t kLengthBytes = sizeof(uint32_t);
 
@@ -209,39 +209,46 @@ void RowStore::AddBool(bool value) {
   ++pending_;
 }
 
-void RowStore::AddWhole(int64_t value, uint8_t tag, size_t narrowest, size_t widest) {
-  uint8_t* p = Reserve(1 + widest);
-  size_t bytes = narrowest;
-  for (; bytes < widest; bytes *= 2, ++tag) {
-    if (bytes == 1 ? Fits<int8_t>(value) : bytes == 2 ? Fits<int16_t>(value) : Fits<int32_t>(value))
-      break;
-  }
+// Writes `value` as a T after its kind `tag`; false when it does not fit one.
+template <class T>
+bool PutIfFits(uint8_t* p, int64_t value, uint8_t tag) {
+  if (!Fits<T>(value)) return false;
   p[0] = tag;
-  switch (bytes) {
-    case 1:
-      Put(p + 1, static_cast<int8_t>(value));
-      break;
-    case 2:
-      Put(p + 1, static_cast<int16_t>(value));
-      break;
-    case 4:
-      Put(p + 1, static_cast<int32_t>(value));
-      break;
-    default:
+  Put(p + 1, static_cast<T>(value));
+  return true;
+}
+
+template <size_t Narrowest, size_t Widest>
+void RowStore::AddWhole(int64_t value, uint8_t tag) {
+  uint8_t* p = Reserve(1 + Widest);
+  size_t bytes = Widest;
+  if constexpr (Narrowest == 1) {
+    if (PutIfFits<int8_t>(p, value, tag)) {
+      bytes = 1;
+    } else if (PutIfFits<int16_t>(p, value, static_cast<uint8_t>(tag + 1))) {
+      bytes = 2;
+    } else if constexpr (Widest == 4) {
+      PutIfFits<int32_t>(p, value, static_cast<uint8_t>(tag + 2));
+    }
+  } else {
+    if (PutIfFits<int32_t>(p, value, tag)) {
+      bytes = 4;
+    } else {
+      p[0] = static_cast<uint8_t>(tag + 1);
       Put(p + 1, value);
-      break;
+    }
   }
   free_ = p + 1 + bytes;
   ++pending_;
 }
 
-void RowStore::AddInt16(int16_t value) { AddWhole(value, kInt16In1, 1, 2); }
+void RowStore::AddInt16(int16_t value) { AddWhole<1, 2>(value, kInt16In1); }
 
-void RowStore::AddInt32(int32_t value) { AddWhole(value, kInt32In1, 1, 4); }
+void RowStore::AddInt32(int32_t value) { AddWhole<1, 4>(value, kInt32In1); }
 
-void RowStore::AddInt64(int64_t value) { AddWhole(value, kInt64In4, 4, 8); }
+void RowStore::AddInt64(int64_t value) { AddWhole<4, 8>(value, kInt64In4); }
 
-void RowStore::AddCurrency(basic::Currency value) { AddWhole(value.raw(), kCurrencyIn4, 4, 8); }
+void RowStore::AddCurrency(basic::Currency value) { AddWhole<4, 8>(value.raw(), kCurrencyIn4); }
 
 void RowStore::AddDouble(double value) {
   uint8_t* p = Reserve(9);

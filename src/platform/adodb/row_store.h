@@ -2,10 +2,11 @@
 // The rows of a fetched result, stored flat: the values of each row packed
 // one after another in large blocks, each value a kind byte and only the
 // bytes it needs (a small whole number one or two, a short text its length
-// and its characters; a text equal to the one above it in its column, where
-// that one is), instead of a vector per row and a heap block per long text. Values come out as
-// basic::Variant (the kind they went in as); a row reads like a vector of them (rows[r][c],
-// rows[r].size(), range-for over the rows).
+// and its characters; a text equal to the last one written in its column,
+// where that one is), instead of a vector per row and a heap block per long
+// text. Values come out as basic::Variant (the kind they went in as); a row
+// reads like a vector of them (rows[r][c], rows[r].size(), range-for over
+// the rows).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -128,8 +129,9 @@ class RowStore {
   }
   void Grow(size_t bytes);
   // A whole number in the fewest bytes its kind keeps it in: `tag` stands
-  // for `narrowest` bytes, each next tag for twice as many, up to `widest`.
-  void AddWhole(int64_t value, uint8_t tag, size_t narrowest, size_t widest);
+  // for Narrowest bytes, each next tag for twice as many, up to Widest.
+  template <size_t Narrowest, size_t Widest>
+  void AddWhole(int64_t value, uint8_t tag);
   void Append(const basic::Variant& value);
   const char* StoreLongText(std::string_view text);
   Cell CellAt(size_t row, size_t column) const;
