@@ -1,5 +1,6 @@
 #include "bovrix/slaughter_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -63,7 +64,8 @@ basic::Currency Peso(const basic::Variant& v) {
 }
 
 bool TieneSeparador(std::string_view texto) {
-  return texto.find_first_of(",\r\n") != std::string_view::npos;
+  return std::any_of(texto.begin(), texto.end(),
+                     [](char c) { return c == ',' || c == '\r' || c == '\n'; });
 }
 
 // The same value to the last bit: a double's sign of zero counts, as its
@@ -77,6 +79,9 @@ bool MismoValor(const basic::Variant& a, const basic::Variant& b) {
 }
 
 const basic::Currency kPesoMinimo = basic::Currency::FromRaw(10);  // 0.001
+
+// Codes kept by the texts they were made from, at most this many of each.
+constexpr std::size_t kCodigosRecordados = 4096;
 
 }  // namespace
 
@@ -205,7 +210,14 @@ std::optional<std::string> ArchivoFaena::AgregarFila(const VistaFilaFaena& fila)
     }
   }
   if (Recordar(contusiones_, *fila.contusiones, Texto).cambio) {
-    codigoContusiones_ = CodigoContusionesBovrix(contusiones_.texto);
+    auto hecho = codigosContusiones_.find(contusiones_.texto);
+    if (hecho == codigosContusiones_.end()) {
+      if (codigosContusiones_.size() >= kCodigosRecordados) codigosContusiones_.clear();
+      hecho = codigosContusiones_
+                  .emplace(contusiones_.texto, CodigoContusionesBovrix(contusiones_.texto))
+                  .first;
+    }
+    codigoContusiones_ = hecho->second;
     colaVieja_ = true;
   }
   if (!codigoContusiones_) {
@@ -223,12 +235,23 @@ std::optional<std::string> ArchivoFaena::AgregarFila(const VistaFilaFaena& fila)
     cabezaVieja_ = true;
   }
   if (especie.cambio || categoria.cambio || dientes.cambio) {
-    const std::string clasificacion =
-        ObtenerCodigoClasificacionBovrix(categoria.texto, dientes.texto, especie.texto);
-    if (clasificacion != clasificacionTexto_) {
-      clasificacionTexto_ = clasificacion;
-      clasificacion_.clear();
-      basic::AppendWindows1252(clasificacion_, clasificacion);
+    // The three texts, each after its length, are the key of the code.
+    clave_.clear();
+    for (const std::string* texto : {&categoria.texto, &dientes.texto, &especie.texto}) {
+      const auto largo = static_cast<uint32_t>(texto->size());
+      clave_.append(reinterpret_cast<const char*>(&largo), sizeof largo);
+      clave_ += *texto;
+    }
+    auto hecha = clasificaciones_.find(clave_);
+    if (hecha == clasificaciones_.end()) {
+      if (clasificaciones_.size() >= kCodigosRecordados) clasificaciones_.clear();
+      hecha = clasificaciones_
+                  .emplace(clave_, basic::ToWindows1252(ObtenerCodigoClasificacionBovrix(
+                                       categoria.texto, dientes.texto, especie.texto)))
+                  .first;
+    }
+    if (hecha->second != clasificacion_) {
+      clasificacion_ = hecha->second;
       cabezaVieja_ = true;
     }
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -117,7 +118,11 @@ class ArchivoFaena {
   std::optional<std::string> codigoContusiones_;
   // Bytes in the file of what is made from several columns.
   std::string codigoEspecie_, despiece_, clasificacion_, conformacionTerminacion_;
-  std::string clasificacionTexto_, unidas_;
+  std::string unidas_, clave_;
+  // The codes already made, by the texts they were made from (a save meets
+  // the same few categories, teeth, species and bruises again and again).
+  std::unordered_map<std::string, std::string> clasificaciones_;
+  std::unordered_map<std::string, std::optional<std::string>> codigosContusiones_;
   // The bytes of a line up to its sequence (fields 1 to 6 and their commas)
   // and after its weight (fields 9 to 13 and the line break), and whether a
   // value they hold changed since they were made.

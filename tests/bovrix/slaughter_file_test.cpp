@@ -204,6 +204,44 @@ TEST_F(ArchivoFaenaTest, RowThatCannotBeWrittenStopsAndAddsNothing) {
             "el dato antes de generar el archivo.");
 }
 
+// The codes made from a row's texts are those of the row itself, whatever
+// rows came before it (texts that split alike, values that come back).
+TEST_F(ArchivoFaenaTest, EachRowGetsTheCodesOfItsOwnTexts) {
+  std::vector<FilaFaena> filas;
+  for (const char* contusiones : {"12", "0", "12", "123"}) {
+    FilaFaena f = Res();
+    f.contusiones = contusiones;
+    filas.push_back(f);
+  }
+  FilaFaena partida = Res();  // "no" "7" "B" and "no7" "" "B" read alike end to end
+  partida.categoria = "no7";
+  partida.dientes = "";
+  filas.push_back(partida);
+  filas.push_back(Res());
+  FilaFaena joven = Res();
+  joven.categoria = "vq";
+  joven.dientes = int32_t{2};
+  filas.push_back(joven);
+  FilaFaena ovino = Pieza(20, "OV", 18000);
+  ovino.especie = "o";
+  filas.push_back(ovino);
+  filas.push_back(joven);
+  filas.push_back(Pieza(12, "MENUD1", 2675));
+  filas.push_back(Res());
+
+  ArchivoFaena archivo(opciones_);
+  std::string esperado;
+  for (const FilaFaena& f : filas) {
+    ASSERT_EQ(archivo.AgregarFila(f), std::nullopt);
+    ArchivoFaena sola(opciones_);
+    ASSERT_EQ(sola.AgregarFila(f), std::nullopt);
+    esperado += sola.Contenido();
+  }
+  EXPECT_EQ(archivo.Contenido(), esperado);
+  EXPECT_NE(esperado.find(",2,3,123.50,45,106,1157,J2,1-2-3\r\n"), std::string::npos);
+  EXPECT_NE(esperado.find("T100,1,05/03/2026,2026,,2,3,123.50,"), std::string::npos);
+}
+
 // A row refused half-way may already have made some of its texts; the next
 // row that carries the same values gets the lines a fresh file would give it.
 TEST_F(ArchivoFaenaTest, ARowRefusedHalfWayLeavesNoStaleText) {
