@@ -2,12 +2,15 @@
 // many families (family tree) against reading the same statements bare
 // through the data layer; and an article look-up through the LIKE search on
 // the large demo database (text anywhere, TopConsArt 1000) up to the filled
-// list against its statement read bare.
+// list against its statement read bare. With UTB_CAPTURA set to a file name,
+// the article look-up's list is saved there as a picture.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QPixmap>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
@@ -199,6 +202,17 @@ void BM_ConsultaArticulos(benchmark::State& state) {
     if (gFilas < 100) state.SkipWithError("rows");
   }
   state.counters["filas"] = gFilas;
+  // UTB_CAPTURA=<file.png> keeps a picture of the list of one more look-up,
+  // shown as the operator sees it.
+  if (const char* captura = std::getenv("UTB_CAPTURA")) {
+    query::SetMostrarFormulario([captura](QDialog& d) {
+      d.show();
+      QCoreApplication::processEvents();
+      d.grab().save(QString::fromLocal8Bit(captura));
+      static_cast<query::Lib_FrmCons3&>(d).CmdCancelar_Click();
+    });
+    Buscar();
+  }
 }
 BENCHMARK(BM_ConsultaArticulos)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
@@ -235,7 +236,15 @@ Lib_FrmCons3::~Lib_FrmCons3() = default;
 QComboBox* Lib_FrmCons3::NuevaCajaBusqueda(int index) {
   auto* caja = new QComboBox(picFields);
   ui::SetArrayMember(caja, "CmbSearch", index);
-  caja->setEditable(true);
+  // Editable, without the inline completion the toolkit gives editable
+  // boxes: the type-ahead looks for what the operator typed, not for an
+  // item it was completed to. (A line edit that has a completer when the
+  // box takes it spares building the toolkit's, the costly part of a box.)
+  auto* edicion = new QLineEdit(caja);
+  edicion->setPalette(caja->palette());
+  edicion->setCompleter(new QCompleter(edicion));
+  caja->setLineEdit(edicion);
+  caja->setCompleter(nullptr);
   caja->setInsertPolicy(QComboBox::NoInsert);
   caja->setToolTip("F5 realiza nueva busqueda");
   caja->setGeometry(0, 0, Px(1815), Px(315));

@@ -255,6 +255,20 @@ TEST_F(ListaTest, TypeAheadSelectsTheFirstRowThatBeginsWithTheText) {
   EXPECT_EQ(f.IndiceColumna("x"), 0);
 }
 
+// A search box that holds values (the menu fills it with them) does not
+// complete what the operator types: the type-ahead looks for the typed text.
+TEST_F(ListaTest, TypedTextIsNotCompletedFromTheBoxsValues) {
+  Lib_FrmCons3& f = Abrir("SELECT CODIGO, DESCRIPCION FROM T_PRUEBA ORDER BY CODIGO");
+  QComboBox* caja = f.CmbSearch[1];
+  caja->addItems({"Gamma", "Beta larga"});
+  caja->setEditText("");
+  QApplication::setActiveWindow(&f);
+  caja->setFocus();
+  for (const char* letra : {"b", "e"}) Tecla(caja->lineEdit(), Qt::Key_B, letra);
+  EXPECT_EQ(caja->currentText().toStdString(), "be");
+  EXPECT_EQ(f.ListView1->Texto(f.ListView1->FilaActual(), 0), "B2");
+}
+
 // F5 on a search box: the Part's statements, the typed text inside one
 // literal, matched literally and changing nothing.
 TEST_F(ListaTest, F5AddsOneConditionWithTheTextAsALiteral) {
