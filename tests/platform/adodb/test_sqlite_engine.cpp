@@ -221,6 +221,31 @@ TEST_F(SqliteEngineTest, StoredValuesComeBackInTheirColumnsKindOrAsStored) {
   }
 }
 
+// A value already read from the current row is not what the field shows once
+// the row is being edited, added to or deleted.
+TEST_F(SqliteEngineTest, AFieldFollowsEditsAdditionsAndDeletionsOfItsRow) {
+  adodb::Recordset rs;
+  rs.Open("SELECT CODIGO, DESCRIPCION FROM ARTICULOS WHERE CODIGO = 'B'", cn, adodb::adOpenDynamic,
+          adodb::adLockOptimistic);
+  adodb::Field& descripcion = rs.Fields()["DESCRIPCION"];
+  EXPECT_EQ(descripcion.Value(), Variant("asado"));
+  descripcion.SetValue(Variant("vacio"));
+  EXPECT_EQ(descripcion.Value(), Variant("vacio"));
+  rs.CancelUpdate();
+  EXPECT_EQ(descripcion.Value(), Variant("asado"));
+  rs.AddNew();
+  EXPECT_TRUE(descripcion.Value().IsNull());
+  rs.CancelUpdate();
+  EXPECT_EQ(descripcion.Value(), Variant("asado"));
+  rs.Delete();
+  try {
+    descripcion.Value();
+    ADD_FAILURE() << "a deleted row has no values";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Number(), err::kNoCurrentRecord);
+  }
+}
+
 // Every column type of the suite's schema reports its ADO type code and size,
 // and a value set through the recordset is converted to the column's kind
 // (text typed in the plant's profile included) before it is written.
