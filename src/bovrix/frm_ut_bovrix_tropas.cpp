@@ -92,12 +92,14 @@ class CargaLista {
 
   // Adds the current row; its index.
   int Agregar() {
-    const auto& [destino, sinDestino] = Destino(Texto(destino_.Value()));
+    // The fields in the result's order, which the recordset reads fastest.
     const int fila = modelo_.Agregar();
     modelo_.FijarClave(fila, Valor(id_.Value()));
     modelo_.FijarCelda(fila, 0, Valor(tropa_.Value()));
     modelo_.FijarCelda(fila, 1, Valor(planilla_.Value()));
     modelo_.FijarCelda(fila, 2, Fecha(fecha_.Value()));
+    vexo2::gFunciones().ConvertirATexto(destino_.Value(), codigo_);
+    const auto& [destino, sinDestino] = Destino(codigo_);
     modelo_.FijarCelda(fila, 3, ui::Celda::Compartida(destino));
     if (marcar_) {
       modelo_.FijarMarca(fila, Qt::Unchecked);
@@ -133,9 +135,14 @@ class CargaLista {
   ui::Celda Fecha(const basic::Variant& v) {
     if (v.Type() != basic::VarType::Date) return ui::Celda(Q(FechaDMY(v)));
     const int64_t dia = v.AsDate().days();
-    auto it = fechas_.find(dia);
-    if (it == fechas_.end()) it = fechas_.emplace(dia, modelo_.Compartir(Q(FechaDMY(v)))).first;
-    return ui::Celda::Compartida(it->second);
+    // Lots come in runs of one day: the last one is tried first.
+    if (dia != ultimoDia_ || textoDia_ < 0) {
+      auto it = fechas_.find(dia);
+      if (it == fechas_.end()) it = fechas_.emplace(dia, modelo_.Compartir(Q(FechaDMY(v)))).first;
+      ultimoDia_ = dia;
+      textoDia_ = it->second;
+    }
+    return ui::Celda::Compartida(textoDia_);
   }
 
   // The name of a destination code (as a text the list shares), and whether
@@ -165,6 +172,9 @@ class CargaLista {
   adodb::Field& fecha_;
   adodb::Field& destino_;
   std::map<int64_t, int> fechas_;
+  int64_t ultimoDia_ = 0;
+  int textoDia_ = -1;
+  std::string codigo_;
   std::map<std::string, std::pair<int, bool>> destinos_;
   std::string ultimoCodigo_;
   const std::pair<int, bool>* ultimo_ = nullptr;

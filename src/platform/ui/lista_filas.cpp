@@ -70,11 +70,8 @@ void ModeloFilas::Cambio(int fila, int columna, int rol) {
   emit dataChanged(i, i, {rol});
 }
 
-void ModeloFilas::FijarCelda(int fila, int columna, Celda valor) {
-  if (columna < 0 || columna >= Columnas()) return;
-  if (fila < publicadas_) ordenada_ = false;
-  celdas_[static_cast<size_t>(fila) * static_cast<size_t>(Columnas()) +
-          static_cast<size_t>(columna)] = std::move(valor);
+void ModeloFilas::CeldaCambiada(int fila, int columna) {
+  ordenada_ = false;
   Cambio(fila, columna, Qt::DisplayRole);
 }
 

@@ -71,7 +71,12 @@ class ModeloFilas : public QAbstractTableModel {
   // given to cells as Celda::Compartida(the number returned).
   int Compartir(const QString& texto);
   // Cells. A column beyond the titles is ignored.
-  void FijarCelda(int fila, int columna, Celda valor);
+  void FijarCelda(int fila, int columna, Celda valor) {
+    if (columna < 0 || columna >= Columnas()) return;
+    celdas_[static_cast<size_t>(fila) * static_cast<size_t>(Columnas()) +
+            static_cast<size_t>(columna)] = std::move(valor);
+    if (fila < publicadas_) CeldaCambiada(fila, columna);
+  }
   QString Texto(int fila, int columna) const;
   // The key: `prefijo` (set once for the list) followed by the row's value.
   void FijarPrefijoClave(const QString& prefijo) { prefijoClave_ = prefijo; }
@@ -112,6 +117,8 @@ class ModeloFilas : public QAbstractTableModel {
   bool Coloreada(const Fila& f, int columna) const;
   QString TextoDe(const Celda& celda) const;
   void Cambio(int fila, int columna, int rol);
+  // A shown cell's text changed.
+  void CeldaCambiada(int fila, int columna);
 
   QStringList titulos_;
   std::vector<Fila> filas_;
