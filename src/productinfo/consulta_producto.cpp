@@ -12,12 +12,10 @@
 #include <QPalette>
 #include <QTreeWidget>
 #include <QUrl>
-#include <algorithm>
 #include <functional>
-#include <future>
 #include <map>
+#include <optional>
 #include <set>
-#include <system_error>
 #include <vector>
 
 #include "app/settings.h"
@@ -227,10 +225,15 @@ QTreeWidgetItem* AddGetPriceListItem(FormularioArticulo& formulario, QTreeWidget
 
 namespace {
 
+// The shops' icons are a cache of the service's: a file that does not read
+// back as a picture is fetched again (IconoTienda::Buscar), so they are not
+// waited on to reach the disk. A power cut can cost an icon, never show a
+// wrong one.
+constexpr basic::Durabilidad kDurabilidadIconos{.vaciar_archivo = false, .vaciar_carpeta = false};
+
 // One shop's icon for the list. A cached file serves when it holds a picture;
 // anything else (a file cut short, an error page, a file of another kind) is
-// fetched again: into memory, decoded there, and handed to the look-up's
-// batch of new icons.
+// fetched again: into memory, decoded there, and kept in its file.
 struct IconoTienda {
   std::string commerce;
   std::string key;
@@ -244,79 +247,54 @@ struct IconoTienda {
     if (EsArchivoCacheado(archivo)) imagen = LeerImagen(archivo);
     cacheado = disponible = !imagen.isNull();
   }
-  // An icon that cannot be kept is not shown, as before it was kept on its
-  // own. Several icons may be fetched at once, each in its own thread.
-  void Traer(ProductInfoClient& cliente, basic::LoteArchivos& lote) {
+  // The icon fetched and kept in its file; one that cannot be kept is not
+  // shown (it would be fetched again by every look-up). Several icons may be
+  // fetched at once, each in its own thread.
+  void Traer(ProductInfoClient& cliente) {
     pedido = true;
     std::string bytes;
     std::string mensaje;
     if (!cliente.FetchCommerceFavIcon(commerce, bytes, imagen, mensaje, "ICO")) return;
     try {
-      lote.Agregar(archivo, bytes);
+      basic::EscribirArchivo(archivo, bytes, basic::ArchivoExistente::Reemplazar,
+                             "DownloadCommerceFavIcon", kDurabilidadIconos);
       disponible = true;
     } catch (const basic::RuntimeError&) {
     }
   }
 };
 
-// The shops' icons are a cache of the service's: a file that does not read
-// back as a picture is fetched again (IconoTienda::Buscar), so they are not
-// waited on to reach the disk. A power cut can cost an icon, never show a
-// wrong one.
-constexpr basic::Durabilidad kDurabilidadIconos{.vaciar_archivo = false, .vaciar_carpeta = false};
-
 // The icons not cached of `iconos`, each asked for once, a few at a time (the
 // requests mostly wait on the service; more at once only add threads).
 constexpr std::size_t kPedidosALaVez = 4;
 
-void TraerIconos(ProductInfoClient& cliente, std::vector<IconoTienda>& iconos,
-                 basic::LoteArchivos& lote) {
+std::vector<IconoTienda*> Faltan(std::vector<IconoTienda>& iconos) {
   std::vector<IconoTienda*> faltan;
   for (IconoTienda& i : iconos) {
     if (!i.cacheado && !i.pedido) faltan.push_back(&i);
   }
-  basic::EnParalelo(
-      faltan.size(), [&](std::size_t i) { faltan[i]->Traer(cliente, lote); }, kPedidosALaVez);
+  return faltan;
 }
 
-// TraerIconos in a thread of its own, so this one goes on meanwhile;
-// `iconos` and `lote` are left alone until the result is waited for. An
-// invalid result when there is nothing to ask for or no thread can be
-// started: then nothing has been asked for.
-std::future<void> EmpezarATraerIconos(ProductInfoClient& cliente, std::vector<IconoTienda>& iconos,
-                                      basic::LoteArchivos& lote) {
-  const bool faltan = std::any_of(iconos.begin(), iconos.end(),
-                                  [](const IconoTienda& i) { return !i.cacheado && !i.pedido; });
-  if (!faltan) return {};
-  try {
-    return std::async(std::launch::async,
-                      [&cliente, &iconos, &lote] { TraerIconos(cliente, iconos, lote); });
-  } catch (const std::system_error&) {
-    return {};
-  }
+void TraerIconos(ProductInfoClient& cliente, std::vector<IconoTienda>& iconos) {
+  const std::vector<IconoTienda*> faltan = Faltan(iconos);
+  basic::EnParalelo(
+      faltan.size(), [&](std::size_t i) { faltan[i]->Traer(cliente); }, kPedidosALaVez);
 }
 
 }  // namespace
 
 bool TryGetFavIconCommerce(FormularioArticulo& formulario, const std::string& commerce,
                            const std::string& iconFile) {
-  basic::LoteArchivos lote(basic::ArchivoExistente::Reemplazar, "DownloadCommerceFavIcon",
-                           kDurabilidadIconos);
   IconoTienda icono;
   icono.commerce = commerce;
   icono.archivo = iconFile;
   basic::RunSteps({[&] {
                     icono.Buscar();
-                    if (!icono.cacheado) icono.Traer(formulario.Cliente(), lote);
+                    if (!icono.cacheado) icono.Traer(formulario.Cliente());
                   }},
                   Informe("TryGetFavIconCommerce"));
-  if (!icono.disponible) return false;
-  try {
-    lote.Confirmar();
-  } catch (const basic::RuntimeError&) {
-    return false;
-  }
-  return true;
+  return icono.disponible;
 }
 
 std::string ObtenerDescMaestra2025(FormularioArticulo& formulario, std::string& Codigo,
@@ -332,12 +310,10 @@ std::string ObtenerDescMaestra2025(FormularioArticulo& formulario, std::string& 
   std::string nombreImagen;
   std::string ruta;
   size_t icono = 0;
-  std::set<std::string> pedidos;    // shops whose icon was asked for in this look-up
-  std::vector<IconoTienda> iconos;  // their icons, in the order of the offers
-  // The icons this look-up downloads, written together once all are in.
-  basic::LoteArchivos iconosNuevos(basic::ArchivoExistente::Reemplazar, "DownloadCommerceFavIcon",
-                                   kDurabilidadIconos);
-  std::future<void> traidos;  // their requests under way (waited for on leaving)
+  std::set<std::string> pedidos;     // shops whose icon was asked for in this look-up
+  std::vector<IconoTienda> iconos;   // their icons, in the order of the offers
+  std::vector<IconoTienda*> faltan;  // those not cached
+  std::optional<basic::EnSegundoPlano> pedidosIconos;  // their requests under way
   size_t fila = 0;
   basic::Currency mejorPrecio;
   int mejorFila = -1;
@@ -396,7 +372,9 @@ std::string ObtenerDescMaestra2025(FormularioArticulo& formulario, std::string& 
               i.archivo = carpeta + NombreArchivoSeguro(commerce) + "fav-icon.ico";
               i.Buscar();
             }
-            traidos = EmpezarATraerIconos(cliente, iconos, iconosNuevos);
+            faltan = Faltan(iconos);
+            pedidosIconos.emplace(
+                faltan.size(), [&](std::size_t i) { faltan[i]->Traer(cliente); }, kPedidosALaVez);
           },
           // The form filled from the reply.
           [&] {
@@ -464,8 +442,8 @@ std::string ObtenerDescMaestra2025(FormularioArticulo& formulario, std::string& 
           },
           [&] {
             if (!sigue()) return;
-            if (traidos.valid()) traidos.get();
-            TraerIconos(cliente, iconos, iconosNuevos);  // those not asked for yet
+            if (pedidosIconos) pedidosIconos->Esperar();
+            TraerIconos(cliente, iconos);  // those not asked for yet
             ImageList& imagenes = formulario.ImageList1();
             for (const IconoTienda& i : iconos) {
               if (i.disponible) imagenes.Add(i.key, i.imagen);
@@ -501,16 +479,6 @@ std::string ObtenerDescMaestra2025(FormularioArticulo& formulario, std::string& 
           [&] {
             if (sigue() && mejorFila != -1 && lista != nullptr) {
               PaintListviewItem(lista->topLevelItem(mejorFila - 1), kColorMejorOferta, true);
-            }
-          },
-          // Last, the icons put in place. They are shown from memory already:
-          // one that cannot be put in place is fetched again by the next
-          // look-up.
-          [&] {
-            if (!sigue()) return;
-            try {
-              iconosNuevos.Confirmar();
-            } catch (const basic::RuntimeError&) {
             }
           },
       },

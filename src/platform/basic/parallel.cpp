@@ -1,46 +1,59 @@
 #include "platform/basic/parallel.h"
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
-#include <mutex>
 #include <system_error>
-#include <thread>
-#include <vector>
+#include <utility>
 
 namespace basic {
 
-void EnParalelo(std::size_t n, const std::function<void(std::size_t)>& paso, std::size_t hilos) {
-  std::atomic<std::size_t> siguiente{0};
-  std::atomic<bool> parar{false};
-  std::mutex mutex;
-  std::exception_ptr primera;
-  auto trabajar = [&] {
-    while (!parar.load(std::memory_order_relaxed)) {
-      const std::size_t i = siguiente.fetch_add(1, std::memory_order_relaxed);
-      if (i >= n) return;
-      try {
-        paso(i);
-      } catch (...) {
-        const std::lock_guard lock(mutex);
-        if (!primera) primera = std::current_exception();
-        parar = true;
-      }
-    }
-  };
-  std::vector<std::thread> otros;
-  const std::size_t extra = std::min(n, std::max<std::size_t>(hilos, 1)) - (n > 0 ? 1 : 0);
-  otros.reserve(extra);
-  for (std::size_t i = 0; i < extra; ++i) {
+EnSegundoPlano::EnSegundoPlano(std::size_t n, std::function<void(std::size_t)> paso,
+                               std::size_t hilos)
+    : n_(n), paso_(std::move(paso)) {
+  const std::size_t cuantos = std::min(n, hilos);
+  hilos_.reserve(cuantos);
+  for (std::size_t i = 0; i < cuantos; ++i) {
     try {
-      otros.emplace_back(trabajar);
+      hilos_.emplace_back([this] { Trabajar(); });
     } catch (const std::system_error&) {
-      break;  // the threads started so far, and this one, do the rest
+      break;  // the threads started so far, and Esperar, do the rest
     }
   }
-  trabajar();
-  for (std::thread& hilo : otros) hilo.join();
-  if (primera) std::rethrow_exception(primera);
+}
+
+EnSegundoPlano::~EnSegundoPlano() {
+  parar_ = true;
+  for (std::thread& hilo : hilos_) {
+    if (hilo.joinable()) hilo.join();
+  }
+}
+
+void EnSegundoPlano::Trabajar() {
+  while (!parar_.load(std::memory_order_relaxed)) {
+    const std::size_t i = siguiente_.fetch_add(1, std::memory_order_relaxed);
+    if (i >= n_) return;
+    try {
+      paso_(i);
+    } catch (...) {
+      const std::lock_guard lock(mutex_);
+      if (!primera_) primera_ = std::current_exception();
+      parar_ = true;
+    }
+  }
+}
+
+void EnSegundoPlano::Esperar() {
+  Trabajar();  // what no thread was started for, or has reached yet
+  for (std::thread& hilo : hilos_) {
+    if (hilo.joinable()) hilo.join();
+  }
+  const std::lock_guard lock(mutex_);
+  if (primera_) std::rethrow_exception(std::exchange(primera_, nullptr));
+}
+
+void EnParalelo(std::size_t n, const std::function<void(std::size_t)>& paso, std::size_t hilos) {
+  // This thread is one of the `hilos`.
+  const std::size_t otros = std::min(n, std::max<std::size_t>(hilos, 1)) - (n > 0 ? 1 : 0);
+  EnSegundoPlano(n, paso, otros).Esperar();
 }
 
 }  // namespace basic

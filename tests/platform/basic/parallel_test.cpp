@@ -66,5 +66,45 @@ TEST(EnParaleloTest, TheFirstFailureStopsWhatIsNotBegunAndReachesTheCaller) {
   EXPECT_LT(hechos, 20);
 }
 
+// Steps begun in the background run while this thread goes on; with no
+// thread of their own they wait for Esperar, which runs them here. A failure
+// reaches Esperar.
+TEST(EnParaleloTest, StepsBegunInTheBackgroundAreWaitedForLater) {
+  for (const std::size_t hilos : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+    SCOPED_TRACE(hilos);
+    const std::thread::id este = std::this_thread::get_id();
+    std::vector<std::thread::id> donde(6);
+    std::atomic<int> hechos{0};
+    EnSegundoPlano pasos(
+        donde.size(),
+        [&](std::size_t i) {
+          donde[i] = std::this_thread::get_id();
+          ++hechos;
+        },
+        hilos);
+    if (hilos > 0) {
+      // They finish without this thread's help.
+      const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (hechos < 6 && std::chrono::steady_clock::now() < limite) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      EXPECT_EQ(hechos, 6);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      EXPECT_EQ(hechos, 0);
+    }
+    pasos.Esperar();
+    EXPECT_EQ(hechos, 6);
+    for (const std::thread::id id : donde) EXPECT_EQ(id == este, hilos == 0);
+  }
+  EnSegundoPlano falla(
+      3,
+      [](std::size_t i) {
+        if (i == 1) throw std::runtime_error("paso 1");
+      },
+      2);
+  EXPECT_THROW(falla.Esperar(), std::runtime_error);
+}
+
 }  // namespace
 }  // namespace basic
