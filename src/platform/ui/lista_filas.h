@@ -157,8 +157,13 @@ class ListaFilas : public QTreeView {
   void FijarMarca(int fila, Qt::CheckState estado) { modelo_->FijarMarca(fila, estado); }
   // Shows the waiting rows; a list that sorts itself sorts them in.
   void Publicar();
-  // Every row removed.
-  void Vaciar() { modelo_->Vaciar(); }
+  // Every row removed. The view lays itself out at once, so a paint while
+  // a load waits shows the empty list as it is (no scroll bar of the rows
+  // that went).
+  void Vaciar() {
+    modelo_->Vaciar();
+    doItemsLayout();
+  }
 
   // The current row (-1 for none), and making a row current and selected.
   int FilaActual() const;
