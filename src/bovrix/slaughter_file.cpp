@@ -17,11 +17,13 @@ namespace bovrix {
 namespace {
 
 // The null-safe text of a column value, into `texto` (its storage reused).
-void Texto(const basic::Variant& v, std::string& texto) {
+// Lambdas rather than functions, so that each use of them is compiled in
+// place.
+constexpr auto Texto = [](const basic::Variant& v, std::string& texto) {
   vexo2::gFunciones().ConvertirATexto(v, texto);
-}
+};
 
-void TextoRecortado(const basic::Variant& v, std::string& texto) {
+constexpr auto TextoRecortado = [](const basic::Variant& v, std::string& texto) {
   Texto(v, texto);
   const std::string_view recortado = basic::TrimmedView(texto);
   if (recortado.size() == texto.size()) return;
@@ -32,7 +34,7 @@ void TextoRecortado(const basic::Variant& v, std::string& texto) {
   const auto desde = static_cast<std::size_t>(recortado.data() - texto.data());
   texto.resize(desde + recortado.size());
   texto.erase(0, desde);
-}
+};
 
 std::string DosDigitos(int n) {
   std::string s = std::to_string(n);
@@ -70,7 +72,7 @@ bool TieneSeparador(std::string_view texto) {
 
 // The same value to the last bit: a double's sign of zero counts, as its
 // text may show it.
-bool MismoValor(const basic::Variant& a, const basic::Variant& b) {
+inline bool MismoValor(const basic::Variant& a, const basic::Variant& b) {
   if (a.storage().index() != b.storage().index()) return false;
   if (const double* x = std::get_if<double>(&a.storage())) {
     return std::memcmp(x, std::get_if<double>(&b.storage()), sizeof(double)) == 0;
