@@ -137,11 +137,11 @@ void BM_LayerRead100kRows(benchmark::State& state) {
 BENCHMARK(BM_LayerRead100kRows)->Unit(benchmark::kMillisecond);
 
 // The same query with sqlite3_step, each column read with its natural accessor.
-void BM_RawSqliteStep100kRows(benchmark::State& state) {
+void RawRead(benchmark::State& state, int flags) {
   Db();
   const double before = HeapMb();
   sqlite3* db = nullptr;
-  sqlite3_open_v2(Db().Path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_open_v2(Db().Path().c_str(), &db, SQLITE_OPEN_READONLY | flags, nullptr);
   bool first = true;
   for (auto _ : state) {
     sqlite3_stmt* st = nullptr;
@@ -155,7 +155,18 @@ void BM_RawSqliteStep100kRows(benchmark::State& state) {
   sqlite3_close(db);
   state.SetItemsProcessed(state.iterations() * kRows);
 }
+
+// The connection as the library opens it by default (serialized: a mutex
+// taken on every call).
+void BM_RawSqliteStep100kRows(benchmark::State& state) { RawRead(state, 0); }
 BENCHMARK(BM_RawSqliteStep100kRows)->Unit(benchmark::kMillisecond);
+
+// Without the mutex, as our own connections are opened (each used by one
+// thread): the stricter floor.
+void BM_RawSqliteStep100kRowsNoMutex(benchmark::State& state) {
+  RawRead(state, SQLITE_OPEN_NOMUTEX);
+}
+BENCHMARK(BM_RawSqliteStep100kRowsNoMutex)->Unit(benchmark::kMillisecond);
 
 // The first read of a fresh process: one iteration each, every run of the
 // program measuring one of the two (--benchmark_filter=FirstRead/...).
