@@ -446,6 +446,9 @@ void Lib_FrmCons3::Leer(long /*Cdesde*/, long /*Cuantas*/) {
   adodb::Fields& campos = rs.Fields();
   const int columnas = ListView1->Columnas();
   ui::ModeloFilas& modelo = ListView1->Modelo();
+  // The rows the result already holds: the list takes them without
+  // growing its storage row by row.
+  modelo.Reservar(static_cast<int>(std::clamp(rs.RecordCount(), 0L, 1L << 24)));
   // Field positions looked up once for the whole list.
   auto indice = [&](std::string_view nombre) -> long {
     for (long i = 0; i < campos.Count(); ++i) {
