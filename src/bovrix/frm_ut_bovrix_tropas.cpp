@@ -6,9 +6,11 @@
 #include <QLineEdit>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/routines.h"
 #include "bovrix/code_tables.h"
@@ -99,7 +101,7 @@ class CargaLista {
     modelo_.FijarCelda(fila, 1, Valor(planilla_.Value()));
     modelo_.FijarCelda(fila, 2, Fecha(fecha_.Value()));
     vexo2::gFunciones().ConvertirATexto(destino_.Value(), codigo_);
-    const auto& [destino, sinDestino] = Destino(codigo_);
+    const auto [destino, sinDestino] = Destino(codigo_);
     modelo_.FijarCelda(fila, 3, ui::Celda::Compartida(destino));
     if (marcar_) {
       modelo_.FijarMarca(fila, Qt::Unchecked);
@@ -147,20 +149,24 @@ class CargaLista {
 
   // The name of a destination code (as a text the list shares), and whether
   // the code is blank.
-  const std::pair<int, bool>& Destino(const std::string& codigo) {
-    // Lots come in runs of one destination: the last one is tried first.
-    if (ultimo_ != nullptr && codigo == ultimoCodigo_) return *ultimo_;
-    auto it = destinos_.find(codigo);
-    if (it == destinos_.end()) {
-      it = destinos_
-               .emplace(codigo,
-                        std::make_pair(modelo_.Compartir(Q(NombreCodigoDestinoBovrix(codigo))),
-                                       basic::Trim(codigo).empty()))
-               .first;
+  std::pair<int, bool> Destino(const std::string& codigo) {
+    // A short code, the usual case, is found among the few seen so far as
+    // one number (its bytes and its length), without comparing texts.
+    if (codigo.size() < sizeof(uint64_t)) {
+      uint64_t clave = uint64_t{codigo.size()} << 56;
+      std::memcpy(&clave, codigo.data(), codigo.size());
+      for (const auto& [corto, destino] : cortos_) {
+        if (corto == clave) return destino;
+      }
+      cortos_.emplace_back(clave, NuevoDestino(codigo));
+      return cortos_.back().second;
     }
-    ultimoCodigo_ = codigo;
-    ultimo_ = &it->second;
+    auto it = destinos_.find(codigo);
+    if (it == destinos_.end()) it = destinos_.emplace(codigo, NuevoDestino(codigo)).first;
     return it->second;
+  }
+  std::pair<int, bool> NuevoDestino(const std::string& codigo) {
+    return {modelo_.Compartir(Q(NombreCodigoDestinoBovrix(codigo))), basic::Trim(codigo).empty()};
   }
 
   ui::ListaFilas* lista_;
@@ -176,8 +182,7 @@ class CargaLista {
   int textoDia_ = -1;
   std::string codigo_;
   std::map<std::string, std::pair<int, bool>> destinos_;
-  std::string ultimoCodigo_;
-  const std::pair<int, bool>* ultimo_ = nullptr;
+  std::vector<std::pair<uint64_t, std::pair<int, bool>>> cortos_;
   int64_t ultima_ = basic::GetClock().MonotonicMs();
 };
 
