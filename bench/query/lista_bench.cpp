@@ -81,6 +81,8 @@ class Base {
   }
   // Makes it the program's connection (the panel's benchmarks use others).
   void Usar() {
+    // Its folder too: the thumbnails' folder is relative to it.
+    basic::SetDataFolder(carpeta_.string());
     data::gDB_Dll().SetCnn(cn_);
     data::gDB_Dll().gOpenFlag = true;
     data::gDB_Dll().gEsAdmin = true;
@@ -220,6 +222,8 @@ class BaseSimilares {
   }
   ~BaseSimilares() { std::filesystem::remove_all(carpeta_); }
   void Usar() {
+    // Its folder too: the thumbnails' folder is relative to it.
+    basic::SetDataFolder(carpeta_.string());
     data::gDB_Dll().SetCnn(cn_);
     data::gDB_Dll().gOpenFlag = true;
     data::gDB_Dll().gEsAdmin = true;
