@@ -222,20 +222,18 @@ void ModeloFilas::sort(int column, Qt::SortOrder order) {
   // A stable sort of rows already in that order changes nothing.
   if (ordenada_ && column == columnaOrden_ && order == orden_) return;
   const size_t n = static_cast<size_t>(publicadas_);
-  // The texts ordered as QString::localeAwareCompare orders them, through
-  // one collator's sort keys made once per row. Stable, and descending as
-  // the reverse comparison, so rows of equal texts keep their order either
-  // way.
-  const QCollator collator(QLocale::system().collation());
-  std::vector<QCollatorSortKey> claves;
-  claves.reserve(n);
-  for (size_t i = 0; i < n; ++i) {
-    claves.push_back(collator.sortKey(Texto(static_cast<int>(i), column)));
-  }
+  std::vector<QString> textos(n);
+  for (size_t i = 0; i < n; ++i) textos[i] = Texto(static_cast<int>(i), column);
   std::vector<int> orden(n);
   std::iota(orden.begin(), orden.end(), 0);
+  // The texts ordered as QString::localeAwareCompare orders them, with one
+  // collator for the whole sort (comparing texts stops at their first
+  // difference, which with the program's locale is faster than making sort
+  // keys). Stable, and descending as the reverse comparison, so rows of
+  // equal texts keep their order either way.
+  const QCollator collator(QLocale::system().collation());
   const auto menor = [&](int a, int b) {
-    return claves[static_cast<size_t>(a)].compare(claves[static_cast<size_t>(b)]) < 0;
+    return collator.compare(textos[static_cast<size_t>(a)], textos[static_cast<size_t>(b)]) < 0;
   };
   if (order == Qt::AscendingOrder) {
     std::stable_sort(orden.begin(), orden.end(), menor);
