@@ -6,7 +6,7 @@
 // Rows carry the control type names of the suite's other programs, so a
 // form's state reads the same whichever program wrote it:
 //   QLineEdit "TextBox", QCheckBox "CheckBox", QRadioButton "OptionButton",
-//   QComboBox "ComboBox", QListWidget "ListBox", QTreeWidget "ListView".
+//   QComboBox "ComboBox", QListWidget "ListBox", QTreeView (lists and trees) "ListView".
 // Sizes and positions are stored in twips (15 to a pixel), as those programs
 // store them. A control array member (named "name(index)") is stored under
 // its array's name.
