@@ -183,7 +183,7 @@ BENCHMARK(BM_LecturaYEscrituraBase)->Unit(benchmark::kMillisecond)->UseRealTime(
 // The floor: the same rows read with the raw sqlite3 C API (the save's
 // statement as the engine runs it, each column with its natural accessor)
 // and the same bytes written with a plain loop.
-void BM_SueloSqliteCrudo(benchmark::State& state) {
+void Suelo(benchmark::State& state, int flags) {
   Banco& banco = ElBanco();
   banco.Reponer();
   bovrix::ArchivoFaena archivo(banco.Pedido().opciones);
@@ -198,7 +198,7 @@ void BM_SueloSqliteCrudo(benchmark::State& state) {
   const std::string& bytes = archivo.Contenido();
   const fs::path destino = banco.carpeta / "suelo.csv";
   sqlite3* db = nullptr;
-  sqlite3_open_v2((banco.carpeta / "demo.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_open_v2((banco.carpeta / "demo.db").c_str(), &db, SQLITE_OPEN_READONLY | flags, nullptr);
   adodb::RegisterSqliteFunctions(db);
   long filas = 0;
   for (auto _ : state) {
@@ -220,7 +220,16 @@ void BM_SueloSqliteCrudo(benchmark::State& state) {
   state.counters["filas"] = static_cast<double>(filas);
   state.counters["lineas"] = static_cast<double>(archivo.CantidadLineas());
 }
+
+// The connection as the library opens it by default (serialized: a mutex
+// taken on every call).
+void BM_SueloSqliteCrudo(benchmark::State& state) { Suelo(state, 0); }
 BENCHMARK(BM_SueloSqliteCrudo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Without the mutex, as our own connections are opened (each used by one
+// thread): the stricter floor.
+void BM_SueloSqliteCrudoSinMutex(benchmark::State& state) { Suelo(state, SQLITE_OPEN_NOMUTEX); }
+BENCHMARK(BM_SueloSqliteCrudoSinMutex)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
