@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
@@ -95,7 +96,20 @@ void FormularioInterfaz::CargarInterfaz(const std::function<void()>& propia) {
   basic::RunSteps(pasos, app::ReportarErrorEnPasos("Load"));
 }
 
+void FormularioInterfaz::Form_Load() {
+  if (cargado_) return;
+  cargado_ = true;
+  CargarFormulario();
+}
+
+void FormularioInterfaz::showEvent(QShowEvent* evento) {
+  if (!cargado_) Form_Load();
+  QWidget::showEvent(evento);
+}
+
 void FormularioInterfaz::DescargarInterfaz() {
+  if (descargado_) return;
+  descargado_ = true;
   app::GrabarConfigForm(this, "", "", false);
   vexo2::gFunciones().CerrarFormulario(this, "");
   basic::EndProgram(0);

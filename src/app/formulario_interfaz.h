@@ -16,6 +16,7 @@ class QCloseEvent;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QShowEvent;
 class QStatusBar;
 class QTimer;
 class QTreeView;
@@ -50,6 +51,9 @@ class FormularioInterfaz : public QWidget {
   // The skin host the window look applies its skin through.
   app::SkinFramework* SkinFramework1 = nullptr;
 
+  // Loads the window: once, by itself when the window is first shown unless
+  // it was called before.
+  void Form_Load();
   // Saves what the user left in the form and ends the program.
   virtual void Form_Unload(int& Cancel) = 0;
 
@@ -78,13 +82,16 @@ class FormularioInterfaz : public QWidget {
   void FijarTextoCampo(const std::string& campo, const std::string& texto);
 
  protected:
+  // The window's own load, run by Form_Load.
+  virtual void CargarFormulario() = 0;
+  void showEvent(QShowEvent* evento) override;
   // The load sequence under the error treatment of the load (routine
   // "Load"): skin, form set-up, icon and toolbar style, status bar, the five
   // record buttons of the toolbar off, the form's own set-up `propia` (when
   // given) and what this user last left in the form.
   void CargarInterfaz(const std::function<void()>& propia);
-  // The unload sequence: saves the form's state for the user (lists not
-  // saved), closes the form and ends the program.
+  // The unload sequence, run once: saves the form's state for the user
+  // (lists not saved), closes the form and ends the program.
   void DescargarInterfaz();
   // Closing the window unloads it; the window never stays open. While the
   // form is busy, or a box waits for the operator, the close waits until
@@ -152,6 +159,8 @@ class FormularioInterfaz : public QWidget {
 
   data::DB_Dll* db_ = nullptr;
   int ocupado_ = 0;
+  bool cargado_ = false;
+  bool descargado_ = false;
   // Tries again, every 100 ms, a close that had to wait.
   QTimer* cierrePendiente_ = nullptr;
 };

@@ -87,9 +87,7 @@ class FrmUTBovrix : public app::FormularioInterfaz {
 
   // The toolbar's button event.
   void Trelmo1_BotonPulsado(QString& Clave);
-  // Load and unload of the window. Form_Load runs once, when the window is
-  // first shown unless it was called before; Form_Unload ends the program.
-  void Form_Load();
+  // Unload of the window: ends the program.
   void Form_Unload(int& Cancel) override;
   void SSTab1_DblClick();
   // Handlers of the entry fields, each given the field's index.
@@ -103,7 +101,7 @@ class FrmUTBovrix : public app::FormularioInterfaz {
 
  protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override;
-  void showEvent(QShowEvent* evento) override;
+  void CargarFormulario() override;
   void keyPressEvent(QKeyEvent* evento) override;
 
   // While the form is busy the toolbar and the buttons are off.
@@ -121,8 +119,6 @@ class FrmUTBovrix : public app::FormularioInterfaz {
   bool TeclaEnCampo(int indice, QKeyEvent* evento);
 
   int16_t indiceActual_ = 0;
-  bool cargado_ = false;
-  bool descargado_ = false;
   // The key event already handed to the toolbar on its way up from a field.
   const QKeyEvent* teclaEntregada_ = nullptr;
 };

@@ -130,17 +130,9 @@ FrmUTBovrix2::~FrmUTBovrix2() = default;
 
 // ---- Load and unload ----------------------------------------------------------
 
-void FrmUTBovrix2::Form_Load() {
-  cargado_ = true;
-  CargarInterfaz({});
-}
+void FrmUTBovrix2::CargarFormulario() { CargarInterfaz({}); }
 
 void FrmUTBovrix2::Form_Unload(int& /*Cancel*/) { DescargarInterfaz(); }
-
-void FrmUTBovrix2::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (!cargado_) Form_Load();
-}
 
 // ---- Keys ---------------------------------------------------------------------
 

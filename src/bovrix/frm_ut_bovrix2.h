@@ -71,9 +71,7 @@ class FrmUTBovrix2 : public app::FormularioInterfaz {
   QPushButton* CmdDestino = nullptr;
   QTreeWidget* lstRemitos = nullptr;
 
-  // Load and unload. Form_Load runs by itself the first time the form is
-  // shown; Form_Unload saves the form's state and ends the program.
-  void Form_Load();
+  // Unload: saves the form's state and ends the program.
   void Form_Unload(int& Cancel) override;
 
   // The toolbar's button event.
@@ -105,7 +103,7 @@ class FrmUTBovrix2 : public app::FormularioInterfaz {
   int CampoActual() const { return campoActual_; }
 
  protected:
-  void showEvent(QShowEvent* event) override;
+  void CargarFormulario() override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -114,7 +112,6 @@ class FrmUTBovrix2 : public app::FormularioInterfaz {
   bool GenerarRemito(const std::string& carpeta, const std::string& remito, bool& generado);
 
   int campoActual_ = 0;
-  bool cargado_ = false;
 };
 
 }  // namespace bovrix

@@ -77,22 +77,13 @@ void FrmUTBovrix::ConectarEventos() {
 
 // ---- Load and unload --------------------------------------------------------
 
-void FrmUTBovrix::showEvent(QShowEvent* evento) {
-  if (!cargado_) Form_Load();
-  QWidget::showEvent(evento);
-}
-
-void FrmUTBovrix::Form_Load() {
-  if (cargado_) return;
-  cargado_ = true;
+void FrmUTBovrix::CargarFormulario() {
   CargarInterfaz([this] { LlenarCombos(); });
 }
 
 void FrmUTBovrix::Form_Unload(int& Cancel) {
   // The window never stays open: Cancel is not looked at.
   (void)Cancel;
-  if (descargado_) return;
-  descargado_ = true;
   DescargarInterfaz();
 }
 

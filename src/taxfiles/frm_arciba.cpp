@@ -183,14 +183,7 @@ void frmArciba::CrearControles() {
 
 // ---- Load and unload ----------------------------------------------------------
 
-void frmArciba::showEvent(QShowEvent* evento) {
-  if (!cargado_) Form_Load();
-  QWidget::showEvent(evento);
-}
-
-void frmArciba::Form_Load() {
-  if (cargado_) return;
-  cargado_ = true;
+void frmArciba::CargarFormulario() {
   std::string cadena;
   startup::IniciarAplicacion(false, "", cadena, 3);
   CargarInterfaz([this] {
@@ -207,8 +200,6 @@ void frmArciba::Form_Load() {
 
 void frmArciba::Form_Unload(int& Cancel) {
   (void)Cancel;
-  if (descargado_) return;
-  descargado_ = true;
   DescargarInterfaz();
 }
 

@@ -29,8 +29,6 @@ class frmArciba : public app::FormularioInterfaz {
   QComboBox* cboUnegocio = nullptr;
   QPushButton* CmdDestino = nullptr;
 
-  // Start-up, the form's set-up and what this user last left in it.
-  void Form_Load();
   void Form_Unload(int& Cancel) override;
   // The chosen month's first and last day from the year's number.
   void cmbCuatrimestre_Click();
@@ -43,7 +41,8 @@ class frmArciba : public app::FormularioInterfaz {
   void ActualizarArciba();
 
  protected:
-  void showEvent(QShowEvent* evento) override;
+  // Start-up, the form's set-up and what this user last left in it.
+  void CargarFormulario() override;
   bool eventFilter(QObject* objeto, QEvent* evento) override;
   void keyPressEvent(QKeyEvent* evento) override;
   void HabilitarComandos(bool habilitar) override;
@@ -55,8 +54,6 @@ class frmArciba : public app::FormularioInterfaz {
   void CargarUnidadesNegocio(bool& todas);
 
   bool cargando_ = false;
-  bool cargado_ = false;
-  bool descargado_ = false;
 };
 
 }  // namespace taxfiles
