@@ -25,6 +25,7 @@
 #include "platform/adodb/recordset.h"
 #include "platform/basic/paths.h"
 #include "platform/vexo2/funciones.h"
+#include "windows_main.h"
 
 namespace {
 
@@ -206,12 +207,4 @@ BENCHMARK(BM_SentenciasPorLaCapaDeDatos)->Arg(20000)->Arg(200000)->Unit(benchmar
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

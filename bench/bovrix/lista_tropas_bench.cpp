@@ -21,6 +21,7 @@
 #include "platform/basic/seams.h"
 #include "platform/basic/text.h"
 #include "platform/ui/lista_filas.h"
+#include "windows_main.h"
 
 namespace {
 
@@ -114,12 +115,4 @@ BENCHMARK(BM_CargarTropas)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

@@ -29,6 +29,7 @@
 #include "productinfo/consulta_producto.h"
 #include "productinfo/productinfo_client.h"
 #include "support/fixture_server/fixture_server.h"
+#include "windows_main.h"
 
 namespace {
 
@@ -183,15 +184,9 @@ BENCHMARK(BM_BaseConIconos)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   // As the program's data layer does: big blocks (pictures, replies) stay
   // with the allocator instead of going back to the system each time.
   mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
   mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunWindowBenchmarks(argc, argv);
 }

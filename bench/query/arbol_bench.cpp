@@ -29,6 +29,7 @@
 #include "query/lib_frm_cons3.h"
 #include "query/lib_frm_cons3_tree.h"
 #include "query/mascaras.h"
+#include "windows_main.h"
 
 namespace {
 
@@ -247,12 +248,4 @@ BENCHMARK(BM_ConsultaSinLista)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

@@ -22,6 +22,7 @@
 #include "platform/basic/paths.h"
 #include "platform/ui/lista_filas.h"
 #include "query/lib_frm_cons3.h"
+#include "windows_main.h"
 
 namespace {
 
@@ -287,12 +288,4 @@ BENCHMARK(BM_PanelSimilares)->Arg(20000)->Arg(200000)->Unit(benchmark::kMicrosec
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }
