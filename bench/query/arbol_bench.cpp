@@ -87,14 +87,6 @@ Base& LaBase(long filas) {
 }
 
 const char kSqlCodigos[] = "SELECT CODIGO, DESCRIPCION FROM BENCH_CODIGOS ORDER BY CODIGO";
-const char kSqlFamilias[] =
-    "SELECT     TOP 100 PERCENT IdFamilia, Descripcion, "
-    "(SELECT     TOP 1 idfamilia FROM @Admin_v_ta_familias a  "
-    " Where a.IdFamilia < b.IdFamilia And (Len(LTrim(RTrim(a.IdFamilia))) < "
-    "Len(LTrim(RTrim(b.IdFamilia)))) "
-    " ORDER BY idfamilia DESC) AS [relative] FROM dbo.V_TA_FAMILIAS b Where IdFamilia<>'' "
-    "ORDER BY IdFamilia";
-
 size_t LeerDesnudo(const std::string& sql) {
   adodb::Recordset rs;
   data::gDB_Dll().AbrirRecordset(sql, rs);
@@ -133,7 +125,7 @@ BENCHMARK(BM_ArbolAutomatico)->Arg(5000)->Arg(10000)->Unit(benchmark::kMilliseco
 
 void BM_FamiliasDesnudo(benchmark::State& state) {
   LaBase(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(LeerDesnudo(kSqlFamilias));
+  for (auto _ : state) benchmark::DoNotOptimize(LeerDesnudo(query::kSqlFamilias));
 }
 BENCHMARK(BM_FamiliasDesnudo)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -34,14 +34,6 @@ constexpr long kElementoNoEncontrado = 35601;
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
-const char kSqlFamilias[] =
-    "SELECT     TOP 100 PERCENT IdFamilia, Descripcion, "
-    "(SELECT     TOP 1 idfamilia FROM @Admin_v_ta_familias a  "
-    " Where a.IdFamilia < b.IdFamilia And (Len(LTrim(RTrim(a.IdFamilia))) < "
-    "Len(LTrim(RTrim(b.IdFamilia)))) "
-    " ORDER BY idfamilia DESC) AS [relative] FROM dbo.V_TA_FAMILIAS b Where IdFamilia<>'' "
-    "ORDER BY IdFamilia";
-
 // The rows of an open result, read at once: code, description and (family
 // tree) the parent's code.
 struct Fila {

@@ -22,6 +22,16 @@ class QTreeWidgetItem;
 
 namespace query {
 
+// The statement of the family tree: each family with the family it hangs
+// from (the greatest shorter code that sorts before it).
+inline constexpr char kSqlFamilias[] =
+    "SELECT     TOP 100 PERCENT IdFamilia, Descripcion, "
+    "(SELECT     TOP 1 idfamilia FROM @Admin_v_ta_familias a  "
+    " Where a.IdFamilia < b.IdFamilia And (Len(LTrim(RTrim(a.IdFamilia))) < "
+    "Len(LTrim(RTrim(b.IdFamilia)))) "
+    " ORDER BY idfamilia DESC) AS [relative] FROM dbo.V_TA_FAMILIAS b Where IdFamilia<>'' "
+    "ORDER BY IdFamilia";
+
 class Lib_FrmCons3Tree : public QDialog {
   Q_OBJECT
 
