@@ -32,6 +32,7 @@
 #include "platform/ui/prompts.h"
 #include "query/lib_cls_cons3.h"
 #include "startup/startup.h"
+#include "support/inicio_olvidado.h"
 #include "support/scripted_prompts.h"
 #include "support/test_db.h"
 
@@ -84,23 +85,7 @@ class Inicio : public ::testing::Test {
   }
   ~Inicio() override {
     for (QWidget* w : formularios_) delete w;
-    ui::gDisplay().CartelCerrar();
-    for (data::DB_Dll* db : {&data::gDB_Dll(), &data::gDB_Estadisticas()}) {
-      db->SetCnn(nullptr);
-      db->gOpenFlag = false;
-      db->gServidor.clear();
-      db->gDBName.clear();
-      db->gUsuario.clear();
-      db->gUserPassWord.clear();
-      db->gConnString.clear();
-      db->gEsAdmin = false;
-    }
-    data::gUsuarioActual.clear();
-    data::gClaveUsuario.clear();
-    app::gParametroAdicional.clear();
-    app::gCaja.clear();
-    query::gConsulta() = query::Lib_ClsCons3();
-    FijarLineaComando("");
+    testsupport::OlvidarInicio();
     SetFormularioPrincipalFactory(nullptr, nullptr);
     basic::SetProcess(nullptr);
     basic::SetHost(nullptr);

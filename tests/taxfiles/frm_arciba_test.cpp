@@ -26,6 +26,7 @@
 #include "platform/ui/trelmo.h"
 #include "query/lib_cls_cons3.h"
 #include "startup/startup.h"
+#include "support/inicio_olvidado.h"
 #include "support/scripted_prompts.h"
 #include "support/test_db.h"
 #include "taxfiles/actualizar_arciba.h"
@@ -62,23 +63,7 @@ class FrmArcibaTest : public ::testing::Test {
   }
   ~FrmArcibaTest() override {
     SetAbrirLogArciba(nullptr);
-    ui::gDisplay().CartelCerrar();
-    for (data::DB_Dll* db : {&data::gDB_Dll(), &data::gDB_Estadisticas()}) {
-      db->SetCnn(nullptr);
-      db->gOpenFlag = false;
-      db->gServidor.clear();
-      db->gDBName.clear();
-      db->gUsuario.clear();
-      db->gUserPassWord.clear();
-      db->gConnString.clear();
-      db->gEsAdmin = false;
-    }
-    data::gUsuarioActual.clear();
-    data::gClaveUsuario.clear();
-    app::gParametroAdicional.clear();
-    app::gCaja.clear();
-    query::gConsulta() = query::Lib_ClsCons3();
-    startup::FijarLineaComando("");
+    testsupport::OlvidarInicio();
     basic::SetProcess(nullptr);
     basic::SetHost(nullptr);
   }
