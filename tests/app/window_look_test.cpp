@@ -224,4 +224,4 @@ TEST_F(WindowLookTest, PanelsShareTheBarsWidth) {
 }  // namespace
 }  // namespace app
 
-#include "test_window_look.moc"
+#include "window_look_test.moc"
