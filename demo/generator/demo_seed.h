@@ -4,6 +4,7 @@
 // three species with their weighing rows, and delivery notes with frozen and
 // chilled stock. The same seed and base date give the same rows, byte for
 // byte; the large size gives 10,000 lots for the benchmarks.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -32,11 +33,20 @@ inline constexpr long kLargeLots = 10000;
 struct SeedOptions {
   uint64_t seed = 1;
   bool large = false;
+  // The large size divided by this: the same shape with fewer rows of each
+  // kind (1, the default, builds it whole).
+  long large_divisor = 1;
   // The last of the fourteen slaughter days.
   basic::Date base_date;
   // Called now and then while lots are written: (lots written, lots in all).
   std::function<void(long, long)> progress;
 };
+
+// How many rows of a kind the options ask for: `small` in the ordinary demo,
+// `large` divided by the options' divisor (at least one) in the large one.
+inline long Rows(const SeedOptions& options, long small, long large) {
+  return options.large ? std::max(1L, large / std::max(1L, options.large_divisor)) : small;
+}
 
 // Fills a main database built from demo/schema.sql, in one transaction.
 void SeedMain(adodb::Connection& cn, const SeedOptions& options);

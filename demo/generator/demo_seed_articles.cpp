@@ -282,7 +282,7 @@ void SeedArticleTables(adodb::Connection& cn, const SeedOptions& options) {
       Text(Stored25(std::to_string(kIdOchoDigitos))) + ",'Articulo de codigo largo'," +
       Text(Stored4("3")) + "," + Text(Stored4("UN")) + ",150,100,21," +
       Text(Stored25("7790000000010")) + ")");
-  if (options.large) SeedArticleRows(cn, r, 1000, kLargeArticles);
+  if (options.large) SeedArticleRows(cn, r, 1000, Rows(options, 0, kLargeArticles));
 }
 
 }  // namespace demo

@@ -125,15 +125,16 @@ void SeedLookUps(adodb::Connection& cn, const SeedOptions& options, seed::Random
 
   if (options.large) {
     // Families "9", "9xx" and "9xxyy": 5,000 in three levels.
+    const long families = Rows(options, 0, 5000);
     Inserter familias(cn, "V_TA_FAMILIAS", "IdFamilia,Descripcion");
     familias.Row({Text("9"), Text("Varios")});
     long total = 1;
-    for (long g = 0; g < 50 && total < 5000; ++g) {
+    for (long g = 0; g < 50 && total < families; ++g) {
       char grupo[24];
       std::snprintf(grupo, sizeof grupo, "9%02ld", g);
       familias.Row({Text(grupo), Text("Grupo " + Num(g))});
       ++total;
-      for (long h = 1; h <= 99 && total < 5000; ++h) {
+      for (long h = 1; h <= 99 && total < families; ++h) {
         char hoja[48];
         std::snprintf(hoja, sizeof hoja, "%s%02ld", grupo, h);
         familias.Row({Text(hoja), Text("Familia " + Num(g) + "." + Num(h))});

@@ -72,8 +72,8 @@ void SeedTaxTables(adodb::Connection& cn, const SeedOptions& options) {
   const int month = base.month() == 1 ? 12 : base.month() - 1;
   const int days = basic::Date::DaysInMonth(year, month);
 
-  const long vouchers = options.large ? 100000 : 60;
-  const std::vector<Customer> customers = Customers(r, options.large ? 500 : 12);
+  const long vouchers = Rows(options, 60, 100000);
+  const std::vector<Customer> customers = Customers(r, Rows(options, 12, 500));
 
   Inserter adic(cn, "MA_CUENTASADIC", "CODIGO,DOCUMENTO_TIPO,NUMERO_DOCUMENTO,IVA,RETGAN_NROINS");
   Inserter obs(cn, "MA_CUENTASOBS", "Codigo,SituacionIB,NroConstancia,Convenio");

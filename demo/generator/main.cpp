@@ -26,7 +26,9 @@ void Usage() {
                "  --seed        semilla de los datos (la misma semilla da la misma base)\n"
                "  --base-date   d\xC3\xAD"
                "a al que se refieren las fechas (hoy si se omite)\n"
-               "  --large       datos de una planta grande (tarda hasta un minuto)\n"
+               "  --large       datos de una planta grande, unos 250 MB (tarda de medio minuto\n"
+               "                a m\xC3\xA1s de dos minutos, seg\xC3\xBAn lo ocupada que\n"
+               "                est\xC3\xA9 la m\xC3\xA1quina)\n"
                "  --force       reemplaza las bases que ya existan\n";
 }
 

@@ -1,13 +1,13 @@
 // The demo database: reproducible from its seed, holding what the program's
 // paths need, and built whole or not at all.
+#include "demo_seed.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <filesystem>
 #include <random>
 
-#include "demo_seed.h"
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
 #include "platform/adodb/sqlite_engine.h"
@@ -246,45 +246,29 @@ TEST_F(DemoContent, AmountSettingsReadAsThePlantTypesThem) {
   }
 }
 
-// The sanitizers' debug build generates about ten times slower (some 40 s
-// for the large database on a quiet machine), too close to the limit to time
-// it there; the ordinary build takes a few seconds.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
-TEST(DemoGenerator, TheLargeDatabaseIsBuiltWithinAMinute) {
-  if (kSanitized) GTEST_SKIP() << "timed only without the sanitizers, which slow it tenfold";
+// The large database's shape at a twentieth of its size (its build whole is
+// a benchmark): the lots with the progress told in order up to the last, the
+// added articles with their extra pairs of equivalents, the three levels of
+// families and the month of sales vouchers.
+TEST(DemoGenerator, TheLargeDatabaseHoldsWhatTheBenchmarksRead) {
+  constexpr long kDivisor = 20;
+  constexpr long kLots = demo::kLargeLots / kDivisor;
   Folder f;
   auto options = Options(f.str(), 3, "2026-03-16");
   options.seed.large = true;
+  options.seed.large_divisor = kDivisor;
   long last = 0;
   options.seed.progress = [&](long done, long total) {
     EXPECT_GE(done, last);
-    EXPECT_EQ(total, demo::kLargeLots);
+    EXPECT_EQ(total, kLots);
     last = done;
   };
-  const auto start = std::chrono::steady_clock::now();
   demo::Generate(options);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
-  EXPECT_EQ(last, demo::kLargeLots);
+  EXPECT_EQ(last, kLots);
 
   sqlite3* db = nullptr;
-  sqlite3_open_v2((f / "demo.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM V_MV_TROPA", -1, &st, nullptr);
-  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int64(st, 0), demo::kLargeLots);
-  sqlite3_finalize(st);
-  // The pick list's large case: 200,000 articles and 100,000 pairs of equivalents.
+  ASSERT_EQ(sqlite3_open_v2((f / "demo.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
   ASSERT_EQ(adodb::RegisterSqliteFunctions(db), SQLITE_OK);
   const auto count = [db](const char* sql) {
     sqlite3_stmt* q = nullptr;
@@ -293,8 +277,19 @@ TEST(DemoGenerator, TheLargeDatabaseIsBuiltWithinAMinute) {
     sqlite3_finalize(q);
     return n;
   };
-  EXPECT_GE(count("SELECT COUNT(*) FROM V_MA_ARTICULOS"), 200000);
-  EXPECT_GE(count("SELECT COUNT(*) FROM b_articulos_equivalencias"), 100000);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM V_MV_TROPA"), kLots);
+  // The pick list's large case: 200,000 articles, and half as many pairs of
+  // equivalents (the ordinary demo pairs fewer than one in four).
+  const sqlite3_int64 articles = count("SELECT COUNT(*) FROM V_MA_ARTICULOS");
+  EXPECT_GE(articles, 200000 / kDivisor);
+  EXPECT_GE(count("SELECT COUNT(*) FROM b_articulos_equivalencias"), articles / 2);
+  // The family tree's three levels under "9".
+  EXPECT_EQ(count("SELECT COUNT(*) FROM V_TA_FAMILIAS WHERE IdFamilia LIKE '9%'"), 5000 / kDivisor);
+  EXPECT_GT(count("SELECT COUNT(*) FROM V_TA_FAMILIAS WHERE length(IdFamilia) = 5 AND "
+                  "IdFamilia LIKE '9%'"),
+            0);
+  // The ARCIBA month: 100,000 vouchers.
+  EXPECT_EQ(count("SELECT COUNT(*) FROM LibroIvaVentas"), 100000 / kDivisor);
   sqlite3_close(db);
 }
 
