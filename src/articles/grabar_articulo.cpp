@@ -205,15 +205,15 @@ std::string SentenciaAltaArticulo(const ArticuloNuevo& a) {
       "Suspendido,Pesable,idTipo,idRubro, fhultimocosto, fhalta, Costo, precio" +
       a.claseVenta;
   if (conLista) columnas += ", precio" + a.claseLista;
-  columnas += ", CuentaProveedor, CodigoArtProveedor,RutaImagen";
+  columnas += ", CuentaProveedor, CodigoArtProveedor,RutaImagen, TasaIVA";
   std::string valores = Lit(a.id) + ",0," + Lit(a.codigoBarra) + "," + Lit(a.descripcion) + ", " +
                         Lit(P4(a.unidad)) + ",0,0," + (a.exento ? "1" : "0") + ",0," +
                         (a.pesable ? "1" : "0") + "," + Lit(P4(a.tipo)) + "," + Lit(P4(a.rubro)) +
                         "," + data::SqlDate(a.fecha) + "," + data::SqlDate(a.fecha) + "," +
                         Num(a.costo) + "," + Num(a.precio);
   if (conLista) valores += "," + Num(basic::Trim(a.costo));
-  valores +=
-      "," + Lit(a.cuentaProveedor) + "," + Lit(a.codigoArtProveedor) + "," + Lit(a.rutaImagen);
+  valores += "," + Lit(a.cuentaProveedor) + "," + Lit(a.codigoArtProveedor) + "," +
+             Lit(a.rutaImagen) + "," + Num(basic::Trim(a.tasaIva));
   return "INSERT INTO V_MA_ARTICULOS (" + columnas + ") VALUES (" + valores + ")";
 }
 
@@ -332,15 +332,20 @@ class Grabacion {
     return codigo;
   }
 
+  // The rubro, brand and unit rows the article points at. A missing row is
+  // inserted with `descripcionesAlta` (on a creation always, on an edit only
+  // with a typed description); a stored row takes the typed description, and
+  // only when one was typed: an empty box never rewrites it.
   void Maestros(const std::string codigos[3], const std::string descripcionesAlta[3],
-                const std::string descripciones[3], bool unidadSiempre) {
+                const std::string descripciones[3], bool altaSiempre) {
     for (int k = 0; k < 3; ++k) {
-      if (descripciones[k].empty() && !(k == 2 && unidadSiempre)) continue;
-      for (const std::string& sql :
-           SentenciasMaestro(k, codigos[k], LimpiarDescripcion(descripcionesAlta[k]),
-                             LimpiarDescripcion(descripciones[k]))) {
-        Ejecutar(sql, Aviso::kConexion);
-      }
+      const std::string descripcion = LimpiarDescripcion(descripciones[k]);
+      const bool escrita = !basic::Trim(descripcion).empty();
+      if (!escrita && !altaSiempre) continue;
+      const std::vector<std::string> sentencias =
+          SentenciasMaestro(k, codigos[k], LimpiarDescripcion(descripcionesAlta[k]), descripcion);
+      Ejecutar(sentencias[0], Aviso::kConexion);
+      if (escrita) Ejecutar(sentencias[1], Aviso::kConexion);
     }
   }
 
@@ -634,10 +639,14 @@ class Grabacion {
       }
     }
     for (std::string& c : codigos) c = P4(c);
-    std::string unidades[3] = {descripciones[0], descripciones[1], descripciones[2]};
-    if (codigos[2].empty()) codigos[2] = "UD";
-    if (unidades[2].empty()) unidades[2] = "UNIDAD";
-    Maestros(codigos, unidades, unidades, true);
+    // Without a unit the article's is "UD", whose row, when missing, is
+    // created as "UNIDAD"; that name is never given to another unit.
+    std::string altas[3] = {descripciones[0], descripciones[1], descripciones[2]};
+    if (codigos[2].empty()) {
+      codigos[2] = "UD";
+      altas[2] = "UNIDAD";
+    }
+    Maestros(codigos, altas, descripciones, true);
 
     // The article row.
     ArticuloNuevo a;
@@ -657,6 +666,7 @@ class Grabacion {
     a.cuentaProveedor = basic::Trim(d_.Texto("CuentaProveedor"));
     a.codigoArtProveedor = P25(d_.Texto("CodigoArtProveedor"));
     a.rutaImagen = basic::Trim(d_.Texto("RutaImagen"));
+    a.tasaIva = d_.Texto("TasaIVA");
     reintentaClave_ = true;
     Ejecutar(SentenciaAltaArticulo(a), Aviso::kConexion);
     reintentaClave_ = false;

@@ -123,6 +123,7 @@ struct ArticuloNuevo {
   bool exento = false, pesable = false;
   basic::Date fecha;
   std::string costo, precio;
+  std::string tasaIva;                 // the VAT rate, as the edit save writes it
   std::string claseVenta, claseLista;  // trimmed; claseLista "" without RETAIL
   std::string cuentaProveedor, codigoArtProveedor, rutaImagen;
 };

@@ -10,11 +10,25 @@
 #include "data/context.h"
 #include "data/db_dll.h"
 #include "platform/adodb/connection.h"
+#include "platform/adodb/field.h"
+#include "platform/adodb/recordset.h"
 #include "platform/basic/fakes.h"
 #include "platform/basic/seams.h"
 #include "support/test_db.h"
 
 namespace articles::prueba {
+
+// The first value of the first row of `sql`, read through a connection of
+// its own to `db` (what another workstation sees): "NULL" for Null, "" when
+// there is no row.
+inline std::string LeerDeOtraConexion(const testsupport::TestDb& db, const std::string& sql) {
+  adodb::Connection otra;
+  otra.Open(db.ConnectionString(), "", "", -1);
+  auto rs = otra.Execute(sql);
+  if (rs == nullptr || rs->Eof()) return "";
+  const basic::Variant v = rs->Fields()[0].Value();
+  return v.IsNull() ? "NULL" : v.ToString();
+}
 
 class Host : public basic::testing::FakeHost {
  public:

@@ -9,13 +9,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/globals.h"
 #include "articles/frm_art_alta.h"
 #include "articles/grabar_articulo.h"
 #include "data/context.h"
 #include "data/db_dll.h"
+#include "entorno_formulario.h"
 #include "platform/adodb/connection.h"
 #include "platform/adodb/field.h"
 #include "platform/adodb/recordset.h"
@@ -73,6 +76,16 @@ class SaveFormTest : public ::testing::Test {
     basic::SetHost(nullptr);
   }
   static void Ejecutar(const std::string& sql) { data::gDB_Dll().gCnn().Execute(sql); }
+  // A new article on a fresh form opened as from a query: `llenar` types
+  // its values, F2 saves. The status line afterwards.
+  static std::string Crear(const std::function<void(FrmArtAlta&)>& llenar) {
+    FrmArtAlta f;
+    f.DesdeConsulta = true;
+    f.Form_Load();
+    llenar(f);
+    F2(f.txtfields[1]);
+    return T(f.LblProceso->text());
+  }
   static long Articulos() {
     auto rs = data::gDB_Dll().gCnn().Execute("SELECT COUNT(*) FROM V_MA_ARTICULOS");
     return static_cast<long>(rs->Fields()[0].Value().ToInt64());
@@ -122,6 +135,68 @@ TEST_F(SaveFormTest, AFailedSaveKeepsTheTypedValuesAndShowsNoSuccess) {
   EXPECT_EQ(T(f.txtfields[0]->text()), "");
   EXPECT_EQ(T(f.LblProceso->text()), "");
   EXPECT_EQ(servicios_.replicas, 0);
+}
+
+// A creation with the rubro, brand and unit codes typed and their
+// description boxes empty: the stored rows keep their descriptions, a
+// missing one is inserted; "UNIDAD" names only the "UD" of an article
+// without a unit.
+TEST_F(SaveFormTest, ACreationKeepsTheStoredRowsOfItsCodesAndAddsTheMissingOnes) {
+  Ejecutar("INSERT INTO V_TA_UNIDAD (idunidad, descripcion) VALUES ('LT','Litro')");
+  Ejecutar("INSERT INTO V_TA_RUBROS (idrubro, descripcion) VALUES ('   3','Lacteos')");
+  Ejecutar("INSERT INTO V_TA_TipoArticulo (idTipo, descripcion) VALUES ('   7','Serena')");
+  struct Caso {
+    const char* nombre;
+    const char* rubro;
+    const char* marca;
+    const char* unidad;
+    const char* descRubro;  // typed into the rubro's description box
+  };
+  const Caso casos[] = {
+      {"stored codes", "3", "7", "LT", ""},
+      {"codes without a row", "9", "8", "CC", ""},
+      {"no unit", "3", "7", "", ""},
+      {"a description typed for a stored code", "3", "7", "LT", "Lacteos frescos"},
+  };
+  int n = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string estado = Crear([&](FrmArtAlta& f) {
+      f.txtfields[1]->setText(QString::fromStdString("Leche " + std::to_string(++n)));
+      f.txtfields[4]->setText(c.rubro);
+      f.txtfields[5]->setText(c.marca);
+      f.txtfields[3]->setText(c.unidad);
+      f.TxtDesc[0]->setText(c.descRubro);
+    });
+    ASSERT_EQ(estado.rfind("Se ha grabado correctamente", 0), 0u);
+  }
+  auto leer = [&](const std::string& sql) { return prueba::LeerDeOtraConexion(db_, sql); };
+  const std::string unidad = "SELECT descripcion FROM V_TA_UNIDAD WHERE idunidad = ";
+  const std::string rubro = "SELECT descripcion FROM V_TA_RUBROS WHERE idrubro = ";
+  const std::string marca = "SELECT descripcion FROM V_TA_TipoArticulo WHERE idTipo = ";
+  EXPECT_EQ(leer(unidad + "'LT'"), "Litro");
+  EXPECT_EQ(leer(marca + "'   7'"), "Serena");
+  EXPECT_EQ(leer(rubro + "'   3'"), "Lacteos frescos");  // typed: changed
+  EXPECT_EQ(leer(unidad + "'UD'"), "UNIDAD");
+  // The codes without a row have one now, with the empty description typed.
+  EXPECT_EQ(leer("SELECT COUNT(*) FROM V_TA_RUBROS WHERE idrubro = '   9'"), "1");
+  EXPECT_EQ(leer("SELECT COUNT(*) FROM V_TA_TipoArticulo WHERE idTipo = '   8'"), "1");
+  EXPECT_EQ(leer("SELECT COUNT(*) FROM V_TA_UNIDAD WHERE idunidad = 'CC'"), "1");
+  EXPECT_EQ(leer("SELECT IdUnidad FROM V_MA_ARTICULOS WHERE Descripcion = 'Leche 3'"), "UD");
+
+  // "UD" stored under another name keeps it.
+  Ejecutar("UPDATE V_TA_UNIDAD SET descripcion = 'Unidades' WHERE idunidad = 'UD'");
+  Crear([](FrmArtAlta& f) { f.txtfields[1]->setText("Leche 5"); });
+  EXPECT_EQ(leer(unidad + "'UD'"), "Unidades");
+}
+
+// A new article keeps the VAT rate the form shows, as the edit save does.
+TEST_F(SaveFormTest, ACreationStoresTheVatRate) {
+  Crear([](FrmArtAlta& f) {
+    f.txtfields[1]->setText("Queso");
+    f.txtfields[9]->setText("10,5");
+  });
+  EXPECT_EQ(prueba::LeerDeOtraConexion(db_, "SELECT TasaIVA FROM V_MA_ARTICULOS"), "10,5");
 }
 
 }  // namespace

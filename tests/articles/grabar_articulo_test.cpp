@@ -2,6 +2,8 @@
 // real embedded database, the statements they write, their failures (nothing
 // written, nothing after the commit, the failure told), two workstations at
 // once, and the server road's lock on the highest id.
+#include "articles/grabar_articulo.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -14,7 +16,6 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "articles/grabar_articulo.h"
 #include "data/context.h"
 #include "data/db_dll.h"
 #include "platform/adodb/connection.h"
@@ -196,14 +197,16 @@ TEST(SaveStatements, TheNewArticleRowAndOneMasterPair) {
   a.cuentaProveedor = "P'1";
   a.codigoArtProveedor = Id("X-1");
   a.rutaImagen = "/f/q.jpg";
+  a.tasaIva = " 10,5 ";
   EXPECT_EQ(SentenciaAltaArticulo(a),
             "INSERT INTO V_MA_ARTICULOS (IdArticulo,DesdeTrigger,CodigoBarra,Descripcion,IdUnidad,"
             "UsaSerie,UsaLote,Exento,Suspendido,Pesable,idTipo,idRubro, fhultimocosto, fhalta, "
-            "Costo, precio1, precio2, CuentaProveedor, CodigoArtProveedor,RutaImagen) VALUES ('" +
+            "Costo, precio1, precio2, CuentaProveedor, CodigoArtProveedor,RutaImagen, TasaIVA) "
+            "VALUES ('" +
                 Id("124") + "',0,'" + Id("7790001") +
                 "','Queso Oreo', 'KG',0,0,0,0,1,'   1','  12','2026-12-12T10:30:15',"
                 "'2026-12-12T10:30:15',10.5,0,10.5,'P''1','" +
-                Id("X-1") + "','/f/q.jpg')");
+                Id("X-1") + "','/f/q.jpg',10.5)");
   EXPECT_THAT(
       SentenciasMaestro(0, "  12", "Quesos", "Que'sos"),
       ElementsAre("if not exists(select idrubro from v_ta_rubros where idrubro = '  12') "
@@ -299,7 +302,8 @@ TEST_F(SaveTest, ANewArticleWithItsMastersPriceRowAndWeighedCode) {
             "Quesos");
   EXPECT_EQ(Fila("SELECT descripcion FROM V_TA_UNIDAD WHERE idunidad = 'UD'")["descripcion"],
             "UNIDAD");
-  EXPECT_EQ(Contar("V_TA_TipoArticulo"), 0);  // no description: no brand row
+  // No brand: its insert runs all the same, with the empty code.
+  EXPECT_EQ(Fila("SELECT COUNT(*) AS n FROM V_TA_TipoArticulo WHERE idTipo = ''")["n"], "1");
   EXPECT_THAT(servicios_.Despues(),
               ElementsAre("GenerarMiniaturas /tmp/q.jpg 42",
                           "ActualizaGEmpresas V_MA_ARTICULOS 2 '" + Id("42") + "'"));
