@@ -80,8 +80,9 @@ void MostrarFoto(FormularioArticulo& formulario, const std::string& ruta) {
   ui::PictureBox* trabajo = imglogo(formulario);
   ui::PictureBox* logo = PicLogo(formulario);
   try {
-    if (app::ExisteArchivo(ruta)) {
-      const QImage imagen = CargarImagen(ruta);
+    const std::string archivo = RutaDeImagen(ruta);
+    if (app::ExisteArchivo(archivo)) {
+      const QImage imagen = CargarImagen(archivo);
       if (trabajo != nullptr) {
         trabajo->SetPicture(imagen);
         trabajo->setToolTip(QString::fromStdString(ruta));

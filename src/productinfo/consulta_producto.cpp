@@ -33,6 +33,7 @@
 #include "platform/vexo2/sistema.h"
 #include "productinfo/comandos_imagen.h"
 #include "productinfo/image_list.h"
+#include "productinfo/rt_img_thumbs.h"
 
 namespace productinfo {
 
@@ -400,7 +401,9 @@ std::string ObtenerDescMaestra2025(FormularioArticulo& formulario, std::string& 
             if (!sigue()) return;
             nombreImagen = NombreImagen(cliente.ImageName, Codigo, !llenarlist);
             if (llenarlist) return;
-            carpetaCache = basic::Trim(app::Cfg("PRODUCTINFO_CACHE_IMAGE_DIRECTORY"));
+            // A relative folder stands in the program folder, as every
+            // picture path does.
+            carpetaCache = RutaDeImagen(basic::Trim(app::Cfg("PRODUCTINFO_CACHE_IMAGE_DIRECTORY")));
             cacheUsable = !carpetaCache.empty() && CarpetaExiste(carpetaCache);
           },
           // The picture.

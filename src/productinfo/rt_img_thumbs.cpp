@@ -147,12 +147,23 @@ void BorrarSinMayusculas(const std::string& carpeta, const std::vector<std::stri
 
 }  // namespace
 
+namespace {
+
+// `ruta` with "/" for "\", after the program folder when it is relative.
+std::string Resuelta(const std::string& ruta) {
+  const std::string con_barras = ConBarras(ruta);
+  return EsAbsoluta(ruta) ? con_barras : basic::JoinPath(basic::DataFolder(), con_barras);
+}
+
+}  // namespace
+
+std::string RutaDeImagen(const std::string& ruta) {
+  return basic::Trim(ruta).empty() ? ruta : Resuelta(ruta);
+}
+
 std::string ObtenerRutaCompleta(const std::string& ruta) {
   if (basic::CharLength(ruta) <= 2) return "";
-  const bool absoluta = EsAbsoluta(ruta);
-  const std::string con_barras = ConBarras(ruta);
-  const std::string completa =
-      absoluta ? con_barras : basic::JoinPath(basic::DataFolder(), con_barras);
+  const std::string completa = Resuelta(ruta);
   const bool es_archivo = ruta.find('.', 1) != std::string::npos && !EsCarpetaExistente(completa);
   return es_archivo ? completa : vexo2::gFunciones().CompletarRuta(completa);
 }
@@ -250,9 +261,12 @@ bool GenerarMiniaturas(std::string& carpeta, const std::string& origen, const st
   for (int k = 0; k < kMiniaturas; ++k)
     CrearCarpeta(carpeta_resuelta + "thumbs" + std::to_string(k));
 
-  if (!MismoArchivo(origen, guardada)) {
+  // A relative source stands in the program folder, as the stored picture
+  // paths the saves write do.
+  const std::string fuente = RutaDeImagen(origen);
+  if (!MismoArchivo(fuente, guardada)) {
     std::string bytes;
-    if (!LeerArchivo(origen, bytes)) return no_se_pudo();
+    if (!LeerArchivo(fuente, bytes)) return no_se_pudo();
     try {
       basic::EscribirArchivo(guardada, bytes, basic::ArchivoExistente::Reemplazar,
                              "GenerarMiniaturas");

@@ -40,6 +40,11 @@ inline constexpr Caja kCajasMiniaturas[kMiniaturas] = {
 // returned as it is when absolute; a folder path likewise, with a trailing "/".
 std::string ObtenerRutaCompleta(const std::string& ruta);
 
+// A picture file's path (or a folder of pictures) as the program reads it:
+// relative to the program folder, like the pictures folder itself, whatever
+// the working folder; an absolute path as it is. A blank path stays as it is.
+std::string RutaDeImagen(const std::string& ruta);
+
 // The pictures folder setting resolved, with its trailing "/"; a setting too
 // short to resolve is the program folder itself.
 std::string CarpetaImagenesResuelta(const std::string& carpeta);

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <filesystem>
@@ -17,11 +18,13 @@
 #include "articles/frm_art_alta.h"
 #include "data/context.h"
 #include "data/db_dll.h"
+#include "entorno_formulario.h"
 #include "platform/adodb/connection.h"
 #include "platform/basic/fakes.h"
 #include "platform/basic/seams.h"
 #include "platform/ui/picture_box.h"
 #include "platform/ui/picture_helpers.h"
+#include "platform/vexo2/funciones.h"
 #include "support/scripted_prompts.h"
 #include "support/test_db.h"
 
@@ -103,6 +106,48 @@ TEST_F(PicturesOnTheForm, PegarWithNothingOnTheClipboardAsksAgainOnRetry) {
   form_.CmdPegar->click();
   EXPECT_EQ(Ruta()->text(), "");
   EXPECT_TRUE(fs::is_empty(fs::path(db_.Folder()) / "IMG"));
+}
+
+// A stored picture path relative to the data folder ("IMG/1.jpg", as the
+// saves write it) is read there whatever the working folder: saving the
+// article from another folder makes its thumbnails without a message.
+TEST_F(PicturesOnTheForm, ARelativePictureIsSavedFromAnotherWorkingFolder) {
+  const fs::path img = fs::path(db_.Folder()) / "IMG";
+  ASSERT_TRUE(Solid(400, 100).save(QString::fromStdString((img / "1.jpg").string()), "JPG"));
+  fs::create_directories(img / "thumbs4");
+  ASSERT_TRUE(Solid(300, 75).save(QString::fromStdString((img / "thumbs4" / "1.bmp").string())));
+  data::gDB_Dll().gCnn().Execute(
+      "INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, CodigoBarra, RutaImagen, "
+      "DesdeTrigger) VALUES ('" +
+      vexo2::gFunciones().PrepararTexto("1", 25) + "','Queso','" +
+      vexo2::gFunciones().PrepararTexto("7790001", 25) + "','IMG/1.jpg',0)");
+  const fs::path otra = fs::path(db_.Folder()) / "otra";
+  fs::create_directories(otra);
+  struct CarpetaDeTrabajo {
+    fs::path antes = fs::current_path();
+    explicit CarpetaDeTrabajo(const fs::path& p) { fs::current_path(p); }
+    ~CarpetaDeTrabajo() { fs::current_path(antes); }
+  } trabajo(otra);
+
+  form_.DesdeConsulta = true;
+  form_.txtfields[8]->setText("7790001");
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+  QApplication::sendEvent(form_.txtfields[8], &enter);
+  ASSERT_EQ(Ruta()->text().toStdString(), "IMG/1.jpg");
+  ASSERT_FALSE(form_.imglogo->Picture().isNull());
+  QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+  QApplication::sendEvent(form_.txtfields[1], &f2);
+
+  EXPECT_TRUE(prompts_.Records().empty());
+  // The picture step ran: its mark and path on the row, the thumbnails made.
+  const std::string donde = " FROM V_MA_ARTICULOS WHERE CodigoBarra = '" +
+                            vexo2::gFunciones().PrepararTexto("7790001", 25) + "'";
+  EXPECT_EQ(articles::prueba::LeerDeOtraConexion(db_, "SELECT DesdeTrigger" + donde), "Verdadero");
+  EXPECT_EQ(articles::prueba::LeerDeOtraConexion(db_, "SELECT RutaImagen" + donde), "IMG/1.jpg");
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_TRUE(fs::exists(img / ("thumbs" + std::to_string(k)) / "1.bmp")) << k;
+  }
+  EXPECT_FALSE(fs::exists(otra / "IMG"));
 }
 
 }  // namespace
