@@ -529,9 +529,12 @@ void FrmArtAlta::GrabarChkLimpiar() {
 void FrmArtAlta::CmdAlta_Click() {
   // A second F2 while a save runs saves nothing twice.
   if (enGrabacion_) return;
+  const bool conDescripcion = !basic::Trim(S(txtfields[1]->text())).empty();
+  // The amounts are checked before anything of the save is done.
+  if (conDescripcion && !ImportesParaGrabar()) return;
   pAceptar = true;
   Grabando = true;
-  if (!basic::Trim(S(txtfields[1]->text())).empty()) {
+  if (conDescripcion) {
     enGrabacion_ = true;
     CmdAlta->setEnabled(false);
     AltaArticulos();
@@ -759,6 +762,9 @@ void FrmArtAlta::Inicializa() {
         CostoActual = basic::Currency();
         UtilidadActual = basic::Currency();
       },
+      // The description labels follow what the coded fields hold now: "..."
+      // for a field emptied, the description of a code kept.
+      [&] { VerRelacion(); },
   });
 }
 

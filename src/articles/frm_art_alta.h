@@ -192,6 +192,11 @@ class FrmArtAlta : public QWidget, public productinfo::FormularioArticulo {
   void txtfields_KeyUp(int Index, int KeyCode, int Shift);
   void txtfields_Validate(int Index, bool& Cancel);
   bool EventoCampo(QLineEdit* campo, QEvent* event);
+  // Before a save: the price, cost or utility field the operator is typing
+  // in is validated as when it is confirmed, and an amount the save could
+  // not read, in any of the three, refuses the save with its field's message
+  // and the focus in that field. False: nothing is to be saved.
+  bool ImportesParaGrabar();
   void VerRelacion();
   basic::Variant EnfocaProveedor();
   // The member of `controles` bound to `columna`; raises 340 when none is.

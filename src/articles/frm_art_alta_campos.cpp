@@ -58,6 +58,39 @@ int ManejarErrorValidacion(const basic::RuntimeError& error, size_t) {
   return data::gDB_Dll().TratamientoErrores(error, std::nullopt, std::string("CAMPO_VALIDA"));
 }
 
+// The amount fields, each with the message that refuses what it holds.
+struct CampoImporte {
+  const char* columna;
+  const char* mensaje;
+};
+constexpr CampoImporte kImportes[] = {
+    {"Precio", "Verifique el campo precio, limite 10 caracteres"},
+    {"Costo", "Verifique el campo COSTO, limite 10 caracteres"},
+    {"Utl_P1", "Verifique el campo UTILIDAD, debe ser un numero"},
+};
+
+const char* MensajeImporte(const char* columna) {
+  for (const CampoImporte& c : kImportes) {
+    if (basic::EqualsNoCase(c.columna, columna)) return c.mensaje;
+  }
+  return "";
+}
+
+// True when the save reads `texto` as the amount the operator sees: a blank
+// (0), an amount in the regional form, or a number the runtime converts
+// ("1,5E2"). "abc", "1,2,3" or "inf" would be stored as 0.
+bool ImporteLegible(const std::string& texto) {
+  if (basic::Trim(texto).empty() || basic::Currency::Parse(texto)) return true;
+  const basic::Variant valor(texto);
+  if (!valor.IsNumeric()) return false;
+  try {
+    valor.ToCurrency();
+    return true;
+  } catch (const basic::RuntimeError&) {
+    return false;  // beyond the range of an amount
+  }
+}
+
 // A label's caption as a description: "..." is the label's "nothing here".
 std::string DescripcionDe(const QLabel* etiqueta) {
   const std::string texto = S(etiqueta->text());
@@ -114,10 +147,17 @@ void FrmArtAlta::CampoValida(QLineEdit* Texto) {
   } else if (es("Codigo")) {
     pasos = {[&] { CampoValidaCodigo(T); }};
   } else if (es("Utl_P1")) {
+    const bool legible = ImporteLegible(T);
     pasos = {
+        [&, legible] {
+          if (!legible) {
+            FalloValidacion = true;
+            mensaje = MensajeImporte("Utl_P1");
+          }
+        },
         [&] { T = basic::Variant(f.ConvertirAMoneda(T)).ToString(); },
-        [&] {
-          if (Grabando) return;
+        [&, legible] {
+          if (Grabando || !legible) return;
           std::string campo = C;
           bool desdeCosto = true;
           RecalcularPrecios(campo, T, desdeCosto);
@@ -138,24 +178,26 @@ void FrmArtAlta::CampoValida(QLineEdit* Texto) {
   } else if (es("Costo") || es("Precio")) {
     const bool costo = es("Costo");
     basic::Currency& anterior = costo ? CostoActual : PrecioActual;
+    // An amount the save could not read would be stored as 0: it is refused
+    // with the field's message, and recalculates nothing.
+    const bool legible = ImporteLegible(T);
     pasos = {
-        [&, costo] {
-          if (basic::CharLength(T) > 10) {
+        [&, costo, legible] {
+          if (basic::CharLength(T) > 10 || !legible) {
             FalloValidacion = true;
-            mensaje = costo ? "Verifique el campo COSTO, limite 10 caracteres"
-                            : "Verifique el campo precio, limite 10 caracteres";
+            mensaje = MensajeImporte(costo ? "Costo" : "Precio");
           }
         },
-        [&] {
-          if (Grabando) return;
+        [&, legible] {
+          if (Grabando || !legible) return;
           if (f.ConvertirAMoneda(T) != anterior) {
             std::string campo = C;
             bool desdeCosto = false;
             RecalcularPrecios(campo, T, desdeCosto);
           }
         },
-        [&] {
-          if (!Grabando) anterior = f.ConvertirAMoneda(T);
+        [&, legible] {
+          if (!Grabando && legible) anterior = f.ConvertirAMoneda(T);
         },
     };
   } else if (es("IdUnidad") || es("idTipo") || es("idRubro")) {
@@ -216,6 +258,9 @@ void FrmArtAlta::CampoValidaCodigo(const std::string& T) {
             ArticuloNuevo = true;
             ArticuloExistente = false;
           },
+          // The labels show what the coded fields hold after the look-up
+          // (which may have filled some, or emptied the form).
+          [&] { VerRelacion(); },
       };
     }
   }
@@ -327,6 +372,25 @@ void FrmArtAlta::CampoValidaArticuloProveedor(const std::string& T) {
   }
 }
 
+bool FrmArtAlta::ImportesParaGrabar() {
+  QWidget* foco = focusWidget();
+  for (const CampoImporte& c : kImportes) {
+    QLineEdit* campo = Campo(c.columna);
+    if (campo == nullptr || campo != foco) continue;
+    CampoValida(campo);
+    if (FalloValidacion) return false;
+    campo->setProperty(kPropiedadMarca, false);
+  }
+  for (const CampoImporte& c : kImportes) {
+    QLineEdit* campo = Campo(c.columna);
+    if (campo == nullptr || ImporteLegible(S(campo->text()))) continue;
+    ui::GetPrompts().MsgBox(c.mensaje, ui::kCritical, "Aviso al operador...");
+    campo->setFocus(Qt::OtherFocusReason);
+    return false;
+  }
+  return true;
+}
+
 // -- entry-field events -------------------------------------------------------
 
 bool FrmArtAlta::EventoCampo(QLineEdit* campo, QEvent* event) {
@@ -404,17 +468,21 @@ void FrmArtAlta::txtfields_KeyDown(int Index, int& KeyCode, int) {
   vexo2::Campos& campos = vexo2::gCampos();
   if (!campos.EsTeclaAvance(KeyCode)) return;
   QLineEdit* campo = txtfields.at(static_cast<size_t>(Index));
-  QWidget* antes = QApplication::focusWidget();
+  // The window's focus widget, not the application's: a message box shown by
+  // the validation leaves the program without one until a window is active
+  // again, while the window still knows which of its fields has the focus.
+  QWidget* ventana = campo->window();
+  QWidget* antes = ventana->focusWidget();
   CampoValida(campo);
   campo->setProperty(kPropiedadMarca, false);
   if (FalloValidacion) return;
   // The validation sent the focus where the operator goes next (the price
   // after a bar code, a description box): it stays there.
-  if (QApplication::focusWidget() != antes) return;
+  if (ventana->focusWidget() != antes) return;
   if (Index == kIndiceDescripcion && ChkOrdenDP->checkState() != Qt::Unchecked) {
     txtfields[kIndicePrecio]->setFocus(Qt::TabFocusReason);
   } else {
-    campos.AvanzarCampo(KeyCode);
+    campos.AvanzarCampo(KeyCode, campo);
   }
 }
 

@@ -10,6 +10,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,23 @@ void Enter(QWidget* w) {
   QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
   QApplication::sendEvent(w, &e);
 }
+void Tecla(QWidget* w, Qt::Key tecla) {
+  QKeyEvent e(QEvent::KeyPress, tecla, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+// The prompts with a real box in front of each answer: a window of its own
+// that takes the focus and closes. Offscreen, as on a display without a
+// window manager, no window of the program is active afterwards.
+class CajasReales : public testsupport::ScriptedPrompts {
+ public:
+  int MsgBox(const std::string& text, int style, const std::string& title) override {
+    QMessageBox caja;
+    QTimer::singleShot(0, &caja, &QDialog::accept);
+    caja.exec();
+    return ScriptedPrompts::MsgBox(text, style, title);
+  }
+};
 // The focus moves into `w` (or out of it) for `razon`.
 void Foco(QWidget* w, QEvent::Type tipo, Qt::FocusReason razon) {
   QFocusEvent e(tipo, razon);
@@ -190,6 +210,9 @@ TEST_F(CamposTest, TheVatRateMustBeInRangeAndConfigured) {
       {"10", "Alicuota de IVA no habilitada en configuraci\xC3\xB3n"},
       {"abc", ""},  // no number reads 0
   };
+  // Enter goes on to the rubro; a known one, so that leaving it again for
+  // the next case keeps the focus where the case puts it.
+  Campo("IdRubro")->setText("1");
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.tasa);
     if (*c.mensaje) {
@@ -292,6 +315,24 @@ TEST_F(CamposTest, EnterAdvancesUnlessTheValidationMovedTheFocus) {
   EXPECT_EQ(QApplication::focusWidget(), Campo("Precio"));
   Confirmar("Costo", "100");  // then the next field
   EXPECT_EQ(QApplication::focusWidget(), Campo("Utl_P1"));
+}
+
+TEST_F(CamposTest, EnterMovesOnAfterAMessageBox) {
+  Campo("CuentaProveedor")->setText("2.1.1.1");
+  {
+    // The warning of a supplier's code already taken is a box; the check
+    // does not fail, so Enter goes on to the next field.
+    CajasReales cajas;
+    cajas.ExpectMsgBox(HasSubstr("ya existe"), ui::kAnswerOk);
+    Confirmar("CodigoArtProveedor", "PRV-1");
+    ASSERT_EQ(cajas.Records().size(), 1u);
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);  // as the box leaves the program
+    EXPECT_EQ(f_.focusWidget(), Campo("CuentaProveedor"));
+  }
+  ui::SetPrompts(&avisos_);
+  // The window active again: the operator types into the next field.
+  QApplication::setActiveWindow(&f_);
+  EXPECT_EQ(QApplication::focusWidget(), Campo("CuentaProveedor"));
 }
 
 TEST_F(CamposTest, DescriptionAndPriceOrderJumpsToThePrice) {
@@ -483,6 +524,107 @@ TEST_F(CamposTest, TheValidationDoesNotStartAgainWhileItRuns) {
   SetColaboradores(col);
   Confirmar("Codigo", "7791111111111");
   EXPECT_EQ(consultas, 1);
+}
+
+// After a save, F7 or a new bar code the description labels show what the
+// coded fields hold: a description, or "..." for an empty field.
+TEST_F(CamposTest, TheLabelsFollowTheFieldsAfterASaveF7OrANewCode) {
+  f_.DesdeConsulta = true;
+  struct Caso {
+    const char* nombre;
+    std::function<void()> accion;
+    std::vector<std::string> etiquetas;  // rubro, brand, unit, family, supplier
+  };
+  const std::vector<std::string> vacias(5, "...");
+  const std::vector<Caso> casos = {
+      {"a save", [&] { Tecla(Campo("Precio"), Qt::Key_F2); }, vacias},
+      {"a save keeping the values",
+       [&] {
+         f_.ChkLimpiar->setChecked(true);
+         Tecla(Campo("Precio"), Qt::Key_F2);
+         f_.ChkLimpiar->setChecked(false);
+       },
+       {"Carnes", "La Pampeana", "Kilogramo", "...", "Distribuidora Sur"}},
+      {"F7 on a new code",
+       [&] {
+         Campo("Codigo")->setText("7791234567897");
+         Tecla(Campo("Codigo"), Qt::Key_F7);
+       },
+       vacias},
+      // The master base empties the form as the product look-up does and
+      // gives only the unit's code.
+      {"a new code",
+       [&] {
+         Colaboradores col;
+         col.ObtenerDescMaestra = [&](productinfo::FormularioArticulo&, const std::string&, bool&,
+                                      std::string&) {
+           f_.Inicializa();
+           Campo("IdUnidad")->setText("KG");
+           return std::string("Leche");
+         };
+         SetColaboradores(col);
+         Confirmar("Codigo", "7791234567897");
+         SetColaboradores({});
+       },
+       {"...", "...", "Kilogramo", "...", "..."}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Confirmar("Codigo", "7790000000010");
+    ASSERT_EQ(T(f_.lblDesc[0]->text()), "Carnes");
+    c.accion();
+    std::vector<std::string> etiquetas;
+    for (QLabel* l : f_.lblDesc) etiquetas.push_back(T(l->text()));
+    EXPECT_EQ(etiquetas, c.etiquetas);
+  }
+}
+
+// F2 with the cursor in the price, cost or utility field checks the amount
+// first: an unreadable or too long amount is refused with the field's
+// message, nothing is saved and the cursor stays.
+TEST_F(CamposTest, F2InsideAnAmountFieldChecksItBeforeTheSave) {
+  f_.DesdeConsulta = true;
+  struct Caso {
+    const char* columna;
+    const char* texto;
+    const char* mensaje;
+  };
+  const char* precio = "Verifique el campo precio, limite 10 caracteres";
+  const Caso casos[] = {
+      {"Precio", "abc", precio},
+      {"Precio", "1,2,3", precio},
+      {"Precio", "inf", precio},
+      {"Precio", "12345678901", precio},
+      {"Costo", "abc", "Verifique el campo COSTO, limite 10 caracteres"},
+      {"Utl_P1", "1,2,3", "Verifique el campo UTILIDAD, debe ser un numero"},
+  };
+  auto articulos = [&] {
+    return prueba::LeerDeOtraConexion(db_, "SELECT COUNT(*) FROM V_MA_ARTICULOS");
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.columna) + " " + c.texto);
+    Campo("Descripcion")->setText("Yerba");
+    QLineEdit* campo = Campo(c.columna);
+    campo->setFocus(Qt::TabFocusReason);
+    campo->setText(c.texto);
+    avisos_.ExpectMsgBox(c.mensaje, ui::kAnswerOk, ui::kCritical);
+    Tecla(campo, Qt::Key_F2);
+    EXPECT_EQ(avisos_.Pending(), 0u);
+    EXPECT_EQ(articulos(), "1");  // the stored article only
+    EXPECT_FALSE(f_.pAceptar);
+    EXPECT_EQ(QApplication::focusWidget(), campo);
+    campo->clear();
+  }
+  // A readable price is saved as typed.
+  QLineEdit* campo = Campo("Precio");
+  campo->setFocus(Qt::TabFocusReason);
+  campo->setText("1234,5");
+  Tecla(campo, Qt::Key_F2);
+  EXPECT_EQ(articulos(), "2");
+  EXPECT_EQ(prueba::LeerDeOtraConexion(db_,
+                                       "SELECT Precio1 FROM V_MA_ARTICULOS WHERE Descripcion = "
+                                       "'Yerba'"),
+            "1234,5");
 }
 
 // A coded field without a description shows "..." in its label; the label is

@@ -43,11 +43,11 @@ int Campos::IndiceCampo(const std::string& nombre, const std::vector<QWidget*>& 
 
 bool Campos::EsTeclaAvance(int KeyCode) const { return KeyCode == ui::vk::kReturn; }
 
-void Campos::AvanzarCampo(int KeyCode) {
+void Campos::AvanzarCampo(int KeyCode, QWidget* desde) {
   if (!EsTeclaAvance(KeyCode)) {
     return;
   }
-  QWidget* current = QApplication::focusWidget();
+  QWidget* current = desde != nullptr ? desde : QApplication::focusWidget();
   if (current == nullptr) {
     return;
   }

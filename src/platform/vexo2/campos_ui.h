@@ -39,9 +39,12 @@ class Campos {
 
   // True for the field-advance key.
   bool EsTeclaAvance(int KeyCode) const;
-  // For the field-advance key, moves the focus to the next field of the
-  // window in tab order; other keys do nothing.
-  void AvanzarCampo(int KeyCode);
+  // For the field-advance key, moves the focus to the field that follows
+  // `desde` (the field being confirmed) in the tab order of its window; other
+  // keys do nothing. Without `desde`, from the application's focus widget,
+  // which is none while no window of the program is active (as right after a
+  // message box, until a window takes the focus back).
+  void AvanzarCampo(int KeyCode, QWidget* desde = nullptr);
   // Filters a typed character (a character code; 0 drops the key).
   void FiltrarTecla(const QWidget* campo, int& KeyAscii) const;
 
