@@ -13,8 +13,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -49,6 +51,14 @@ const char kSeccionLimpiar[] = "LimpiarPantallaDeArticulos";
 const char kExiste[] = "EL PRODUCTO YA EXISTE EN LA BASE DE DATOS";
 const char kGrabado[] = "Se ha grabado correctamente el articulo ";
 constexpr int kBlanco = 0xFFFFFF;
+// Letters of a description its label shows on one line.
+constexpr int kLetrasDescripcion = 25;
+// Offers the list shows without scrolling, and the room a row takes beyond
+// its text or icon.
+constexpr int kFilasOfertas = 6;
+constexpr int kMargenFila = 6;
+// Lines the status line has room for.
+constexpr int kLineasEstado = 3;
 
 struct DefinicionCampo {
   const char* campo;
@@ -208,11 +218,18 @@ void FrmArtAlta::CrearControles() {
     if (*kDescripciones[i].tip) caja->setToolTip(kDescripciones[i].tip);
     TxtDesc[i] = caja;
   }
+  // A description label has room for a description of kLetrasDescripcion
+  // letters from the start; a longer one wraps: a description shown never
+  // widens the window.
+  const int anchoDescripcion =
+      fontMetrics().horizontalAdvance(QString(kLetrasDescripcion, QLatin1Char('n')));
   for (size_t i = 0; i < kEtiquetasDesc.size(); ++i) {
     auto* etiqueta = new QLabel("...", FramAlta);
     ui::SetArrayMember(etiqueta, "lblDesc", static_cast<int>(i));
     ui::SetDataField(etiqueta, kEtiquetasDesc[i].first);
     ui::SetTag(etiqueta, kEtiquetasDesc[i].second);
+    etiqueta->setWordWrap(true);
+    etiqueta->setMinimumWidth(anchoDescripcion);
     lblDesc[i] = etiqueta;
   }
   for (size_t i = 0; i < kLbRubro.size(); ++i) {
@@ -263,7 +280,8 @@ void FrmArtAlta::CrearControles() {
   const size_t orden[] = {8, 0, 1, 7, 10, 2, 9, 4, 5, 3, 6, 11, 12};
   for (size_t i : orden) {
     grilla->addWidget(etiquetaDe(i), fila, 0);
-    grilla->addWidget(txtfields[i], fila, 1);
+    // The description has the row to itself: a long one is seen whole.
+    grilla->addWidget(txtfields[i], fila, 1, 1, i == 1 ? 3 : 1);
     int desc = i == 4 ? 0 : i == 5 ? 1 : i == 3 ? 2 : i == 6 ? 3 : i == 12 ? 4 : -1;
     if (desc >= 0 && desc < 4) grilla->addWidget(TxtDesc[static_cast<size_t>(desc)], fila, 2);
     if (desc >= 0) grilla->addWidget(lblDesc[static_cast<size_t>(desc)], fila, 3);
@@ -308,6 +326,7 @@ void FrmArtAlta::CrearControles() {
   for (QPushButton* b : {CmdBuscar1, CmdPegar, CmdQuitar1, CmdGoogle}) botonesFoto->addWidget(b);
   lado->addLayout(botonesFoto);
   lblMensaje = NuevaEtiqueta(this, "lblMensaje", "");
+  lblMensaje->setWordWrap(true);
   lado->addWidget(lblMensaje);
 
   // Options.
@@ -334,10 +353,29 @@ void FrmArtAlta::CrearControles() {
   ListView1->setRootIsDecorated(false);
   ListView1->setHeaderLabels(
       {"Comencio", "Fecha", "Precio", "Cantidad Disponible", "Disponible", " URL"});
-  ListView1->setMaximumHeight(120);
-  raiz->addWidget(ListView1);
+  // Each column as wide as its title and its widest text (the shops' names,
+  // the amounts); the link takes what is left.
+  QHeaderView* cabecera = ListView1->header();
+  for (int c = 0; c < ListView1->columnCount() - 1; ++c) {
+    cabecera->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+  }
+  cabecera->setStretchLastSection(true);
+  // Room for kFilasOfertas offers at least; the list takes the height the
+  // window leaves.
+  const int altoFila = std::max(ListView1->fontMetrics().height(),
+                                ListView1->style()->pixelMetric(QStyle::PM_SmallIconSize)) +
+                       kMargenFila;
+  ListView1->setMinimumHeight(cabecera->sizeHint().height() + kFilasOfertas * altoFila +
+                              2 * ListView1->frameWidth());
+  raiz->addWidget(ListView1, 1);
 
   LblProceso = NuevaEtiqueta(this, "LblProceso", "");
+  // A long message wraps in the status line instead of widening the window,
+  // which holds the look-up's failure (its text, a blank line and the
+  // reason) without growing.
+  LblProceso->setWordWrap(true);
+  LblProceso->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  LblProceso->setMinimumHeight(kLineasEstado * LblProceso->fontMetrics().lineSpacing());
   raiz->addWidget(LblProceso);
   Label3 = NuevaEtiqueta(this, "Label3", "Pulse ESC para cerrar esta pantalla. ");
   raiz->addWidget(Label3);

@@ -1,16 +1,22 @@
 // The article form on an embedded database, offscreen, prompts scripted: its
 // controls, loading and options, the key map, the commands of its frame,
 // Inicializa and the display of a stored article.
+#include "articles/frm_art_alta.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QColor>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <filesystem>
@@ -22,7 +28,6 @@
 #include "app/globals.h"
 #include "app/ini_file.h"
 #include "articles/busqueda_producto.h"
-#include "articles/frm_art_alta.h"
 #include "data/context.h"
 #include "data/db_dll.h"
 #include "entorno_formulario.h"
@@ -169,6 +174,75 @@ TEST_F(FormTest, EveryControlByNameWithItsCaptionColumnTableAndLength) {
   EXPECT_EQ(T(f.ListView1->headerItem()->text(5)), " URL");
   EXPECT_NE(qobject_cast<ui::PictureBox*>(ui::FindControl(&f, "PicLogo")), nullptr);
   EXPECT_NE(qobject_cast<ui::PictureBox*>(ui::FindControl(&f, "imglogo")), nullptr);
+}
+
+// What the operator sees of a stored article with 25-letter descriptions, a
+// failed product look-up and six offers: every text whole, six offers in
+// view, and the window as large as when it opened.
+TEST_F(FormTest, NothingIsCutAndTheWindowKeepsItsSizeAsAnArticleLoads) {
+  Ejecutar(
+      "INSERT INTO V_TA_RUBROS (idrubro, descripcion) VALUES ('   1',"
+      "'Lacteos y quesos de campo')");
+  Ejecutar(
+      "INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, TipoVista) VALUES ('2.1.1.1',"
+      "'Distribuidora del Sur SRL','PR')");
+  Ejecutar(
+      "INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, idrubro, CodigoBarra, "
+      "CuentaProveedor) VALUES ('" +
+      vexo2::gFunciones().PrepararTexto("12", 25) + "','LECHE ENTERA LARGA VIDA 1','   1','" +
+      vexo2::gFunciones().PrepararTexto("7790001000017", 25) + "','2.1.1.1')");
+  FrmArtAlta f;
+  f.DesdeConsulta = true;
+  f.Form_Load();
+  f.show();
+  QApplication::processEvents();
+  const QSize abierta = f.size();
+
+  f.txtfields[8]->setText("7790001000017");
+  Tecla(f.txtfields[8], Qt::Key_Return);
+  // What a failed product look-up leaves, and its offers.
+  f.LblProceso->setText(
+      "No se ha podido consultar el EAN en el webservice, ha ocurrido el siguiente error: "
+      "\r\n\r\nNo se ha encontrado el CODIGO de BARRAS en nuestro web service");
+  QImage icono(16, 16, QImage::Format_RGB32);
+  icono.fill(Qt::blue);
+  std::vector<QTreeWidgetItem*> ofertas;
+  for (const char* comercio : {"Supermercado Norte", "Almacen del Sur", "Mayorista Centro",
+                               "Despensa Oeste", "Autoservicio La Esquina", "Hipermercado"}) {
+    auto* fila = new QTreeWidgetItem(
+        f.ListView1, {comercio, "13/12/26", "$ 12345,00", "120", "SI", "https://norte.example/l"});
+    fila->setIcon(0, QIcon(QPixmap::fromImage(icono)));
+    ofertas.push_back(fila);
+  }
+  QApplication::processEvents();
+
+  EXPECT_EQ(f.size(), abierta);
+  // The description in its field, the related rows' descriptions in their
+  // labels, each on its line.
+  QLineEdit* descripcion = f.txtfields[1];
+  ASSERT_EQ(T(descripcion->text()), "LECHE ENTERA LARGA VIDA 1");
+  EXPECT_LT(descripcion->fontMetrics().horizontalAdvance(descripcion->text()),
+            descripcion->contentsRect().width() - 4);
+  for (QLabel* l : {f.lblDesc[0], f.lblDesc[4]}) {
+    SCOPED_TRACE(T(l->text()));
+    EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width());
+  }
+  ASSERT_EQ(T(f.lblDesc[4]->text()), "Distribuidora del Sur SRL");
+  // Six offers in view, the shops' names and the titles whole.
+  for (QTreeWidgetItem* fila : ofertas) {
+    EXPECT_TRUE(f.ListView1->viewport()->rect().contains(f.ListView1->visualItemRect(fila)))
+        << T(fila->text(0));
+  }
+  QHeaderView* cabecera = f.ListView1->header();
+  const QFontMetrics letra = f.ListView1->fontMetrics();
+  for (int c = 0; c < 5; ++c) {
+    EXPECT_GE(cabecera->sectionSize(c), cabecera->sectionSizeHint(c)) << c;
+    for (QTreeWidgetItem* fila : ofertas) {
+      const int icono = c == 0 ? 16 : 0;
+      EXPECT_LE(letra.horizontalAdvance(fila->text(c)) + icono, f.ListView1->columnWidth(c))
+          << T(fila->text(c));
+    }
+  }
 }
 
 // -- loading ------------------------------------------------------------------
