@@ -113,7 +113,7 @@ void GrabarErrorAuxErr(data::DB_Dll& db, const std::string& Sentencia, std::stri
         filas.Open(db.ORACLE_Dicc(sql), db.gCnn(), adodb::adOpenDynamic, adodb::adLockOptimistic);
       },
       [&] { filas.AddNew(); },
-      [&] { filas.Fields()["Proceso"].SetValue(AjustadoA(filas.Fields()["Proceso"], nombre)); },
+      [&] { filas.Fields()["Proceso"].SetValue(AjustadoA(filas.Fields()["Proceso"], Proceso)); },
       [&] {
         // The minute of the machine's clock, as the date and time format shows it.
         const basic::Date ahora = basic::GetClock().Now();

@@ -24,8 +24,10 @@ void RegistrarAccionComprobante(const std::string& TC, const std::string& IdComp
                                 const std::string& Cuenta, bool EsError);
 
 // One AUX_ERR row for a failed statement. An empty Proceso is set to the
-// executable name; the row always carries the executable name. Texts are cut
-// to their columns so the row is never refused for its size.
+// executable name (the caller's variable too); the row carries Proceso, so a
+// caller that names the program and its target ("utbovrix/SERVIDOR") can find
+// that target's rows. Texts are cut to their columns so the row is never
+// refused for its size.
 void GrabarErrorAuxErr(const std::string& Sentencia, std::string& Proceso, long NumeroError,
                        const std::string& Descripcion);
 // The same row written through `db` (the connection whose statement failed).

@@ -104,9 +104,8 @@ class Replicacion {
  private:
   void Destino(const std::string& permisos, std::string servidor, std::string base,
                std::string usuario);
-  // The AUX_ERR row of a failed target. The row's Proceso column always
-  // holds the program's name, so the description starts with the process
-  // text and the database to say which target failed.
+  // The AUX_ERR row of a failed target: its Proceso is the program and the
+  // target's server, and its description names the database as well.
   void Registrar(const std::string& servidor, const std::string& base, const std::string& sentencia,
                  long numero, const std::string& descripcion) {
     std::string proceso = app::NombreEjecutable() + "/" + servidor;

@@ -333,8 +333,8 @@ bool EsTablaDelGrupo(const std::string& NombreTabla) {
   const std::string deshabilitado = app::Cfg("GRP_Deshabilitado", sinUso, "DATOS");
   std::string lista;
   app::Cfg("GRP_Tablas", lista, "DATOS");
-  // Only "0" switches the group's replication on.
-  if (basic::Trim(deshabilitado) != "0") return false;
+  // Only "0" itself switches the group's replication on: " 0" or "0 " does not.
+  if (deshabilitado != "0") return false;
 
   bool resultado = false;
   if (!basic::Trim(lista).empty()) {

@@ -1,5 +1,7 @@
 // The audit row of a document action and the error row of a failed save, on
 // a real database.
+#include "app/audit_rows.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/audit_rows.h"
 #include "app/globals.h"
 #include "data/context.h"
 #include "data/db_dll.h"
@@ -116,7 +117,7 @@ TEST_F(AuditRowsTest, ErrorRowCutsItsTextsToTheirColumns) {
   EXPECT_EQ(otro, "otro");
   auto filas = data::gDB_Dll().gCnn().Execute("SELECT Proceso FROM AUX_ERR WHERE sql = 'x'");
   ASSERT_FALSE(filas->Eof());
-  EXPECT_EQ(Columna(*filas, "Proceso"), "utbovrix");
+  EXPECT_EQ(Columna(*filas, "Proceso"), "otro");
 }
 
 TEST_F(AuditRowsTest, ErrorRowIsKeptWhenTheStatementIsLongerThanItsColumn) {

@@ -529,5 +529,19 @@ TEST(ReplicacionDemo, ASavedArticleReachesBothPointsAndTheGroup) {
   basic::SetDataFolder("");
 }
 
+// AUX_ERR's Proceso names the program and the target's server, so that the
+// rows of one point of sale or of the group can be found.
+TEST_F(ReplicacionTest, AnErrorRowsProcessNamesTheProgramAndTheTargetsServer) {
+  EnDestino("GRUPO", "DROP TABLE V_MA_ARTICULOS");
+  EsperaPuntoNorte();
+  prompts_.ExpectMsgBox(HasSubstr("La tabla V_MA_ARTICULOS no existe en la base de datos GRUPO"),
+                        ui::kAnswerIgnore);
+  Articulo(2);
+  auto rs = data::gDB_Dll().gCnn().Execute("SELECT Proceso FROM AUX_ERR ORDER BY id");
+  std::vector<std::string> procesos;
+  for (; !rs->Eof(); rs->MoveNext()) procesos.push_back(rs->Fields()[0].Value().ToString());
+  EXPECT_THAT(procesos, ::testing::ElementsAre("utbovrix/SQLITE", "utbovrix/SQLITE"));
+}
+
 }  // namespace
 }  // namespace groups

@@ -1,5 +1,7 @@
 // The table-driven decisions: key columns, group membership and which points
 // of sale receive a table.
+#include "groups/tablas_grupo.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,7 +10,6 @@
 
 #include "app/globals.h"
 #include "data/db_dll.h"
-#include "groups/tablas_grupo.h"
 #include "platform/adodb/connection.h"
 #include "support/fake_db.h"
 #include "support/test_db.h"
@@ -170,8 +171,8 @@ TEST_F(EsTablaDelGrupoTest, OnlyZeroSwitchesTheGroupOn) {
     const char* deshabilitado;  // nullptr: no row
     bool compartida;
   };
-  const std::vector<Caso> casos = {{nullptr, false}, {"", false}, {"1", false},
-                                   {"NO", false},    {"0", true}, {" 0 ", true}};
+  const std::vector<Caso> casos = {{nullptr, false}, {"", false},   {"1", false},  {"NO", false},
+                                   {"0", true},      {" 0", false}, {"0 ", false}, {" 0 ", false}};
   for (const auto& c : casos) {
     Ajuste("GRP_Deshabilitado", c.deshabilitado);
     Ajuste("GRP_Tablas", "x", "|V_MA_ARTICULOS|");
