@@ -104,17 +104,7 @@ void PerformSearch(const std::string&) {}
 
 bool DevuelveFalso(const std::string&) { return false; }
 
-std::string ObtenerCarpetaTemporal() {
-  // Environment names are compared without regard to case, as the original
-  // platform does: TEMP counts as Temp.
-  for (const char* nombre : {"Temp", "TEMP", "temp"}) {
-    const std::optional<std::string> valor = basic::GetHost().Env(nombre);
-    if (valor && !valor->empty()) return *valor;
-  }
-  const std::string carpeta = vexo2::gFunciones().CompletarRuta(basic::DataFolder()) + ".temp";
-  if (!ExisteCarpeta(carpeta)) ::mkdir(carpeta.c_str(), 0700);
-  return carpeta;
-}
+std::string ObtenerCarpetaTemporal() { return basic::CarpetaTemporal(); }
 
 void CmdBuscar1_Click(FormularioArticulo& formulario) {
   try {

@@ -30,8 +30,8 @@ void PerformSearch(const std::string& texto);
 // Always False; does nothing else.
 bool DevuelveFalso(const std::string& texto);
 
-// The temporary folder: the environment's "Temp" (any letter case) when set,
-// else <program folder>/.temp, created private to the user when missing.
+// The temporary folder (basic::CarpetaTemporal): TEMP, else TMP, else TMPDIR,
+// else the system's; never the program folder.
 std::string ObtenerCarpetaTemporal();
 
 // "Buscar": the operator picks a picture file; the trimmed name goes into the

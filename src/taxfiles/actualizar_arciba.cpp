@@ -130,12 +130,6 @@ std::string LineaLog(const FilaLibroIva& f, const std::string& motivo, bool omit
          basic::Trim(f.letra) + "  " + motivo + (omitido ? " (no se informó)" : "");
 }
 
-std::string CarpetaTemporal() {
-  auto temp = basic::GetHost().Env("TEMP");
-  if (temp && !temp->empty()) return *temp;
-  return basic::GetHost().ProgramFolder();
-}
-
 // Runs the steps; a failure closes the notice and goes to the error handler.
 // Retry repeats the step; any other answer leaves.
 bool Ejecutar(const std::vector<std::function<void()>>& pasos) {
@@ -376,7 +370,7 @@ ResultadoArciba ActualizarArciba(const ParametrosArciba& p, data::DB_Dll& db) {
     char dia[48];
     std::snprintf(dia, sizeof dia, "%02d%02d%04d", hoy.day(), hoy.month(), hoy.year());
     const std::string ruta =
-        basic::JoinPath(CarpetaTemporal(), std::string(dia) + "ERROR_ARCIBA.LOG");
+        basic::JoinPath(basic::CarpetaTemporal(), std::string(dia) + "ERROR_ARCIBA.LOG");
     std::string texto;
     for (const auto& linea : log) texto += basic::ToWindows1252(linea) + "\r\n";
     if (Ejecutar({[&] {

@@ -489,9 +489,7 @@ void clsCotGestion::Presentar(std::string& Archivo, std::string& Mensaje, basic:
         return;
       }
       clave = "731865";
-      const auto temp = basic::GetHost().Env("TEMP");
-      archivoError = basic::JoinPath(temp && !temp->empty() ? *temp : basic::DataFolder(),
-                                     "prueba_cot_error.xml");
+      archivoError = basic::JoinPath(basic::CarpetaTemporal(), "prueba_cot_error.xml");
     }
 
     auto componente = cot::CrearObjeto("COT");

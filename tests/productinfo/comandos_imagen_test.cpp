@@ -1,4 +1,6 @@
 // The picture commands of the article form, on a window with its controls.
+#include "productinfo/comandos_imagen.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -16,7 +18,6 @@
 #include "platform/basic/paths.h"
 #include "platform/basic/seams.h"
 #include "platform/ui/picture_helpers.h"
-#include "productinfo/comandos_imagen.h"
 #include "support/scripted_prompts.h"
 
 namespace {
@@ -147,27 +148,26 @@ TEST_F(PictureCommandsTest, PegarWithAnEmptyClipboardReportsItRetriesAndLeavesOn
   EXPECT_TRUE(fs::is_empty(programa_ + "/IMG"));
 }
 
-TEST(ObtenerCarpetaTemporal, TakesTempInAnyCaseElseMakesAPrivateFolder) {
+TEST(ObtenerCarpetaTemporal, TakesTempInAnyCaseElseTheNextTemporaryFolderNeverTheProgramFolder) {
   QTemporaryDir dir;
   basic::SetDataFolder(dir.path().toStdString());
   basic::testing::FakeHost host;
+  host.program_folder = dir.path().toStdString();
   host.env.clear();
   basic::SetHost(&host);
 
   host.env["TEMP"] = "/var/tmp/mayusculas";
   EXPECT_EQ(productinfo::ObtenerCarpetaTemporal(), "/var/tmp/mayusculas");
+  host.env.clear();
   host.env["Temp"] = "/var/tmp/propia";
   EXPECT_EQ(productinfo::ObtenerCarpetaTemporal(), "/var/tmp/propia");
   host.env.clear();
   host.env["TEMP"] = "";
-
-  const std::string esperada = dir.path().toStdString() + "/.temp";
-  EXPECT_EQ(productinfo::ObtenerCarpetaTemporal(), esperada);
-  EXPECT_EQ(productinfo::ObtenerCarpetaTemporal(), esperada);  // the second finds it
-  struct stat st {};
-  ASSERT_EQ(stat(esperada.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISDIR(st.st_mode));
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  host.env["TMP"] = "/var/tmp/otra";
+  EXPECT_EQ(productinfo::ObtenerCarpetaTemporal(), "/var/tmp/otra");
+  host.env.erase("TMP");
+  EXPECT_EQ(productinfo::ObtenerCarpetaTemporal(), "/tmp");
+  EXPECT_TRUE(fs::is_empty(dir.path().toStdString()));  // nothing made in the program's folder
   basic::SetHost(nullptr);
   basic::SetDataFolder("");
 }

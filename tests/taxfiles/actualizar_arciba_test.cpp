@@ -16,7 +16,9 @@
 #include "data/context.h"
 #include "data/db_dll.h"
 #include "platform/adodb/connection.h"
+#include "platform/basic/fakes.h"
 #include "platform/basic/regional.h"
+#include "platform/basic/seams.h"
 #include "platform/basic/text.h"
 #include "platform/ui/prompts.h"
 #include "support/scripted_prompts.h"
@@ -187,6 +189,32 @@ TEST_F(ActualizarArcibaTest, RowsThatCannotBeWrittenAreNamedAndNoRowsNoFile) {
   const ResultadoArciba vacio = ActualizarArciba(Febrero(), data::gDB_Dll());
   EXPECT_EQ(vacio.registros, 0);
   EXPECT_FALSE(fs::exists(carpeta_ / "ARCIBA_FEB024.TXT"));
+}
+
+// An installed program run by an ordinary user, without TEMP: the problems
+// log goes to the next temporary folder the environment names, never to the
+// program's folder, which that user cannot write (here a path under a file,
+// which nobody can write into).
+TEST_F(ActualizarArcibaTest, WithoutTempTheProblemsLogGoesToTheNextTemporaryFolder) {
+  cn_->Execute("UPDATE LibroIvaVentas SET liva_impnetograv=0 WHERE Numero='00000001'");
+  const fs::path programa = carpeta_ / "programa";
+  std::ofstream(programa) << "no es una carpeta";
+  const fs::path temporal = carpeta_ / "tmpdir";
+  fs::create_directories(temporal);
+  basic::testing::FakeHost host;
+  host.program_folder = programa.string();
+  host.env = {{"TMPDIR", temporal.string()}};
+  basic::SetHost(&host);
+  testsupport::ScriptedPrompts prompts;
+  prompts.ExpectTimedMessage(HasSubstr("pero se detectaron errores"))
+      .ExpectTimedMessage("Finalizado");
+  const ResultadoArciba r = ActualizarArciba(Febrero(), data::gDB_Dll());
+  basic::SetHost(nullptr);
+  ASSERT_FALSE(r.log.empty());
+  EXPECT_EQ(fs::path(r.log).parent_path(), temporal);
+  EXPECT_TRUE(fs::path(r.log).filename().string().ends_with("ERROR_ARCIBA.LOG"));
+  EXPECT_THAT(basic::FromWindows1252(LeerBytes(r.log)), HasSubstr("Neto gravado en cero"));
+  EXPECT_EQ(abiertos_, std::vector<std::string>{r.log});
 }
 
 TEST_F(ActualizarArcibaTest, NoRowsNoFile) {

@@ -1,6 +1,7 @@
 #include "platform/basic/paths.h"
 
 #include <pwd.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -27,13 +28,22 @@ std::string HomeFolder() {
   // Without HOME (a service, a scrubbed environment) the account's own folder,
   // and failing that the temporary folder: never the current folder, which may
   // be a source tree or a shared drive.
-  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr &&
-                                             pw->pw_dir[0] != '\0') {
+  if (const passwd* pw = getpwuid(getuid());
+      pw != nullptr && pw->pw_dir != nullptr && pw->pw_dir[0] != '\0') {
     return pw->pw_dir;
   }
   std::error_code ec;
   fs::path tmp = fs::temp_directory_path(ec);
   return ec ? std::string("/tmp") : tmp.string();
+}
+
+std::string CarpetaTemporal() {
+  Host& host = GetHost();
+  for (const char* nombre : {"TEMP", "Temp", "temp", "TMP", "TMPDIR"}) {
+    std::string valor = host.Env(nombre).value_or("");
+    if (!Trim(valor).empty()) return valor;
+  }
+  return P_tmpdir;
 }
 
 std::string DataFolder() {

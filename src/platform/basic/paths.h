@@ -13,6 +13,12 @@ std::string ProgramFolder();
 // temporary folder (never the current folder).
 std::string HomeFolder();
 
+// The temporary folder: the environment's TEMP ("Temp" and "temp" count as
+// TEMP), else TMP, else TMPDIR, else the system's temporary folder; never the
+// program folder, which an ordinary user may not write. No separator at the
+// end (unless the variable gives one).
+std::string CarpetaTemporal();
+
 // Where the program's own files go (BASES.TXT, the INI file, logs): the
 // program folder when it can be written, else $XDG_DATA_HOME/utbovrix
 // (~/.local/share/utbovrix by default), created when missing.

@@ -60,6 +60,26 @@ TEST_F(PathsTest, DataFolderFallsBackToTheUsersDataFolder) {
   }
 }
 
+TEST_F(PathsTest, TheTemporaryFolderIsTempElseTmpElseTmpdirElseTheSystemsNeverTheProgramFolder) {
+  host_.program_folder = root_.string();
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{{"TEMP", "/t/temp"}, {"TMP", "/t/tmp"}, {"TMPDIR", "/t/tmpdir"}}, "/t/temp"},
+      {{{"Temp", "/t/Temp"}, {"TMP", "/t/tmp"}}, "/t/Temp"},
+      {{{"TEMP", ""}, {"TMP", "/t/tmp"}, {"TMPDIR", "/t/tmpdir"}}, "/t/tmp"},
+      {{{"TMP", " "}, {"TMPDIR", "/t/tmpdir"}}, "/t/tmpdir"},
+      {{{"TMPDIR", "/t/tmpdir"}}, "/t/tmpdir"},
+      {{}, "/tmp"},
+  };
+  for (const auto& c : cases) {
+    host_.env = c.env;
+    EXPECT_EQ(CarpetaTemporal(), c.expected) << (c.env.empty() ? "" : c.env.begin()->first);
+  }
+}
+
 TEST_F(PathsTest, DataFolderCanBePinned) {
   host_.program_folder = root_.string();
   SetDataFolder("/tmp/fijo");
