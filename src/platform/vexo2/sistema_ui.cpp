@@ -10,6 +10,7 @@
 
 #include "platform/basic/seams.h"
 #include "platform/basic/text.h"
+#include "platform/ui/prompts.h"
 #include "platform/vexo2/sistema.h"
 
 namespace vexo2 {
@@ -38,6 +39,13 @@ bool LooksLikeAddress(const QString& target) {
 bool IsWebAddress(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
   return url.isValid() && !url.host().isEmpty() && (scheme == "http" || scheme == "https");
+}
+
+// Tells the operator what could not be opened, and why; gives `codigo`.
+long NoSeAbrio(long codigo, const QString& objetivo, const std::string& motivo) {
+  ui::GetPrompts().MsgBox("No se pudo abrir " + objetivo.toStdString() + "\r\n" + motivo,
+                          ui::kExclamation, "Aviso al operador");
+  return codigo;
 }
 
 }  // namespace
@@ -74,27 +82,34 @@ long Sistema::EjecutarShell(QWidget* /*window*/, const std::string& verbo,
   if (target.isEmpty()) {
     return kShellFileNotFound;
   }
+  const std::string sinPrograma = "No hay en este equipo un programa que lo abra.";
   if (LooksLikeAddress(target)) {
     const QUrl url(target);
-    if (!IsWebAddress(url)) return kShellNoAssociation;
+    if (!IsWebAddress(url)) {
+      return NoSeAbrio(kShellNoAssociation, target,
+                       "Solo se abren direcciones web (http o https).");
+    }
     return basic::GetProcess().Open(url.toString(QUrl::FullyEncoded).toStdString())
                ? kShellDone
-               : kShellNoAssociation;
+               : NoSeAbrio(kShellNoAssociation, target, sinPrograma);
   }
   const QString folder = QString::fromStdString(basic::Trim(carpeta));
   const QFileInfo file(folder.isEmpty() ? QDir::current() : QDir(folder), target);
   if (!file.exists()) {
-    return kShellFileNotFound;
+    return NoSeAbrio(kShellFileNotFound, file.absoluteFilePath(), "El archivo no existe.");
   }
   const bool program = file.isFile() && file.isExecutable();
   if (program || !basic::Trim(parametros).empty()) {
     const bool started = QProcess::startDetached(
         file.absoluteFilePath(), QProcess::splitCommand(QString::fromStdString(parametros)),
         folder.isEmpty() ? file.absolutePath() : folder);
-    return started ? kShellDone : kShellNoAssociation;
+    return started ? kShellDone
+                   : NoSeAbrio(kShellNoAssociation, file.absoluteFilePath(),
+                               "El programa no pudo iniciarse.");
   }
-  return basic::GetProcess().Open(file.absoluteFilePath().toStdString()) ? kShellDone
-                                                                         : kShellNoAssociation;
+  return basic::GetProcess().Open(file.absoluteFilePath().toStdString())
+             ? kShellDone
+             : NoSeAbrio(kShellNoAssociation, file.absoluteFilePath(), sinPrograma);
 }
 
 }  // namespace vexo2

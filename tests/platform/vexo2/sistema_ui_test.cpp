@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,16 +8,21 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/basic/fakes.h"
+#include "platform/ui/prompts.h"
 #include "platform/vexo2/sistema.h"
+#include "support/scripted_prompts.h"
 
 namespace {
 
 using basic::testing::ProcessScope;
 using basic::testing::RecordingOpener;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
 
 // Only web addresses reach the process seam, encoded; anything else that looks
 // like an address is refused without opening anything.
@@ -39,15 +45,46 @@ TEST(SistemaUiTest, OpensOnlyWebAddressesThroughTheProcessSeam) {
   };
   for (const Case& c : cases) {
     opener.opened.clear();
+    testsupport::ScriptedPrompts prompts;
+    if (c.opened.empty()) {
+      prompts.ExpectMsgBox(HasSubstr("Solo se abren direcciones web"), ui::kAnswerOk,
+                           ui::kExclamation, "Aviso al operador");
+    }
     EXPECT_EQ(vexo2::Sistema().EjecutarShell(nullptr, "open", c.file, "", "", 0), c.result)
         << c.file;
     EXPECT_EQ(opener.opened,
               c.opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.opened})
         << c.file;
   }
-  // The seam could not start the opener.
+  // The seam could not start the opener: the operator is told what did not open.
   opener.opens = false;
+  testsupport::ScriptedPrompts prompts;
+  prompts.ExpectMsgBox(AllOf(HasSubstr("No se pudo abrir https://example.org"),
+                             HasSubstr("No hay en este equipo un programa que lo abra")),
+                       ui::kAnswerOk, ui::kExclamation, "Aviso al operador");
   EXPECT_EQ(vexo2::Sistema().EjecutarShell(nullptr, "", "https://example.org", "", "", 0), 31);
+}
+
+// A document on a machine without the desktop's opener (no xdg-open on the
+// path), through the program's own process seam: the operator is told which
+// file could not be opened.
+TEST(SistemaUiTest, ADocumentWithNoOpenerIsToldByName) {
+  QTemporaryDir folder;
+  const QString empty = QDir(folder.path()).filePath("sin-programas");
+  ASSERT_TRUE(QDir().mkpath(empty));
+  QFile document(QDir(folder.path()).filePath("ERROR_ARCIBA.LOG"));
+  ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+  document.close();
+  const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  setenv("PATH", empty.toLocal8Bit().constData(), 1);
+  testsupport::ScriptedPrompts prompts;
+  prompts.ExpectMsgBox(AllOf(HasSubstr("No se pudo abrir " + document.fileName().toStdString()),
+                             HasSubstr("No hay en este equipo un programa que lo abra")),
+                       ui::kAnswerOk, ui::kExclamation, "Aviso al operador");
+  const long result = vexo2::Sistema().EjecutarShell(
+      nullptr, "", "\"" + document.fileName().toStdString() + "\"", "", "", 6);
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_LE(result, 32);
 }
 
 // A document opens with the desktop's program through the seam, by its full path.
@@ -78,6 +115,12 @@ TEST(SistemaUiTest, FailuresAnswerAtMost32) {
   };
   vexo2::Sistema sistema;
   for (const Case& c : cases) {
+    testsupport::ScriptedPrompts prompts;
+    if (c.verb == "open") {
+      prompts.ExpectMsgBox(AllOf(HasSubstr("No se pudo abrir"), HasSubstr(c.file),
+                                 HasSubstr("El archivo no existe")),
+                           ui::kAnswerOk, ui::kExclamation, "Aviso al operador");
+    }
     EXPECT_EQ(sistema.EjecutarShell(nullptr, c.verb, c.file, "", folder.path().toStdString(), 0),
               c.result)
         << c.verb << " " << c.file;
