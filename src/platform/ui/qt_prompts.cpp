@@ -5,9 +5,13 @@
 #include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLibraryInfo>
@@ -15,7 +19,9 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTranslator>
+#include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -135,6 +141,42 @@ class DatePickerDialog : public QDialog {
   QCalendarWidget* calendar_;
 };
 
+// The file dialogs' type column names folders in Spanish (the toolkit's
+// translations leave "Folder" in English); the other kinds keep the
+// toolkit's names.
+class TiposEnEspanol : public QFileIconProvider {
+ public:
+  QString type(const QFileInfo& info) const override {
+    if (info.isRoot()) return "Unidad";
+    if (info.isDir()) return "Carpeta";
+    return QFileIconProvider::type(info);
+  }
+};
+
+// Folders named in Spanish, and the detail columns wide enough for their
+// headings ("Última modificación") and for a date: the dialog grows by what
+// they need.
+void TiposYColumnasEnEspanol(QFileDialog& dialog) {
+  static TiposEnEspanol tipos;
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setIconProvider(&tipos);
+  auto* vista = dialog.findChild<QTreeView*>("treeView");
+  if (vista == nullptr) return;
+  QHeaderView* cabecera = vista->header();
+  const QFontMetrics letra(vista->font());
+  const int fecha = letra.horizontalAdvance(QLocale().toString(
+                        QDateTime(QDate(2000, 12, 28), QTime(23, 59, 58)), QLocale::ShortFormat)) +
+                    2 * letra.averageCharWidth() + 8;
+  int crece = 0;
+  for (int columna = 1; columna < cabecera->count(); ++columna) {
+    int ancho = std::max(cabecera->sectionSize(columna), cabecera->sectionSizeHint(columna));
+    if (columna == cabecera->count() - 1) ancho = std::max(ancho, fecha);
+    crece += ancho - cabecera->sectionSize(columna);
+    cabecera->resizeSection(columna, ancho);
+  }
+  if (crece > 0) dialog.resize(dialog.width() + crece, dialog.height());
+}
+
 }  // namespace
 
 QtPrompts::QtPrompts() { InstalarBucleEventos(); }
@@ -188,8 +230,13 @@ std::string QtPrompts::InputBox(const std::string& prompt, const std::string& ti
 std::optional<std::string> QtPrompts::OpenFile(const std::string& title,
                                                const std::string& filter) {
   RequireApplication("OpenFile", title);
-  const QString chosen =
-      QFileDialog::getOpenFileName(Owner(), TituloPorDefecto(title), QString(), FiltroQt(filter));
+  QFileDialog dialog(Owner(), TituloPorDefecto(title), QString(), FiltroQt(filter));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  TiposYColumnasEnEspanol(dialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return std::nullopt;
+  }
+  const QString chosen = dialog.selectedFiles().constFirst();
   if (chosen.isEmpty()) {
     return std::nullopt;
   }
@@ -199,8 +246,14 @@ std::optional<std::string> QtPrompts::OpenFile(const std::string& title,
 std::optional<std::string> QtPrompts::PickFolder(const std::string& title,
                                                  const std::string& start_folder) {
   RequireApplication("PickFolder", title);
-  const QString chosen = QFileDialog::getExistingDirectory(
-      Owner(), TituloPorDefecto(title), Q(start_folder), QFileDialog::ShowDirsOnly);
+  QFileDialog dialog(Owner(), TituloPorDefecto(title), Q(start_folder));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  TiposYColumnasEnEspanol(dialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return std::nullopt;
+  }
+  const QString chosen = dialog.selectedFiles().constFirst();
   if (chosen.isEmpty()) {
     return std::nullopt;
   }

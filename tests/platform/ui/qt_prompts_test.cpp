@@ -9,11 +9,16 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include "ui_test_helpers.h"
 
@@ -208,6 +213,43 @@ TEST(QtPromptsTest, FolderPickerStartsAtTheGivenFolderAndGivesTheChosenOne) {
 
   WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
   EXPECT_EQ(prompts.PickFolder("Seleccionar Directorio", start.toStdString()), std::nullopt);
+}
+
+// The picker's detail columns: folders are a "Carpeta", and every heading
+// ("Última modificación" among them) has the room it needs.
+TEST(QtPromptsTest, TheFolderPickerSpeaksSpanishAndCutsNoHeading) {
+  ASSERT_TRUE(ui::InstalarTraduccionesQt(*qApp));
+  QTemporaryDir temporal;
+  ASSERT_TRUE(temporal.isValid());
+  ui::QtPrompts prompts;
+  QString tipo;
+  QStringList cortadas;
+  QStringList titulos;
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->iconProvider(), nullptr);
+    tipo = dialog->iconProvider()->type(QFileInfo(temporal.path()));
+    auto* vista = dialog->findChild<QTreeView*>("treeView");
+    ASSERT_NE(vista, nullptr);
+    const QHeaderView* cabecera = vista->header();
+    const QFontMetrics letra(cabecera->font());
+    for (int columna = 0; columna < cabecera->count(); ++columna) {
+      const QString titulo = vista->model()->headerData(columna, Qt::Horizontal).toString();
+      titulos << titulo;
+      if (cabecera->sectionSize(columna) < letra.horizontalAdvance(titulo) ||
+          cabecera->sectionSize(columna) < cabecera->sectionSizeHint(columna)) {
+        cortadas << titulo;
+      }
+    }
+    dialog->reject();
+  });
+  EXPECT_EQ(prompts.PickFolder("Seleccionar Directorio", temporal.path().toStdString()),
+            std::nullopt);
+  EXPECT_EQ(tipo, "Carpeta");
+  EXPECT_TRUE(titulos.contains(QString::fromUtf8("Última modificación")))
+      << titulos.join("|").toStdString();
+  EXPECT_TRUE(cortadas.isEmpty()) << cortadas.join("|").toStdString();
 }
 
 TEST(QtPromptsTest, FilterTranslation) {
