@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QLineEdit>
 #include <algorithm>
 #include <exception>
@@ -36,14 +35,20 @@ namespace {
 
 constexpr long kErrPortapapeles = 380;
 constexpr long kErrImagenNoValida = 481;
+constexpr long kErrImagenExcedida = 7;  // the runtime's "out of memory"
 
-// Reads a picture file; RuntimeError 481 when it is not one.
+// Reads a picture file to be shown, reduced to what a form shows;
+// RuntimeError 481 when it is not a picture, 7 when it is one above the limit
+// of pixels (its description says so).
 QImage CargarImagen(const std::string& ruta) {
-  QImageReader reader(QString::fromStdString(ruta));
-  reader.setAutoTransform(false);
-  QImage imagen = reader.read();
-  if (imagen.isNull()) throw basic::RuntimeError(kErrImagenNoValida, "Imagen no válida: " + ruta);
-  return imagen;
+  ImagenLeida leida = LeerImagenReducida(ruta, kCajaVista);
+  if (leida.excedida) {
+    throw basic::RuntimeError(kErrImagenExcedida, MensajeImagenExcedida(ruta, leida.tamano));
+  }
+  if (leida.imagen.isNull()) {
+    throw basic::RuntimeError(kErrImagenNoValida, "Imagen no válida: " + ruta);
+  }
+  return std::move(leida.imagen);
 }
 
 void PonerTexto(QLineEdit* campo, const std::string& texto) {

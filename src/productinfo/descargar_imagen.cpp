@@ -1,5 +1,7 @@
 #include "productinfo/descargar_imagen.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 #include "platform/ui/picture_box.h"
 #include "platform/ui/prompts.h"
 #include "productinfo/productinfo_client.h"
+#include "productinfo/rt_img_thumbs.h"
 
 namespace productinfo {
 
@@ -49,14 +52,24 @@ void DescargarImagen(FormularioArticulo& formulario) {
   ventana->unsetCursor();
 
   // Only a complete answer with status 200 whose body is a picture counts;
-  // the picture is decoded in memory, no file is left behind.
-  QImage imagen;
-  if (respuesta.Completa() && respuesta.status == 200 &&
-      imagen.loadFromData(reinterpret_cast<const uchar*>(respuesta.cuerpo.data()),
-                          static_cast<int>(respuesta.cuerpo.size()))) {
-    mensaje->setText("Imagen descargada con exito...");
-    picLogo->SetPicture(imagen);
-    return;
+  // the picture is decoded in memory, reduced to what the form shows, and no
+  // file is left behind.
+  if (respuesta.Completa() && respuesta.status == 200) {
+    QByteArray cuerpo = QByteArray::fromRawData(respuesta.cuerpo.data(),
+                                                static_cast<qsizetype>(respuesta.cuerpo.size()));
+    QBuffer buffer(&cuerpo);
+    buffer.open(QIODevice::ReadOnly);
+    ImagenLeida leida = LeerImagenReducida(buffer, kCajaVista);
+    if (leida.excedida) {
+      mensaje->setText(
+          QString::fromStdString(MensajeImagenExcedida("para el Codigo " + codigo, leida.tamano)));
+      return;
+    }
+    if (!leida.imagen.isNull()) {
+      mensaje->setText("Imagen descargada con exito...");
+      picLogo->SetPicture(leida.imagen);
+      return;
+    }
   }
   mensaje->setText(QString::fromStdString("No se encontro la imagen para el Codigo " + codigo));
 }

@@ -27,9 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A picture larger than this is not decoded (a decompression bomb reads as
-// an unreadable picture); 50 million pixels is a 200 MB bitmap.
-constexpr qint64 kPixelesMaximos = 50'000'000;
 // A source file larger than this is not copied.
 constexpr std::uintmax_t kBytesMaximosCopia = 256u * 1024 * 1024;
 
@@ -68,31 +65,67 @@ bool MismoArchivo(const std::string& a, const std::string& b) {
   return fs::equivalent(a, b, ec) && !ec;
 }
 
-// The picture decoded once, without transparency (laid on white); a null
-// image when it cannot be read or is too large.
-QImage LeerImagen(const std::string& ruta) {
-  QImageReader reader(QString::fromStdString(ruta));
+bool Excede(QSize tamano) {
+  return tamano.isValid() && qint64(tamano.width()) * tamano.height() > kPixelesMaximos;
+}
+
+// A fitted side as a whole number of pixels: halves to the even neighbour,
+// never below 1.
+int Pixeles(float lado) { return std::max(1, static_cast<int>(std::nearbyint(lado))); }
+
+// `tamano` fitted into `caja` in whole pixels.
+QSize Ajustado(QSize tamano, QSize caja) {
+  const Medidas medidas =
+      AjustarProporcion(static_cast<float>(tamano.width()), static_cast<float>(tamano.height()),
+                        static_cast<float>(caja.width()), static_cast<float>(caja.height()));
+  return {Pixeles(medidas.ancho), Pixeles(medidas.alto)};
+}
+
+// The picture as the reader gives it, reduced to `caja` while it is decoded
+// (the decoder then never holds the whole picture).
+ImagenLeida Leer(QImageReader& reader, QSize caja) {
   reader.setAutoTransform(false);
-  const QSize tamano = reader.size();
-  if (tamano.isValid() && qint64(tamano.width()) * tamano.height() > kPixelesMaximos) return {};
-  QImage imagen = reader.read();
-  if (imagen.isNull() || qint64(imagen.width()) * imagen.height() > kPixelesMaximos) return {};
+  ImagenLeida leida;
+  leida.tamano = reader.size();
+  if (Excede(leida.tamano)) {
+    leida.excedida = true;
+    return leida;
+  }
+  if (leida.tamano.isValid() && caja.isValid()) {
+    const QSize reducido = Ajustado(leida.tamano, caja);
+    if (reducido != leida.tamano) reader.setScaledSize(reducido);
+  }
+  leida.imagen = reader.read();
+  if (!leida.tamano.isValid() && !leida.imagen.isNull()) {
+    // A format that does not tell its size first: decoded whole, under the
+    // toolkit's own limit of memory.
+    leida.tamano = leida.imagen.size();
+    leida.excedida = Excede(leida.tamano);
+    if (leida.excedida) leida.imagen = QImage();
+  }
+  return leida;
+}
+
+// The thumbnails' source: the picture decoded once at the size of the
+// largest thumbnail, without transparency (laid on white). A null image when
+// it cannot be read or is too large.
+ImagenLeida LeerParaMiniaturas(const std::string& ruta) {
+  const Caja mayor = kCajasMiniaturas[kMiniaturas - 1];
+  ImagenLeida leida = LeerImagenReducida(ruta, QSize(mayor.ancho, mayor.alto));
+  QImage& imagen = leida.imagen;
+  if (imagen.isNull()) return leida;
   if (imagen.hasAlphaChannel()) {
     QImage sobre_blanco(imagen.size(), QImage::Format_RGB32);
     sobre_blanco.fill(Qt::white);
     QPainter pintor(&sobre_blanco);
     pintor.drawImage(0, 0, imagen);
     pintor.end();
-    return sobre_blanco;
-  }
-  if (imagen.format() != QImage::Format_RGB32)
+    imagen = std::move(sobre_blanco);
+  } else if (imagen.format() != QImage::Format_RGB32) {
     imagen = imagen.convertToFormat(QImage::Format_RGB32);
-  return imagen;
+  }
+  return leida;
 }
-
-// A fitted side as a whole number of pixels: halves to the even neighbour,
-// never below 1.
-int Pixeles(float lado) { return std::max(1, static_cast<int>(std::nearbyint(lado))); }
 
 // The thumbnail as a 24-bit bitmap file; empty when it cannot be encoded.
 QByteArray Bitmap(const QImage& imagen) {
@@ -253,6 +286,12 @@ bool GenerarMiniaturas(std::string& carpeta, const std::string& origen, const st
     return false;
   };
   if (!EsNombreImagenValido(nombre_limpio)) return no_se_pudo();
+  // A picture above the limit is refused before anything is stored.
+  if (const QSize tamano = QImageReader(QString::fromStdString(origen)).size(); Excede(tamano)) {
+    ui::GetPrompts().MsgBox(MensajeImagenExcedida(origen, tamano) + "\r\nNo se guardó.",
+                            ui::kOkOnly + ui::kExclamation);
+    return false;
+  }
 
   const std::string carpeta_resuelta = CarpetaImagenesResuelta(carpeta);
   const std::string guardada =
@@ -275,7 +314,8 @@ bool GenerarMiniaturas(std::string& carpeta, const std::string& origen, const st
     }
   }
 
-  const QImage imagen = LeerImagen(guardada);
+  const ImagenLeida leida = LeerParaMiniaturas(guardada);
+  const QImage& imagen = leida.imagen;
   if (imagen.isNull()) return true;
   // The largest thumbnail is scaled from the picture, the others from it when
   // it is at least their size: the smooth scaling reads every pixel of its
@@ -284,15 +324,15 @@ bool GenerarMiniaturas(std::string& carpeta, const std::string& origen, const st
   QImage mayor;
   for (int k = kMiniaturas - 1; k >= 0; --k) {
     const Caja caja = kCajasMiniaturas[k];
-    const Medidas medidas =
-        AjustarProporcion(static_cast<float>(imagen.width()), static_cast<float>(imagen.height()),
-                          static_cast<float>(caja.ancho), static_cast<float>(caja.alto));
-    const QSize tamano(Pixeles(medidas.ancho), Pixeles(medidas.alto));
+    // The sizes follow the picture's own size, not the decoded copy's.
+    const QSize tamano = Ajustado(leida.tamano, QSize(caja.ancho, caja.alto));
     const QImage& fuente =
         !mayor.isNull() && mayor.width() >= tamano.width() && mayor.height() >= tamano.height()
             ? mayor
             : imagen;
-    QImage miniatura = fuente.scaled(tamano, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage miniatura = fuente.size() == tamano
+                           ? fuente
+                           : fuente.scaled(tamano, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QByteArray bytes = Bitmap(miniatura);
     if (mayor.isNull()) mayor = std::move(miniatura);
     if (bytes.isEmpty()) continue;
@@ -301,6 +341,21 @@ bool GenerarMiniaturas(std::string& carpeta, const std::string& origen, const st
   }
   miniaturas.Guardar();
   return true;
+}
+
+ImagenLeida LeerImagenReducida(const std::string& ruta, QSize caja) {
+  QImageReader reader(QString::fromStdString(ruta));
+  return Leer(reader, caja);
+}
+
+ImagenLeida LeerImagenReducida(QIODevice& origen, QSize caja) {
+  QImageReader reader(&origen);
+  return Leer(reader, caja);
+}
+
+std::string MensajeImagenExcedida(const std::string& que, QSize tamano) {
+  return "La imagen " + que + " tiene " + std::to_string(tamano.width()) + " x " +
+         std::to_string(tamano.height()) + " píxeles y supera el máximo de 50 millones de píxeles.";
 }
 
 void BorrarImagenesArticulo(const std::string& carpeta, const std::string& codigo, int16_t numero) {

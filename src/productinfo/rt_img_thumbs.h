@@ -20,10 +20,36 @@
 //
 // Every file is written through the one file writer (a temporary file beside
 // the target, then a rename), so a failure leaves the old file whole.
+#include <QImage>
+#include <QSize>
 #include <cstdint>
 #include <string>
 
+class QIODevice;
+
 namespace productinfo {
+
+// The most pixels a picture may have: 50 million (a 200 MB bitmap).
+inline constexpr qint64 kPixelesMaximos = 50'000'000;
+
+// A picture read within bounded memory: decoded no larger than what fits the
+// box (proportions kept, never enlarged), so a photo of tens of millions of
+// pixels costs what its reduced copy costs. `tamano` is the picture's own
+// size (invalid when it cannot be told). A picture above kPixelesMaximos is
+// not decoded: `excedida`, and MensajeImagenExcedida says why.
+struct ImagenLeida {
+  QImage imagen;
+  QSize tamano;
+  bool excedida = false;
+};
+ImagenLeida LeerImagenReducida(const std::string& ruta, QSize caja);
+ImagenLeida LeerImagenReducida(QIODevice& origen, QSize caja);
+// The box a picture shown on a form is decoded into: more than any picture
+// box shows, a small part of a large photo.
+inline constexpr QSize kCajaVista{2048, 2048};
+// "La imagen <que> tiene <ancho> x <alto> píxeles y supera el máximo de 50
+// millones de píxeles."
+std::string MensajeImagenExcedida(const std::string& que, QSize tamano);
 
 // The number of thumbnail sizes and the box of size k (0 to 4).
 inline constexpr int kMiniaturas = 5;
@@ -81,8 +107,10 @@ bool EsNombreImagenValido(const std::string& nombre);
 // Nothing is copied when the source already is the stored picture (the same
 // path, or the same file under another spelling). A source that cannot be
 // copied, or a name that is no file name, shows "No se pudo cargar la imagen
-// <origen>\r\nen <destino>" and gives False. A picture that cannot be read
-// (or is too large to decode) is stored without thumbnails: True.
+// <origen>\r\nen <destino>" and gives False; so does a picture above the
+// limit of pixels, with MensajeImagenExcedida, and nothing is stored. A
+// picture that cannot be read is stored without thumbnails: True. The
+// picture is decoded once, at the size of the largest thumbnail.
 bool GenerarMiniaturas(std::string& carpeta, const std::string& origen, const std::string& nombre,
                        int16_t numero, std::string& destino, bool jpg = false);
 
