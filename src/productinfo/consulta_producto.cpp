@@ -12,6 +12,8 @@
 #include <QPalette>
 #include <QTreeWidget>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -27,6 +29,7 @@
 #include "platform/basic/steps.h"
 #include "platform/basic/text.h"
 #include "platform/ui/control_array.h"
+#include "platform/ui/espera.h"
 #include "platform/ui/picture_box.h"
 #include "platform/ui/prompts.h"
 #include "platform/vexo2/funciones.h"
@@ -265,9 +268,8 @@ struct IconoTienda {
   }
 };
 
-// The icons not cached of `iconos`, each asked for once, a few at a time (the
-// requests mostly wait on the service; more at once only add threads).
-constexpr std::size_t kPedidosALaVez = 4;
+// The icons not cached of `iconos`, each asked for once, kPedidosIconosALaVez
+// at a time.
 
 std::vector<IconoTienda*> Faltan(std::vector<IconoTienda>& iconos) {
   std::vector<IconoTienda*> faltan;
@@ -280,7 +282,7 @@ std::vector<IconoTienda*> Faltan(std::vector<IconoTienda>& iconos) {
 void TraerIconos(ProductInfoClient& cliente, std::vector<IconoTienda>& iconos) {
   const std::vector<IconoTienda*> faltan = Faltan(iconos);
   basic::EnParalelo(
-      faltan.size(), [&](std::size_t i) { faltan[i]->Traer(cliente); }, kPedidosALaVez);
+      faltan.size(), [&](std::size_t i) { faltan[i]->Traer(cliente); }, kPedidosIconosALaVez);
 }
 
 }  // namespace
@@ -315,6 +317,23 @@ std::string ObtenerDescMaestra2025(FormularioArticulo& formulario, std::string& 
   std::vector<IconoTienda> iconos;   // their icons, in the order of the offers
   std::vector<IconoTienda*> faltan;  // those not cached
   std::optional<basic::EnSegundoPlano> pedidosIconos;  // their requests under way
+  std::atomic<std::size_t> iconosTerminados{0};        // requests that have ended
+  // One deadline for the whole look-up, the time-out of one request: what
+  // has not come by then is left out.
+  const auto plazo = std::chrono::steady_clock::now() + cliente.TiempoMaximo;
+  cliente.Reanudar();
+  cliente.FijarPlazo(plazo);
+  // However the look-up ends, no request of it outlives it.
+  struct AlTerminar {
+    ProductInfoClient& cliente;
+    std::optional<basic::EnSegundoPlano>& pedidos;
+    ~AlTerminar() {
+      cliente.Cancelar();
+      pedidos.reset();
+      cliente.FijarPlazo(std::nullopt);
+      cliente.Reanudar();
+    }
+  } alTerminar{cliente, pedidosIconos};
   size_t fila = 0;
   basic::Currency mejorPrecio;
   int mejorFila = -1;
@@ -375,7 +394,17 @@ std::string ObtenerDescMaestra2025(FormularioArticulo& formulario, std::string& 
             }
             faltan = Faltan(iconos);
             pedidosIconos.emplace(
-                faltan.size(), [&](std::size_t i) { faltan[i]->Traer(cliente); }, kPedidosALaVez);
+                faltan.size(),
+                [&](std::size_t i) {
+                  try {
+                    faltan[i]->Traer(cliente);
+                  } catch (...) {
+                    ++iconosTerminados;
+                    throw;
+                  }
+                  ++iconosTerminados;
+                },
+                kPedidosIconosALaVez);
           },
           // The form filled from the reply.
           [&] {
@@ -445,8 +474,18 @@ std::string ObtenerDescMaestra2025(FormularioArticulo& formulario, std::string& 
           },
           [&] {
             if (!sigue()) return;
-            if (pedidosIconos) pedidosIconos->Esperar();
-            TraerIconos(cliente, iconos);  // those not asked for yet
+            if (pedidosIconos) {
+              // The form repaints while the icons come; Esc or the deadline
+              // ends the requests still under way, and the rows show without
+              // their icons.
+              const std::size_t pedidas = faltan.size();
+              if (ui::EsperarConEscape([&] { return iconosTerminados == pedidas; }, plazo) !=
+                  ui::FinEspera::Listo) {
+                cliente.Cancelar();
+              }
+              pedidosIconos->Esperar();
+            }
+            TraerIconos(cliente, iconos);  // those not asked for yet, within the deadline
             ImageList& imagenes = formulario.ImageList1();
             for (const IconoTienda& i : iconos) {
               if (i.disponible) imagenes.Add(i.key, i.imagen);

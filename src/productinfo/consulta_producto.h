@@ -8,6 +8,7 @@
 // is made one safe file-name component first (NombreArchivoSeguro), and a file
 // counts as cached only when it is a regular file of this user (EsArchivoCacheado).
 #include <QColor>
+#include <cstddef>
 #include <string>
 
 #include "productinfo/formulario_articulo.h"
@@ -18,10 +19,18 @@ class QTreeWidgetItem;
 
 namespace productinfo {
 
+// The shops' icons a look-up asks for at once (the requests mostly wait on
+// the service; more at once only add threads).
+inline constexpr std::size_t kPedidosIconosALaVez = 4;
+
 // The look-up. With `llenarlist` False the form is reset (Inicializa) and
 // filled from the reply; with True only the picture and the offers list are
 // refreshed. Returns the description put into the form; "" when the look-up
 // failed or with `llenarlist` True. `pError` and `Mensaje` are not used.
+// The whole look-up has one deadline, the time-out of one request
+// (ProductInfoClient::TiempoMaximo): the shops' icons not come by then, or
+// when the operator presses Esc while the form waits for them (it repaints
+// meanwhile), are left out of the rows.
 std::string ObtenerDescMaestra2025(FormularioArticulo& formulario, std::string& Codigo,
                                    bool& pError, std::string& Mensaje, bool llenarlist);
 

@@ -141,12 +141,25 @@ std::string ProductInfoClient::Limpio(std::string text) const {
   return text;
 }
 
+http::Limites ProductInfoClient::Limites(std::size_t cap) const {
+  using std::chrono::milliseconds;
+  http::Limites limites{.max_cuerpo = cap, .cancelada = &cancelada_};
+  limites.total = TiempoMaximo;
+  if (fin_) {
+    const auto resta =
+        std::chrono::duration_cast<milliseconds>(*fin_ - std::chrono::steady_clock::now());
+    // At least a millisecond: a time-out of 0 would mean none at all.
+    limites.total = std::clamp(resta, milliseconds(1), TiempoMaximo);
+  }
+  limites.conexion = std::min(limites.conexion, limites.total);
+  return limites;
+}
+
 bool ProductInfoClient::GetProductInfo(std::string EAN) {
   ErrMessage.clear();
   try {
-    const http::Respuesta r =
-        http::GetCliente().Get(URL_SERVICE + "/ProductInfo/" + Segmento(EAN) + Query(),
-                               http::Limites{.max_cuerpo = http::kMaxDatos});
+    const http::Respuesta r = http::GetCliente().Get(
+        URL_SERVICE + "/ProductInfo/" + Segmento(EAN) + Query(), Limites(http::kMaxDatos));
     if (!r.Completa()) {
       ErrMessage = Limpio(r.descripcion);
       return false;
@@ -215,7 +228,7 @@ bool ProductInfoClient::Traer(const std::string& address, std::size_t cap, std::
                               QImage& imagen, std::string& ErrMessage) {
   ErrMessage.clear();
   try {
-    http::Respuesta r = http::GetCliente().Get(address, http::Limites{.max_cuerpo = cap});
+    http::Respuesta r = http::GetCliente().Get(address, Limites(cap));
     if (!r.Completa()) {
       ErrMessage = Limpio(r.descripcion);
       return false;

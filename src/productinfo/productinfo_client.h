@@ -5,6 +5,8 @@
 // downloads of the product's picture and of a shop's icon. Every request is
 // blocking and bounded (platform/http); no member raises: each failure gives
 // False and its text, which never shows the service's key.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "platform/basic/currency.h"
 #include "platform/basic/date.h"
+#include "platform/http/cliente.h"
 
 class QImage;
 
@@ -71,6 +74,15 @@ class ProductInfoClient {
 
   const std::vector<PrecioComercio>& Ofertas() const { return ofertas_; }
 
+  // The time-out of one request. A look-up as a whole gets no more: while a
+  // deadline is set (FijarPlazo), every request ends by it at the latest.
+  std::chrono::milliseconds TiempoMaximo = http::Limites{}.total;
+  void FijarPlazo(std::optional<std::chrono::steady_clock::time_point> fin) { fin_ = fin; }
+  // Ends the requests under way at once and refuses new ones, from any
+  // thread, until Reanudar.
+  void Cancelar() { cancelada_ = true; }
+  void Reanudar() { cancelada_ = false; }
+
   // Percent-encodes the UTF-8 bytes of everything but A-Z, a-z, 0-9, "-",
   // ".", "_", "~"; the blank becomes "%20", or "+" with the flag (and "+"
   // "%2B"). Over 2048 characters raises &H8004D700 "URL parameter too long".
@@ -97,7 +109,13 @@ class ProductInfoClient {
   // The text of the exception being handled (called in a catch), as Limpio gives it.
   std::string TextoDelError() const;
 
+  // The limits of a request whose body may reach `cap` bytes: TiempoMaximo,
+  // or what is left until the deadline, and the cancel flag.
+  http::Limites Limites(std::size_t cap) const;
+
   std::vector<PrecioComercio> ofertas_;
+  std::optional<std::chrono::steady_clock::time_point> fin_;
+  std::atomic<bool> cancelada_{false};
 };
 
 }  // namespace productinfo

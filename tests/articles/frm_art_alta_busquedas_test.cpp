@@ -7,12 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFont>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
 #include <cstdlib>
@@ -486,6 +490,71 @@ TEST_F(LookupTest, EachRowShowsItsOwnShopsIcon) {
   EXPECT_EQ(f_.ImageList1().Count(), kTiendas - 1);
 }
 
+// Eight shops whose icons take far longer than a look-up may: the look-up
+// has one deadline, the time-out of one request, after which the rows show
+// without the icons that have not come.
+TEST_F(LookupTest, IconsThatDripEndWithTheLookUpsOneDeadline) {
+  std::string ofertas;
+  for (int i = 0; i < 8; ++i) {
+    if (!ofertas.empty()) ofertas += ",";
+    ofertas += Oferta("Lenta " + std::to_string(i), "2026-06-15", "10", true, 1, "http://x/");
+  }
+  FixtureReply goteo = FixtureReply::Bytes(testsupport::IconBytes(16, 0x00AA00), "image/x-icon");
+  goteo.delay = std::chrono::seconds(10);
+  server_.Route("/api/v1/CommerceFavIcon/*", goteo);
+  Producto200(Producto(ofertas));
+  f_.ChkBaseMaestra->setChecked(false);
+  f_.Cliente().TiempoMaximo = std::chrono::milliseconds(1500);
+  EXPECT_EQ(Buscar("1"), "QUESO CREMOSO");
+  ASSERT_EQ(f_.ListView1->topLevelItemCount(), 8);
+  for (int fila = 0; fila < 8; ++fila) {
+    EXPECT_TRUE(f_.ListView1->topLevelItem(fila)->icon(0).isNull()) << fila;
+  }
+  EXPECT_EQ(f_.ImageList1().Count(), 0);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_FALSE(fs::exists(temp_ / ("Lenta " + std::to_string(i) + "fav-icon.ico"))) << i;
+  }
+}
+
+// While the icons are awaited the form repaints, what the operator types
+// does not reach it, and Esc ends the wait: the rows show without the icons,
+// and the form stays open.
+TEST_F(LookupTest, WhileTheIconsAreAwaitedTheFormRepaintsAndEscEndsTheWait) {
+  FixtureReply goteo = FixtureReply::Bytes(testsupport::IconBytes(16, 0x00AA00), "image/x-icon");
+  goteo.delay = std::chrono::seconds(10);
+  server_.Route("/api/v1/CommerceFavIcon/*", goteo);
+  Producto200(Producto(kTresOfertas));
+  f_.ChkBaseMaestra->setChecked(false);
+  f_.show();
+  struct Pinturas : QObject {
+    int cuantas = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++cuantas;
+      return false;
+    }
+  } pinturas;
+  bool esperaba = false;
+  QTimer::singleShot(0, [&] {
+    esperaba = true;
+    f_.LblProceso->installEventFilter(&pinturas);
+    f_.LblProceso->update();
+    QCoreApplication::postEvent(f_.txtfields[1],
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+    QCoreApplication::postEvent(&f_,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  });
+  EXPECT_EQ(Buscar("7790001"), "QUESO CREMOSO");
+  EXPECT_TRUE(esperaba);
+  EXPECT_GT(pinturas.cuantas, 0);
+  EXPECT_EQ(Campo("Descripcion"), "QUESO CREMOSO");
+  ASSERT_EQ(f_.ListView1->topLevelItemCount(), 3);
+  EXPECT_TRUE(f_.ListView1->topLevelItem(0)->icon(0).isNull());
+  EXPECT_EQ(f_.ImageList1().Count(), 0);
+  EXPECT_TRUE(f_.isVisible());
+  f_.LblProceso->removeEventFilter(&pinturas);
+  f_.hide();
+}
+
 TEST_F(LookupTest, ErrorsOfTheLookUpAreAnsweredRetryIgnoreAbort) {
   Producto200(Producto(kTresOfertas));
   // A form without its offers list: every step that needs it fails (424).
@@ -726,6 +795,20 @@ TEST_F(LookupTest, DownloadingThePictureOfACode) {
                 FixtureReply::Bytes(testsupport::PictureBytes(20, 10), "image/png"));
   server_.Route("/UPC/404.png", FixtureReply::Status(404));
   server_.Route("/UPC/html.png", FixtureReply::Text("<html>no</html>", "text/html"));
+  // Photos of 36 million pixels (in colour) and of 60 million (grey).
+  const auto jpeg = [](int ancho, int alto, QImage::Format formato) {
+    QImage foto(ancho, alto, formato);
+    foto.fill(QColor(30, 90, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    foto.save(&buffer, "JPG", 60);
+    return bytes.toStdString();
+  };
+  server_.Route("/UPC/foto36.png",
+                FixtureReply::Bytes(jpeg(6000, 6000, QImage::Format_RGB888), "image/jpeg"));
+  server_.Route("/UPC/foto60.png",
+                FixtureReply::Bytes(jpeg(8000, 7500, QImage::Format_Grayscale8), "image/jpeg"));
   struct Caso {
     const char* campo;
     std::optional<std::string> entrada;  // what the input box is answered
@@ -739,6 +822,11 @@ TEST_F(LookupTest, DownloadingThePictureOfACode) {
       {"html", std::nullopt, "No se encontro la imagen para el Codigo html", "html", false},
       {"   ", "", "para descargar la imagen debe informar el codigo de barras...", "   ", false},
       {"", "779", "Imagen descargada con exito...", "779", true},
+      {"foto36", std::nullopt, "Imagen descargada con exito...", "foto36", true},
+      {"foto60", std::nullopt,
+       "La imagen para el Codigo foto60 tiene 8000 x 7500 píxeles y supera el máximo de 50 "
+       "millones de píxeles.",
+       "foto60", false},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.campo);

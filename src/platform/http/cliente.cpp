@@ -88,6 +88,13 @@ size_t Escribir(char* data, size_t size, size_t nmemb, void* user) {
   return n;
 }
 
+// Ends the transfer once the caller's flag is set (libcurl calls it often
+// while data moves, and about once a second while the line is silent).
+int Progreso(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* cancelada = static_cast<const std::atomic<bool>*>(user);
+  return cancelada->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
 void IniciarCurl() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -136,6 +143,13 @@ class ClienteCurl : public Cliente {
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Escribir);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &rx);
+    if (limites.cancelada != nullptr) {
+      if (limites.cancelada->load())
+        return Falla(Fallo::Cancelada, "Petición cancelada a " + lugar);
+      curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Progreso);
+      curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(limites.cancelada));
+      curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
     // The machine's proxy never stands between the program and itself.
     if (EsLoopback(d.host)) curl_easy_setopt(c, CURLOPT_PROXY, "");
 
@@ -177,6 +191,8 @@ class ClienteCurl : public Cliente {
       case CURLE_OPERATION_TIMEDOUT:
         return fallar(Fallo::TiempoAgotado,
                       "El servidor " + lugar + " no respondió en el tiempo permitido");
+      case CURLE_ABORTED_BY_CALLBACK:
+        return fallar(Fallo::Cancelada, "Petición cancelada a " + lugar);
       case CURLE_PARTIAL_FILE:
         return fallar(Fallo::Cortada, "La respuesta del servidor " + lugar + " llegó incompleta");
       case CURLE_UNSUPPORTED_PROTOCOL:

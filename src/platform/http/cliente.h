@@ -4,6 +4,7 @@
 // (connect and total time-outs, a size cap on the body, http and https only,
 // a bounded number of redirects, certificates verified). The production
 // client runs over libcurl; tests install their own through SetCliente.
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -16,6 +17,7 @@ enum class Fallo {
   NoConecta,           // nobody listens at the address
   HostDesconocido,     // the name does not resolve (or lies under ".invalid")
   TiempoAgotado,       // the connect or the whole request took too long
+  Cancelada,           // the caller's flag ended it before the answer came
   DemasiadoGrande,     // the body is over the cap
   Cortada,             // the body ended before its announced length
   DireccionRechazada,  // not http or https (a redirect included), or malformed
@@ -27,6 +29,9 @@ struct Limites {
   std::chrono::milliseconds total{30'000};
   std::size_t max_cuerpo = 8u << 20;
   int max_redirecciones = 5;
+  // When set, the request ends (Fallo::Cancelada) soon after it turns true;
+  // another thread may set it.
+  const std::atomic<bool>* cancelada = nullptr;
 };
 
 inline constexpr std::size_t kMaxDatos = 8u << 20;    // data replies
