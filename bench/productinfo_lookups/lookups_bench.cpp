@@ -5,7 +5,9 @@
 //  - BM_Consulta/20 with the picture and every shop icon cached, against
 //    BM_Base: the product GET, the picture GET and one decode;
 //  - BM_ConsultaSinIconos/20 with no icon cached (one request per shop),
-//    against BM_BaseConIconos: the product GET and one GET per shop's icon;
+//    against BM_BaseConIconos: the product GET and one GET per shop's icon,
+//    and against BM_BaseConIconosEnParalelo, the honest floor: those GETs
+//    as many at once as the look-up makes them;
 //  - BM_Consulta/1000 and /2000: the growth with the offers listed.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -24,6 +26,7 @@
 #include "data/db_dll.h"
 #include "demo_seed.h"
 #include "platform/adodb/connection.h"
+#include "platform/basic/parallel.h"
 #include "platform/basic/paths.h"
 #include "platform/http/cliente.h"
 #include "productinfo/consulta_producto.h"
@@ -64,8 +67,8 @@ const std::string& Foto() {
 class Entorno {
  public:
   Entorno() {
-    char plantilla[] = "/tmp/lookups-bench-XXXXXX";
-    if (!mkdtemp(plantilla)) std::abort();
+    std::string plantilla = (fs::temp_directory_path() / "lookups-bench-XXXXXX").string();
+    if (!mkdtemp(plantilla.data())) std::abort();
     carpeta_ = plantilla;
     temp_ = carpeta_ / "temp";
     fs::create_directories(temp_);
@@ -162,14 +165,20 @@ void BM_ConsultaSinIconos(benchmark::State& state) {
 }
 BENCHMARK(BM_ConsultaSinIconos)->Unit(benchmark::kMicrosecond);
 
-void BM_BaseConIconos(benchmark::State& state) {
-  const std::string info = Env().Url("/ProductInfo/20?ApiKey=clave");
+// The addresses of the shops' icons, one a shop.
+std::vector<std::string> DireccionesIconos() {
   std::vector<std::string> iconos;
   for (int i = 0; i < kTiendas; ++i) {
     iconos.push_back(Env().Url("/CommerceFavIcon/" +
                                productinfo::ProductInfoClient::URLEncode(Tienda(i), false) +
                                "?ApiKey=clave&format=ICO"));
   }
+  return iconos;
+}
+
+void BM_BaseConIconos(benchmark::State& state) {
+  const std::string info = Env().Url("/ProductInfo/20?ApiKey=clave");
+  const std::vector<std::string> iconos = DireccionesIconos();
   for (auto _ : state) {
     http::Respuesta a = http::GetCliente().Get(info);
     benchmark::DoNotOptimize(a);
@@ -180,6 +189,25 @@ void BM_BaseConIconos(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BaseConIconos)->Unit(benchmark::kMicrosecond);
+
+// The honest floor of BM_ConsultaSinIconos: the product GET, then one GET per
+// shop's icon, as many at once as the look-up asks them.
+void BM_BaseConIconosEnParalelo(benchmark::State& state) {
+  const std::string info = Env().Url("/ProductInfo/20?ApiKey=clave");
+  const std::vector<std::string> iconos = DireccionesIconos();
+  for (auto _ : state) {
+    http::Respuesta a = http::GetCliente().Get(info);
+    benchmark::DoNotOptimize(a);
+    basic::EnParalelo(
+        iconos.size(),
+        [&](std::size_t i) {
+          http::Respuesta b = http::GetCliente().Get(iconos[i]);
+          benchmark::DoNotOptimize(b);
+        },
+        productinfo::kPedidosIconosALaVez);
+  }
+}
+BENCHMARK(BM_BaseConIconosEnParalelo)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

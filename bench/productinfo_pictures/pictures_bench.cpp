@@ -1,7 +1,9 @@
 // GenerarMiniaturas on a picture already in its folder (the thumbnails alone)
 // and on a picture copied in, against the least any thumbnailer must do: one
 // QImageReader decode of the file and five QImage::scaled calls to the
-// thumbnail sizes. Pictures are JPEG files made at run time.
+// thumbnail sizes, and against the honest floor that also writes the five
+// 24-bit bitmaps as the program does (decoded at the size needed).
+// Pictures are JPEG files made at run time.
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -82,6 +84,42 @@ void LecturaYEscalado(benchmark::State& state, bool escribir) {
 void BM_LecturaYEscaladoBase(benchmark::State& state) { LecturaYEscalado(state, false); }
 void BM_LecturaEscaladoYEscrituraBase(benchmark::State& state) { LecturaYEscalado(state, true); }
 
+// What the program must do and no more: one decode at the size of the
+// largest thumbnail (the decoder reduces while it reads), that one and four
+// smaller scalings of it, each written as a 24-bit bitmap, the five kept
+// durably as one batch through the file writer.
+void BM_MiniaturasBmp24Base(benchmark::State& state) {
+  const int ancho = static_cast<int>(state.range(0));
+  const int alto = static_cast<int>(state.range(1));
+  const QString ruta = QString::fromStdString(Jpeg(ancho, alto));
+  const std::string salida = Carpeta().path().toStdString() + "/base24_";
+  const auto ajustado = [&](productinfo::Caja caja) {
+    const auto medidas = productinfo::AjustarProporcion(float(ancho), float(alto),
+                                                        float(caja.ancho), float(caja.alto));
+    return QSize(std::max(1, int(std::nearbyint(medidas.ancho))),
+                 std::max(1, int(std::nearbyint(medidas.alto))));
+  };
+  for (auto _ : state) {
+    QImageReader reader(ruta);
+    reader.setScaledSize(ajustado(productinfo::kCajasMiniaturas[productinfo::kMiniaturas - 1]));
+    const QImage mayor = reader.read();
+    basic::LoteArchivos lote(basic::ArchivoExistente::Reemplazar, "bench");
+    for (int k = productinfo::kMiniaturas - 1; k >= 0; --k) {
+      const QSize tamano = ajustado(productinfo::kCajasMiniaturas[k]);
+      const QImage miniatura = mayor.size() == tamano ? mayor
+                                                      : mayor.scaled(tamano, Qt::IgnoreAspectRatio,
+                                                                     Qt::SmoothTransformation);
+      QByteArray bytes;
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::WriteOnly);
+      miniatura.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
+      lote.Agregar(salida + std::to_string(k) + ".bmp",
+                   std::string_view(bytes.constData(), bytes.size()));
+    }
+    lote.Confirmar();
+  }
+}
+
 // The picture is already the stored one: what is timed is the thumbnails,
 // each encoded and written through the file writer.
 void BM_GenerarMiniaturas(benchmark::State& state) {
@@ -116,6 +154,7 @@ void Tamanos(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_LecturaYEscaladoBase)->Apply(Tamanos);
 BENCHMARK(BM_LecturaEscaladoYEscrituraBase)->Apply(Tamanos);
+BENCHMARK(BM_MiniaturasBmp24Base)->Apply(Tamanos);
 BENCHMARK(BM_GenerarMiniaturas)->Apply(Tamanos);
 BENCHMARK(BM_GenerarMiniaturasConCopia)->Apply(Tamanos);
 
