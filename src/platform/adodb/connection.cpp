@@ -195,6 +195,8 @@ void Connection::RollbackTrans() {
   core_->Guard([&] { core_->engine->RollbackTrans(); });
 }
 
+bool Connection::InTransaction() const { return core_->IsOpen() && core_->engine->InTransaction(); }
+
 std::shared_ptr<Recordset> Connection::OpenSchema(long schema,
                                                   const std::vector<basic::Variant>& restrictions) {
   if (!core_->IsOpen()) detail::RaiseClosed(kSource);

@@ -76,9 +76,16 @@ class Connection {
   std::shared_ptr<Recordset> Execute(const std::string& sql, long* records_affected = nullptr,
                                      long options = adOptionUnspecified);
 
+  // A refused CommitTrans is rolled back before its error is raised; a
+  // transaction the engine ended on its own (a failure inside it, a lost
+  // link) refuses every statement until RollbackTrans (which succeeds) or
+  // CommitTrans (which fails) ends it.
   void BeginTrans();
   void CommitTrans();
   void RollbackTrans();
+  // A transaction begun here has not been ended by its caller yet (see
+  // Engine::InTransaction); false when closed.
+  bool InTransaction() const;
 
   // adSchemaTables (20) or adSchemaColumns (4); restrictions in the order
   // catalog, schema, table (, column / table type); Empty means any.

@@ -15,11 +15,10 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-
-#include "platform/adodb/constants.h"
 #include <vector>
 
 #include "platform/adodb/connection_string.h"
+#include "platform/adodb/constants.h"
 #include "platform/adodb/row_store.h"
 #include "platform/basic/variant.h"
 
@@ -109,6 +108,11 @@ class Engine {
   virtual void SetLockTimeout(long /*seconds*/) {}
   virtual void CommitTrans() = 0;
   virtual void RollbackTrans() = 0;
+  // A transaction begun on this engine has not been ended by its caller yet:
+  // it is open, or the engine ended it on its own (a failure inside it, a
+  // lost link) and refuses everything until the caller ends it, or its
+  // rollback was refused and is still owed.
+  virtual bool InTransaction() { return false; }
 
   // adSchemaTables (20): columns TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME,
   // TABLE_TYPE ("TABLE", "VIEW", "SYSTEM TABLE"); restrictions catalog,

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/adodb/constants.h"
+#include "platform/adodb/transaction_keeper.h"
 #include "platform/basic/text.h"
 
 namespace adodb {
@@ -49,23 +50,29 @@ std::map<std::string, FakeServer>& Servers() {
   return *servers;
 }
 
-class FakeEngine : public Engine {
+class FakeEngine : public detail::KeptTransactionEngine {
  public:
   void Open(const OpenRequest& request) override {
     FakeServer& server = GetFakeServer(request.connection_string.Server());
     server.Open(request);
     server_ = &server;
+    transaccion_.Reset();
   }
   void Close() override {
     if (server_) server_->Close();
     server_ = nullptr;
+    transaccion_.Reset();
   }
   Outcome Execute(const std::string& sql, const std::vector<basic::Variant>&, long) override {
-    return Server().Execute(sql);
+    FakeServer& server = Server();
+    try {
+      transaccion_.BeforeStatement();
+      return server.Execute(sql);
+    } catch (const EngineError&) {
+      transaccion_.AfterFailure();
+      throw;
+    }
   }
-  void BeginTrans() override { Server().Transaction("BeginTrans"); }
-  void CommitTrans() override { Server().Transaction("CommitTrans"); }
-  void RollbackTrans() override { Server().Transaction("RollbackTrans"); }
   ResultSet Schema(long schema, const std::vector<basic::Variant>& restrictions) override {
     return Server().Schema(schema, restrictions);
   }
@@ -80,6 +87,17 @@ class FakeEngine : public Engine {
     }
     return *server_;
   }
+
+  void EnsureOpen() override { Server(); }
+  void StartTransaction() override { Server().Begin(); }
+  void CommitTransaction() override { Server().Commit(); }
+  void RollbackTransaction() override { Server().Rollback(); }
+  bool TransactionStillOpen() override { return server_ != nullptr && server_->TransactionOpen(); }
+  [[noreturn]] void FailWithoutTransaction(bool) override {
+    throw EngineError(-2147168242,
+                      Diagnostic{"25000", 0, "No hay ninguna transacción activa.", kFakeSource});
+  }
+  std::string TransactionSource() const override { return kFakeSource; }
 
   FakeServer* server_ = nullptr;
   std::string default_database_;
@@ -118,6 +136,23 @@ FakeServer& FakeServer::FailStatement(std::string contains, long number, Diagnos
                        uses);
 }
 
+FakeServer& FakeServer::FailStatementEndingTransaction(std::string contains, long number,
+                                                       Diagnostic diagnostic, int uses) {
+  FailStatement(std::move(contains), number, std::move(diagnostic), uses);
+  rules_.back().ends_transaction = true;
+  return *this;
+}
+
+void FakeServer::FailCommits(int count, Diagnostic diagnostic) {
+  failing_commits_ = count;
+  commit_failure_ = std::move(diagnostic);
+}
+
+void FakeServer::FailRollbacks(int count, Diagnostic diagnostic) {
+  failing_rollbacks_ = count;
+  rollback_failure_ = std::move(diagnostic);
+}
+
 FakeServer& FakeServer::FailStatement(std::string contains, long number,
                                       std::vector<Diagnostic> diagnostics, int uses) {
   FakeRule rule;
@@ -129,7 +164,10 @@ FakeServer& FakeServer::FailStatement(std::string contains, long number,
   return *this;
 }
 
-void FakeServer::LoseLink() { link_lost_ = true; }
+void FakeServer::LoseLink() {
+  link_lost_ = true;
+  EndTransaction(false);
+}
 
 void FakeServer::FailOpens(int count, long number, std::optional<Diagnostic> diagnostic) {
   failing_opens_ = count;
@@ -158,10 +196,20 @@ void FakeServer::Open(const OpenRequest& request) {
     throw EngineError(open_failure_number_, open_failure_.value_or(UnreachableDiagnostic()));
   }
   link_lost_ = false;
+  EndTransaction(false);  // a new session
   ++opens_;
 }
 
-void FakeServer::Close() { calls_.push_back("Close"); }
+void FakeServer::Close() {
+  calls_.push_back("Close");
+  EndTransaction(false);
+}
+
+void FakeServer::EndTransaction(bool commit) {
+  if (commit) committed_.insert(committed_.end(), pending_.begin(), pending_.end());
+  pending_.clear();
+  open_transaction_ = false;
+}
 
 void FakeServer::CheckLink() const {
   if (link_lost_) throw EngineError(basic::err::kUnspecified, FakeLinkLostDiagnostic());
@@ -173,18 +221,39 @@ Outcome FakeServer::Execute(const std::string& sql) {
   for (FakeRule& rule : rules_) {
     if (rule.uses == 0 || !ContainsNoCase(sql, rule.contains)) continue;
     if (rule.uses > 0) --rule.uses;
-    if (rule.failure_number) throw EngineError(*rule.failure_number, rule.failure);
+    if (rule.failure_number) {
+      if (rule.ends_transaction) EndTransaction(false);
+      throw EngineError(*rule.failure_number, rule.failure);
+    }
+    (open_transaction_ ? pending_ : committed_).push_back(sql);
     Outcome outcome;
     if (rule.result) outcome.results.push_back(*rule.result);
     outcome.records_affected = rule.records_affected;
     return outcome;
   }
+  (open_transaction_ ? pending_ : committed_).push_back(sql);
   return Outcome{};
 }
 
-void FakeServer::Transaction(const char* call) {
+void FakeServer::Begin() {
+  calls_.push_back("BeginTrans");
+  CheckLink();
+  open_transaction_ = true;
+}
+
+void FakeServer::Commit() { EndTransactionCall("CommitTrans", true); }
+
+void FakeServer::Rollback() { EndTransactionCall("RollbackTrans", false); }
+
+void FakeServer::EndTransactionCall(const char* call, bool commit) {
   calls_.push_back(call);
   CheckLink();
+  int& failing = commit ? failing_commits_ : failing_rollbacks_;
+  if (failing > 0) {
+    --failing;
+    throw EngineError(basic::err::kUnspecified, commit ? commit_failure_ : rollback_failure_);
+  }
+  EndTransaction(commit);
 }
 
 ResultSet FakeServer::Schema(long schema, const std::vector<basic::Variant>& restrictions) {
@@ -210,8 +279,7 @@ ResultSet FakeServer::Schema(long schema, const std::vector<basic::Variant>& res
     if (index == list.columns.size()) continue;
     RowStore kept;
     for (size_t r = 0; r < list.rows.size(); ++r) {
-      if (list.rows.IsText(r, index) &&
-          basic::EqualsNoCase(list.rows.TextAt(r, index), wanted)) {
+      if (list.rows.IsText(r, index) && basic::EqualsNoCase(list.rows.TextAt(r, index), wanted)) {
         kept.push_back(list.rows.Row(r));
       }
     }

@@ -4,7 +4,10 @@
 // statements get the results or failures scripted for them, every statement
 // and every open, close and transaction call is recorded, and the link can be
 // lost (every call fails as a dropped network link until a reconnect
-// succeeds) and reconnects can be made to fail.
+// succeeds) and reconnects can be made to fail. The server keeps its session's
+// transaction as SQL Server does: what runs inside it is committed with it or
+// undone with it, by a rollback, a lost link, or a failure that makes the
+// server abort it (a deadlock victim); commits and rollbacks can be refused.
 //
 // Nothing registers the engine by itself: tests call RegisterFakeEngine().
 #include <memory>
@@ -29,6 +32,8 @@ struct FakeRule {
   std::optional<long> failure_number;
   std::vector<Diagnostic> failure;
   int uses = -1;  // how many statements it answers; -1 = every one
+  // The failure also rolls back the session's transaction on the server.
+  bool ends_transaction = false;
 };
 
 class FakeServer {
@@ -42,9 +47,18 @@ class FakeServer {
                             int uses = -1);
   FakeServer& FailStatement(std::string contains, long number, std::vector<Diagnostic> diagnostics,
                             int uses = -1);
+  // A failing statement after which the server has rolled the session's
+  // transaction back (a deadlock victim, 1205).
+  FakeServer& FailStatementEndingTransaction(std::string contains, long number,
+                                             Diagnostic diagnostic, int uses = -1);
+  // The next `count` commits (or rollbacks) are refused with `diagnostic`;
+  // the transaction stays open on the server.
+  void FailCommits(int count, Diagnostic diagnostic);
+  void FailRollbacks(int count, Diagnostic diagnostic);
 
   // The link drops now: every call fails with SQL state 08S01, native error
-  // 11 and number -2147467259 until an open succeeds.
+  // 11 and number -2147467259 until an open succeeds; the server undoes the
+  // session's transaction.
   void LoseLink();
   bool LinkLost() const { return link_lost_; }
   // The next `count` opens fail (-1: every open until told otherwise; 0 stops
@@ -60,6 +74,12 @@ class FakeServer {
   // "Open", "Close", "BeginTrans", "CommitTrans", "RollbackTrans", "Schema".
   const std::vector<std::string>& Statements() const { return statements_; }
   const std::vector<std::string>& Calls() const { return calls_; }
+  // The statements the server holds as done, as another session would see
+  // them: those run outside a transaction, and those of committed ones.
+  const std::vector<std::string>& Committed() const { return committed_; }
+  // The session has a transaction open on the server.
+  bool TransactionOpen() const { return open_transaction_ && !link_lost_; }
+
   // Successful opens, and the request of the last attempted open.
   int Opens() const { return opens_; }
   int OpenAttempts() const { return open_attempts_; }
@@ -72,11 +92,15 @@ class FakeServer {
   void Open(const OpenRequest& request);
   void Close();
   Outcome Execute(const std::string& sql);
-  void Transaction(const char* call);
+  void Begin();
+  void Commit();
+  void Rollback();
   ResultSet Schema(long schema, const std::vector<basic::Variant>& restrictions);
 
  private:
   void CheckLink() const;
+  void EndTransaction(bool commit);
+  void EndTransactionCall(const char* call, bool commit);
 
   std::vector<FakeRule> rules_;
   std::vector<std::string> statements_;
@@ -89,6 +113,13 @@ class FakeServer {
   int opens_ = 0;
   int open_attempts_ = 0;
   OpenRequest last_open_;
+  bool open_transaction_ = false;
+  std::vector<std::string> pending_;  // run inside the open transaction
+  std::vector<std::string> committed_;
+  int failing_commits_ = 0;
+  int failing_rollbacks_ = 0;
+  Diagnostic commit_failure_;
+  Diagnostic rollback_failure_;
 };
 
 // The scripted server of that name (created on first use).

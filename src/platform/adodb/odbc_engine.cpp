@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/adodb/constants.h"
+#include "platform/adodb/transaction_keeper.h"
 #include "platform/adodb/tsql_adapter.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/text.h"
@@ -231,7 +232,7 @@ struct BoundParameter {
   SQLLEN indicator = 0;
 };
 
-class OdbcEngine final : public Engine {
+class OdbcEngine final : public detail::KeptTransactionEngine {
  public:
   ~OdbcEngine() override { Close(); }
 
@@ -266,7 +267,7 @@ class OdbcEngine final : public Engine {
                          SQL_NTS, out, sizeof out, &out_length, SQL_DRIVER_NOPROMPT);
     if (!Ok(rc)) Fail(SQL_HANDLE_DBC, dbc_, true);
     connected_ = true;
-    tran_count_ = 0;
+    transaccion_.Reset();
     lost_link_ = false;
     keys_.clear();
 
@@ -284,7 +285,7 @@ class OdbcEngine final : public Engine {
   void Close() override {
     if (dbc_) {
       if (connected_) {
-        if (tran_count_ > 0) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+        if (transaccion_.Level() > 0) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
         SQLDisconnect(dbc_);
       }
       SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
@@ -295,32 +296,38 @@ class OdbcEngine final : public Engine {
       env_ = SQL_NULL_HENV;
     }
     connected_ = false;
-    tran_count_ = 0;
+    transaccion_.Reset();
   }
 
   Outcome Execute(const std::string& sql, const std::vector<basic::Variant>& parameters,
                   long timeout_seconds) override {
     RequireOpen();
     Outcome outcome;
-    if (sqlite_driver_) {
-      RunTsql(sql, parameters, timeout_seconds, outcome);
-    } else {
-      RunOne(sql, parameters, timeout_seconds, outcome);
+    try {
+      if (sqlite_driver_) {
+        RunTsql(sql, parameters, timeout_seconds, outcome);
+      } else {
+        transaccion_.BeforeStatement();
+        RunOne(sql, parameters, timeout_seconds, outcome);
+      }
+    } catch (const EngineError&) {
+      // A failure may have ended the transaction on the server (a deadlock
+      // victim, a batch-aborting error, a lost link): asked, never assumed.
+      transaccion_.AfterFailure();
+      throw;
     }
     return outcome;
   }
 
   void BeginTrans() override {
     RequireOpen();
-    if (tran_count_ > 0)
+    if (transaccion_.Level() > 0)
       throw EngineError(-2147168237, Diagnostic{"25000", 0,
                                                 "No se pueden iniciar más transacciones en esta "
                                                 "sesión.",
                                                 source_});
-    StartTransaction();
+    transaccion_.Begin();
   }
-  void CommitTrans() override { EndTransaction(SQL_COMMIT); }
-  void RollbackTrans() override { EndTransaction(SQL_ROLLBACK); }
 
   ResultSet Schema(long schema, const std::vector<basic::Variant>& restrictions) override {
     RequireOpen();
@@ -493,6 +500,7 @@ class OdbcEngine final : public Engine {
     return c;
   }
 
+  void EnsureOpen() override { RequireOpen(); }
   void RequireOpen() const {
     if (!connected_)
       throw EngineError(
@@ -517,28 +525,77 @@ class OdbcEngine final : public Engine {
     Raise(ReadDiagnostics(type, handle, sqlite_driver_, source_), opening);
   }
 
-  void StartTransaction() {
-    if (tran_count_ == 0 &&
-        !Ok(SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT,
+  // ---- the driver's own transaction, for its keeper
+
+  void StartTransaction() override {
+    if (!Ok(SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT,
                               reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
       Fail(SQL_HANDLE_DBC, dbc_, false);
-    ++tran_count_;
+  }
+  void CommitTransaction() override { EndTransaction(SQL_COMMIT); }
+  void RollbackTransaction() override { EndTransaction(SQL_ROLLBACK); }
+
+  // Autocommit is switched back on only once the transaction has ended: by
+  // the ODBC rule, switching it on commits an open transaction, which would
+  // turn a refused rollback into a commit.
+  void EndTransaction(SQLSMALLINT completion) {
+    if (lost_link_) RaiseLostLink();
+    if (!Ok(SQLEndTran(SQL_HANDLE_DBC, dbc_, completion))) Fail(SQL_HANDLE_DBC, dbc_, false);
+    AutocommitOn();
   }
 
-  void EndTransaction(SQLSMALLINT completion) {
-    RequireOpen();
-    if (tran_count_ == 0)
-      throw EngineError(-2147168242,
-                        Diagnostic{"25000", 0, "No hay ninguna transacción activa.", source_});
-    // COMMIT of a nested BEGIN TRANSACTION only closes that level.
-    if (completion == SQL_COMMIT && --tran_count_ > 0) return;
-    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, completion);
-    std::vector<Diagnostic> diagnostics;
-    if (!Ok(rc)) diagnostics = ReadDiagnostics(SQL_HANDLE_DBC, dbc_, sqlite_driver_, source_);
-    tran_count_ = 0;
+  void AutocommitOn() {
     SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
                       0);
-    if (!Ok(rc)) Raise(std::move(diagnostics), false);
+  }
+
+  bool TransactionStillOpen() override {
+    if (!connected_ || lost_link_) return false;
+    bool open = true;
+    if (sql_server_) {
+      // The server's own count: a deadlock victim or a batch-aborting error
+      // has already rolled everything back there.
+      try {
+        Outcome count;
+        RunOne("SELECT @@TRANCOUNT", {}, 0, count);
+        open = !count.results.empty() && !count.results[0].rows.empty() &&
+               count.results[0].rows[0][0].ToLong() > 0;
+      } catch (const EngineError&) {
+        open = false;
+      }
+    } else if (sqlite_driver_) {
+      open = SqliteDriverTransactionOpen();
+    }
+    if (!open && !lost_link_) {
+      // Whatever the driver still thinks it holds goes, so that the next
+      // statement does not begin an implicit transaction of its own.
+      SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+      AutocommitOn();
+    }
+    return open;
+  }
+
+  // The SQLite driver cannot be asked: SQLite refuses a BEGIN inside a
+  // transaction, and one that it takes shows that SQLite had ended the
+  // transaction on its own (the rollback that follows ends this new one).
+  bool SqliteDriverTransactionOpen() {
+    Statement probe(dbc_);
+    if (!probe.get()) return true;
+    const SQLRETURN rc =
+        SQLExecDirect(probe.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>("BEGIN")), SQL_NTS);
+    return !Ok(rc);
+  }
+
+  [[noreturn]] void FailWithoutTransaction(bool /*commit*/) override {
+    throw EngineError(-2147168242,
+                      Diagnostic{"25000", 0, "No hay ninguna transacción activa.", source_});
+  }
+  std::string TransactionSource() const override { return source_; }
+
+  [[noreturn]] void RaiseLostLink() {
+    throw EngineError(basic::err::kUnspecified,
+                      Diagnostic{"08S01", kLinkFailureNative,
+                                 "Se perdió la comunicación con el servidor.", source_});
   }
 
   // The SQLite driver stands in for SQL Server in our tests: the statements
@@ -564,22 +621,28 @@ class OdbcEngine final : public Engine {
       const SqlUnit& unit = units[i];
       switch (unit.kind) {
         case SqlUnit::Kind::kStatement:
+          transaccion_.BeforeStatement();
           RunOne(unit.sql, parameters, timeout_seconds, outcome);
           break;
         case SqlUnit::Kind::kBegin:
-          StartTransaction();
+          transaccion_.Begin();
           break;
         case SqlUnit::Kind::kCommit:
         case SqlUnit::Kind::kRollback:
-          if (tran_count_ == 0)
+          if (!transaccion_.InTransaction())
             throw EngineError(basic::err::kCommandError,
                               Diagnostic{"25000", 3903,
                                          "La solicitud COMMIT o ROLLBACK TRANSACTION no tiene "
                                          "un BEGIN TRANSACTION correspondiente.",
                                          source_});
-          EndTransaction(unit.kind == SqlUnit::Kind::kCommit ? SQL_COMMIT : SQL_ROLLBACK);
+          if (unit.kind == SqlUnit::Kind::kCommit) {
+            transaccion_.Commit();
+          } else {
+            transaccion_.Rollback();
+          }
           break;
         case SqlUnit::Kind::kIf: {
+          transaccion_.BeforeStatement();
           Outcome test;
           RunOne(unit.sql, {}, timeout_seconds, test);
           const bool holds = !test.results.empty() && !test.results[0].rows.empty() &&
@@ -668,10 +731,7 @@ class OdbcEngine final : public Engine {
 
   void RunOne(const std::string& sql, const std::vector<basic::Variant>& parameters,
               long timeout_seconds, Outcome& outcome) {
-    if (lost_link_)
-      throw EngineError(basic::err::kUnspecified,
-                        Diagnostic{"08S01", kLinkFailureNative,
-                                   "Se perdió la comunicación con el servidor.", source_});
+    if (lost_link_) RaiseLostLink();
     Statement stmt(dbc_);
     if (!stmt.get()) Fail(SQL_HANDLE_DBC, dbc_, false);
     if (timeout_seconds > 0)
@@ -934,7 +994,6 @@ class OdbcEngine final : public Engine {
   SQLHENV env_ = SQL_NULL_HENV;
   SQLHDBC dbc_ = SQL_NULL_HDBC;
   bool connected_ = false;
-  int tran_count_ = 0;  // open transaction levels
   bool lost_link_ = false;
   bool sqlite_driver_ = false;
   bool sql_server_ = false;

@@ -11,6 +11,7 @@
 
 #include "platform/adodb/connection.h"
 #include "platform/adodb/constants.h"
+#include "platform/adodb/transaction_keeper.h"
 #include "platform/adodb/tsql_adapter.h"
 #include "platform/basic/paths.h"
 #include "platform/basic/runtime_error.h"
@@ -445,7 +446,7 @@ int EsperaBloqueo(long command_seconds, long lock_seconds) {
   return static_cast<int>(segundos * 1000);
 }
 
-class SqliteEngine : public Engine {
+class SqliteEngine : public detail::KeptTransactionEngine {
  public:
   ~SqliteEngine() override { Close(); }
 
@@ -476,7 +477,7 @@ class SqliteEngine : public Engine {
       sqlite3_close_v2(db_);
       db_ = nullptr;
     }
-    trancount_ = 0;
+    transaccion_.Reset();
     translations_.clear();
     columns_.clear();
     attached_.clear();
@@ -496,35 +497,45 @@ class SqliteEngine : public Engine {
     Deadline deadline(db_, timeout_seconds, lock_timeout_);
     Outcome outcome;
     const auto& units = translation.units;
-    for (size_t i = 0; i < units.size(); ++i) {
-      const SqlUnit& unit = units[i];
-      switch (unit.kind) {
-        case SqlUnit::Kind::kBegin:
-          BeginTrans();
-          break;
-        case SqlUnit::Kind::kCommit:
-          CommitTrans();
-          break;
-        case SqlUnit::Kind::kRollback:
-          RollbackTrans();
-          break;
-        case SqlUnit::Kind::kBlockBegin:
-        case SqlUnit::Kind::kBlockEnd:
-          break;
-        case SqlUnit::Kind::kIf: {
-          Outcome condition;
-          RunStatement(unit.sql, {}, condition);
-          const bool holds = !condition.results.empty() && !condition.results[0].rows.empty() &&
-                             condition.results[0].rows[0][0] == basic::Variant(int32_t{1});
-          if (!holds) i = SkipGuardedUnit(units, i + 1);
-          break;
+    try {
+      for (size_t i = 0; i < units.size(); ++i) {
+        const SqlUnit& unit = units[i];
+        switch (unit.kind) {
+          case SqlUnit::Kind::kBegin:
+            transaccion_.Begin();
+            break;
+          case SqlUnit::Kind::kCommit:
+            CommitTrans();
+            break;
+          case SqlUnit::Kind::kRollback:
+            RollbackTrans();
+            break;
+          case SqlUnit::Kind::kBlockBegin:
+          case SqlUnit::Kind::kBlockEnd:
+            break;
+          case SqlUnit::Kind::kIf: {
+            transaccion_.BeforeStatement();
+            Outcome condition;
+            RunStatement(unit.sql, {}, condition);
+            const bool holds = !condition.results.empty() && !condition.results[0].rows.empty() &&
+                               condition.results[0].rows[0][0] == basic::Variant(int32_t{1});
+            if (!holds) i = SkipGuardedUnit(units, i + 1);
+            break;
+          }
+          case SqlUnit::Kind::kStatement:
+            transaccion_.BeforeStatement();
+            RunStatement(unit.sql, parameters, outcome);
+            break;
         }
-        case SqlUnit::Kind::kStatement:
-          RunStatement(unit.sql, parameters, outcome);
-          break;
       }
+    } catch (const EngineError&) {
+      // SQLite ends the transaction itself after some failures (a full disk,
+      // an I/O error, the command time-out): the transaction then failed as
+      // a whole.
+      transaccion_.AfterFailure();
+      throw;
     }
-    SyncTransaction();
+    transaccion_.AfterSuccess();
     return outcome;
   }
 
@@ -536,43 +547,21 @@ class SqliteEngine : public Engine {
   void BeginTransExclusive() override {
     RequireOpen();
     // Readers are waited for now, not at the commit: once this has begun,
-    // the commit needs no lock it does not hold.
-    if (trancount_ == 0)
-      Check(db_, sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr));
-    ++trancount_;
-  }
-
-  void BeginTrans() override {
-    RequireOpen();
-    // The write lock is taken at once: two workstations that read a maximum
-    // and write the next number inside a transaction run one after the other
-    // (the second waits within the busy time-out) instead of both reading the
-    // same maximum. Readers outside transactions are not held up.
-    if (trancount_ == 0)
-      Check(db_, sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
-    ++trancount_;
-  }
-
-  void CommitTrans() override {
-    RequireOpen();
-    SyncTransaction();
-    if (trancount_ == 0) {
-      Fail(basic::err::kCommandError, "25000", 3902,
-           "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+    // the commit needs no lock it does not hold. Such a transaction is its
+    // own: it never joins one that is open already.
+    transaccion_.BeforeStatement();
+    if (transaccion_.Level() > 0) {
+      Fail(basic::err::kCommandError, "25000", 0,
+           "No se puede iniciar una transacción exclusiva dentro de otra transacción.");
     }
-    if (trancount_ == 1) Check(db_, sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr));
-    --trancount_;
-  }
-
-  void RollbackTrans() override {
-    RequireOpen();
-    SyncTransaction();
-    if (trancount_ == 0) {
-      Fail(basic::err::kCommandError, "25000", 3903,
-           "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+    exclusiva_ = true;
+    try {
+      transaccion_.Begin();
+    } catch (...) {
+      exclusiva_ = false;
+      throw;
     }
-    trancount_ = 0;
-    Check(db_, sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr));
+    exclusiva_ = false;
   }
 
   ResultSet Schema(long schema, const std::vector<basic::Variant>& restrictions) override {
@@ -649,7 +638,7 @@ class SqliteEngine : public Engine {
     const std::string wanted = basic::Trim(name);
     if (basic::EqualsNoCase(wanted, name_)) return;
     const std::string path = ExistingDatabase(wanted, basic::err::kUnspecified, "08004");
-    if (trancount_ > 0) {
+    if (transaccion_.InTransaction()) {
       Fail(basic::err::kCommandError, "25000", 226,
            "The default database cannot change inside a transaction.");
     }
@@ -728,6 +717,7 @@ class SqliteEngine : public Engine {
   void RequireOpen() const {
     if (!db_) Fail(basic::err::kNoConnection, "08003", 0, "The connection is not open.");
   }
+  void EnsureOpen() override { RequireOpen(); }
 
   void OpenFile(const std::string& path, long command_timeout) {
     sqlite3* db = nullptr;
@@ -774,9 +764,32 @@ class SqliteEngine : public Engine {
     db_ = db;
   }
 
-  void SyncTransaction() {
-    if (db_ && sqlite3_get_autocommit(db_)) trancount_ = 0;
+  // ---- the engine's own transaction, for its keeper
+
+  void StartTransaction() override {
+    // The write lock is taken at once: two workstations that read a maximum
+    // and write the next number inside a transaction run one after the other
+    // (the second waits within the busy time-out) instead of both reading the
+    // same maximum. Readers outside transactions are not held up.
+    Check(db_, sqlite3_exec(db_, exclusiva_ ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE", nullptr,
+                            nullptr, nullptr));
   }
+  void CommitTransaction() override {
+    Check(db_, sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr));
+  }
+  void RollbackTransaction() override {
+    Check(db_, sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr));
+  }
+  bool TransactionStillOpen() override { return db_ && !sqlite3_get_autocommit(db_); }
+  [[noreturn]] void FailWithoutTransaction(bool commit) override {
+    if (commit) {
+      Fail(basic::err::kCommandError, "25000", 3902,
+           "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+    }
+    Fail(basic::err::kCommandError, "25000", 3903,
+         "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+  }
+  std::string TransactionSource() const override { return kSource; }
 
   std::shared_ptr<const Translation> Translate(const std::string& sql) {
     auto it = translations_.find(sql);
@@ -1060,7 +1073,8 @@ class SqliteEngine : public Engine {
   sqlite3* db_ = nullptr;
   std::string name_;
   std::string path_;
-  int trancount_ = 0;
+  // The transaction being begun holds every lock its commit needs.
+  bool exclusiva_ = false;
   long lock_timeout_ = kLockTimeoutDefault;
   // Set when a column look-up of the translation under way failed.
   bool columna_fallida_ = false;

@@ -62,6 +62,8 @@ class EngineSuite : public ::testing::TestWithParam<EngineTarget> {
   // "<null>").
   std::vector<std::string> Rows(const std::string& sql);
   long Count(const std::string& table);
+  // The database file the connection is open on.
+  std::string DatabaseFile() const;
 
   std::unique_ptr<TempFolder> folder_;
   std::string connection_string_;

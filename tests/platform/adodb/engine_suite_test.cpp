@@ -8,6 +8,8 @@
 #include "platform/basic/paths.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/text.h"
+#include "support/file_size_limit.h"
+#include "support/otro_programa.h"
 
 namespace adodb_test {
 namespace {
@@ -126,6 +128,13 @@ std::vector<std::string> EngineSuite::Rows(const std::string& sql) {
     rs->MoveNext();
   }
   return rows;
+}
+
+std::string EngineSuite::DatabaseFile() const {
+  for (const auto& entry : std::filesystem::directory_iterator(folder_->path())) {
+    if (entry.path().extension() == ".db") return entry.path().string();
+  }
+  return {};
 }
 
 long EngineSuite::Count(const std::string& table) {
@@ -270,6 +279,110 @@ TEST_P(EngineSuite, AFailedScriptIsRolledBackByTheNextBatch) {
   cn.Execute("ROLLBACK TRANSACTION");
   EXPECT_EQ(Count("PEDIDOS"), 3);
   Raised([&] { cn.Execute("ROLLBACK TRANSACTION"); }, err::kCommandError);
+}
+
+// What another program on the same file finds: the rows of a count and
+// whether it can write at once (no transaction of ours holds the lock).
+struct VistaDeOtro {
+  long pedidos = -1;
+  bool puede_escribir = false;
+};
+
+VistaDeOtro MirarDesdeOtro(const std::string& connection_string, const std::string& where) {
+  adodb::Connection otra;
+  otra.Open(connection_string);
+  otra.SetLockTimeout(1);
+  VistaDeOtro vista;
+  auto rs = otra.Execute("SELECT COUNT(*) AS N FROM PEDIDOS WHERE " + where);
+  vista.pedidos = static_cast<long>(rs->Fields()[0].Value().ToInt64());
+  try {
+    otra.Execute("UPDATE CLIENTES SET NOTA = 'otro' WHERE CODIGO = 3");
+    vista.puede_escribir = true;
+  } catch (const RuntimeError&) {
+  }
+  otra.Close();
+  return vista;
+}
+
+// A reader of another program holds its read transaction across our COMMIT:
+// the commit is refused after the lock wait and rolled back, so nothing of it
+// is left open to be committed by a later, unrelated transaction; the next
+// BeginTrans starts a transaction of its own, and that one commits.
+TEST_P(EngineSuite, ARefusedCommitIsRolledBackAndTheNextTransactionCommits) {
+  cn.SetLockTimeout(1);
+  testsupport::LectorAbierto lector(DatabaseFile());
+  cn.BeginTrans();
+  cn.Execute("INSERT INTO PEDIDOS (ID, CLIENTE, IMPORTE) VALUES (60, 1, 1)");
+  lector.Leer();
+  EXPECT_THROW(cn.CommitTrans(), RuntimeError);
+  ASSERT_GE(cn.Errors().Count(), 1);
+  lector.Soltar();
+
+  VistaDeOtro vista = MirarDesdeOtro(connection_string_, "ID = 60");
+  EXPECT_EQ(vista.pedidos, 0);
+  EXPECT_TRUE(vista.puede_escribir);
+
+  cn.BeginTrans();
+  cn.Execute("INSERT INTO PEDIDOS (ID, CLIENTE, IMPORTE) VALUES (61, 1, 1)");
+  cn.CommitTrans();
+  cn.Close();
+  EXPECT_EQ(MirarDesdeOtro(connection_string_, "ID IN (60, 61)").pedidos, 1);
+  EXPECT_EQ(MirarDesdeOtro(connection_string_, "ID = 61").pedidos, 1);
+}
+
+// A ROLLBACK the engine refuses leaves its transaction open: it is made
+// before the next statement runs, never switched into a commit, and the
+// statement then runs, and is committed, on its own.
+TEST_P(EngineSuite, ARefusedRollbackIsMadeBeforeAnythingElseRuns) {
+  testsupport::RollbackRechazado rechazo;
+  cn.Close();
+  cn.Open(connection_string_);
+  cn.SetLockTimeout(1);
+  cn.BeginTrans();
+  cn.Execute("INSERT INTO PEDIDOS (ID, CLIENTE, IMPORTE) VALUES (70, 1, 1)");
+  rechazo.Armar(1);
+  EXPECT_THROW(cn.RollbackTrans(), RuntimeError);
+  EXPECT_EQ(rechazo.Rechazados(), 1);
+
+  cn.Execute("INSERT INTO PEDIDOS (ID, CLIENTE, IMPORTE) VALUES (71, 1, 1)");
+  const VistaDeOtro vista = MirarDesdeOtro(connection_string_, "ID IN (70, 71)");
+  EXPECT_EQ(vista.pedidos, 1);
+  EXPECT_TRUE(vista.puede_escribir);
+  EXPECT_EQ(MirarDesdeOtro(connection_string_, "ID = 71").pedidos, 1);
+  EXPECT_THROW(cn.CommitTrans(), RuntimeError);
+}
+
+// A write inside a transaction fails on a full disk and the engine rolls
+// the whole transaction back on its own: the transaction fails as a whole.
+// The statement after the failure is refused instead of being committed
+// alone; the caller's commit then fails and its rollback succeeds; the
+// connection goes on.
+TEST_P(EngineSuite, ATransactionTheEngineEndsOnItsOwnFailsAsAWhole) {
+  struct Caso {
+    bool confirmar;  // the caller commits (else rolls back)
+    int id;
+  };
+  for (const Caso& caso : {Caso{true, 80}, Caso{false, 82}}) {
+    SCOPED_TRACE(caso.confirmar ? "commit" : "rollback");
+    const std::string insertar = "INSERT INTO PEDIDOS (ID, CLIENTE, IMPORTE) VALUES (";
+    cn.BeginTrans();
+    cn.Execute(insertar + std::to_string(caso.id) + ", 1, 1)");
+    {
+      // Files of this process cannot grow: the journal of the next page
+      // cannot be written.
+      testsupport::LimiteTamanoArchivo disco_lleno(1);
+      EXPECT_THROW(cn.Execute("UPDATE CLIENTES SET NOTA = 'x' WHERE CODIGO = 1"), RuntimeError);
+    }
+    EXPECT_THROW(cn.Execute(insertar + std::to_string(caso.id + 1) + ", 1, 1)"), RuntimeError);
+    if (caso.confirmar) {
+      EXPECT_THROW(cn.CommitTrans(), RuntimeError);
+    } else {
+      EXPECT_NO_THROW(cn.RollbackTrans());
+    }
+  }
+  cn.Execute("INSERT INTO PEDIDOS (ID, CLIENTE, IMPORTE) VALUES (84, 1, 1)");
+  EXPECT_EQ(Rows("SELECT ID FROM PEDIDOS WHERE ID >= 80"), std::vector<std::string>{"84"});
+  EXPECT_EQ(MirarDesdeOtro(connection_string_, "ID >= 80").pedidos, 1);
 }
 
 // -------------------------------------------------------- the Errors rule

@@ -1,13 +1,14 @@
 // The fake engine as the layer's callers meet it: a dropped link fails every
 // call with the link failure until a reconnect succeeds, and reconnects can be
 // made to fail.
+#include "platform/adodb/fake_engine.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
 #include "platform/adodb/connection.h"
-#include "platform/adodb/fake_engine.h"
 #include "platform/adodb/recordset.h"
 #include "platform/basic/runtime_error.h"
 
@@ -104,6 +105,71 @@ TEST_F(FakeEngineTest, OpensCanFailUntilToldOtherwiseWithTheirOwnDiagnostic) {
   server_.FailOpens(0);
   cn_.Open();
   EXPECT_EQ(cn_.State(), adStateOpen);
+}
+
+// The server's side of a transaction, as SQL Server keeps it, through the
+// layer: a refused commit leaves nothing open on the server; a statement the
+// server answers by rolling its transaction back (a deadlock victim) and a
+// lost link make the transaction fail as a whole: nothing after them runs in
+// it, the commit fails, and nothing of it is held by the server.
+TEST_F(FakeEngineTest, TheServersTransactionEndsAsTheLayerSays) {
+  const Diagnostic bloqueo{"40001", 1205, "Transaction was deadlocked.", "fake"};
+  struct Caso {
+    const char* nombre;
+    std::function<void()> fallo;  // what happens after the first insert
+    bool terminada;               // the server has ended the transaction
+  };
+  const std::vector<Caso> casos = {
+      {"refused commit",
+       [&] {
+         server_.FailCommits(1, Diagnostic{"HYT00", 1222, "Lock request time out", "fake"});
+       }},
+      {"deadlock victim",
+       [&] {
+         server_.FailStatementEndingTransaction("UPDATE", basic::err::kUnspecified, bloqueo, 1);
+         EXPECT_NE(Raised([&] { cn_.Execute("UPDATE B SET X = 1"); }), 0);
+       },
+       true},
+      {"lost link",
+       [&] {
+         server_.LoseLink();
+         EXPECT_NE(Raised([&] { cn_.Execute("UPDATE B SET X = 1"); }), 0);
+       },
+       true},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    if (server_.LinkLost()) {
+      cn_.Close();
+      cn_.Open();
+    }
+    const size_t antes = server_.Committed().size();
+    cn_.BeginTrans();
+    cn_.Execute("INSERT INTO A VALUES (1)");
+    caso.fallo();
+    // Refused once the server ended the transaction, never run alone.
+    EXPECT_EQ(Raised([&] { cn_.Execute("INSERT INTO A VALUES (2)"); }) != 0, caso.terminada);
+    EXPECT_NE(Raised([&] { cn_.CommitTrans(); }), 0);
+    EXPECT_FALSE(server_.TransactionOpen());
+    EXPECT_FALSE(cn_.InTransaction());
+    EXPECT_EQ(server_.Committed().size(), antes);
+  }
+}
+
+// A rollback the server refuses is owed: it is sent again before the next
+// statement, which then runs outside any transaction.
+TEST_F(FakeEngineTest, ARefusedRollbackIsSentAgainBeforeTheNextStatement) {
+  cn_.BeginTrans();
+  cn_.Execute("INSERT INTO A VALUES (1)");
+  server_.FailRollbacks(1, Diagnostic{"HY000", 0, "rollback refused", "fake"});
+  EXPECT_NE(Raised([&] { cn_.RollbackTrans(); }), 0);
+  EXPECT_TRUE(server_.TransactionOpen());
+  EXPECT_TRUE(cn_.InTransaction());
+  cn_.Execute("INSERT INTO A VALUES (2)");
+  EXPECT_FALSE(server_.TransactionOpen());
+  EXPECT_EQ(server_.Committed(), std::vector<std::string>{"INSERT INTO A VALUES (2)"});
+  EXPECT_EQ(server_.Calls(),
+            (std::vector<std::string>{"Open", "BeginTrans", "RollbackTrans", "RollbackTrans"}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // does (every diagnostic in order, decimals and long text read exactly, link
 // failures). The driver is registered in a private odbcinst.ini, so the tests
 // do not depend on the machine's registration.
+#include "platform/adodb/odbc_engine.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -14,7 +16,6 @@
 #include "engine_suite.h"
 #include "platform/adodb/connection.h"
 #include "platform/adodb/constants.h"
-#include "platform/adodb/odbc_engine.h"
 #include "platform/adodb/recordset.h"
 #include "platform/basic/runtime_error.h"
 
@@ -57,8 +58,10 @@ bool RegisterSqliteDriver() {
   return registered;
 }
 
+// The driver waits a second for another connection's lock (its own default
+// is minutes).
 std::string OdbcString(const std::string& path) {
-  return "Provider=MSDASQL;Driver={SQLite3};Database=" + path + ";";
+  return "Provider=MSDASQL;Driver={SQLite3};Database=" + path + ";Timeout=1000;";
 }
 
 // A SQLite file with `schema` run on it, opened through the driver.

@@ -564,6 +564,22 @@ TEST_F(SqliteEngineTest, TransactionsNestAsOnTheServer) {
   }
 }
 
+// A transaction that holds from its start every lock its commit needs (the
+// slaughter save's) is its own: it never joins one already open, which goes
+// on untouched.
+TEST_F(SqliteEngineTest, AnExclusiveTransactionNeverJoinsAnOpenOne) {
+  cn.BeginTrans();
+  cn.Execute("DELETE ARTICULOS WHERE CODIGO = 'B'");
+  cn.SetIsolationLevel(adodb::adXactSerializable);
+  EXPECT_THROW(cn.BeginTrans(), RuntimeError);
+  cn.SetIsolationLevel(adodb::adXactReadCommitted);
+  cn.CommitTrans();
+  adodb::Connection otra;
+  otra.Open(SqliteString("planta"));
+  auto rs = otra.Execute("SELECT COUNT(*) FROM ARTICULOS");
+  EXPECT_EQ(rs->Fields()[0].Value().ToLong(), 3);
+}
+
 TEST_F(SqliteEngineTest, ALongStatementStopsAtTheCommandTimeout) {
   cn.SetCommandTimeout(1);
   try {
