@@ -108,8 +108,9 @@ QImage LeerImagen(const std::string& ruta) {
   if (const auto it = memoria.find(ruta); it != memoria.end() && it->second.sello == sello) {
     return it->second.imagen;
   }
-  QImage imagen;
-  if (!imagen.load(Q(ruta))) return QImage();
+  // No larger than a form shows it.
+  QImage imagen = LeerImagenReducida(ruta, kCajaVista).imagen;
+  if (imagen.isNull()) return QImage();
   if (memoria.size() >= 256) memoria.clear();
   memoria[ruta] = Entrada{sello, imagen};
   return imagen;

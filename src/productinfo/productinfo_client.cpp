@@ -1,5 +1,6 @@
 #include "productinfo/productinfo_client.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "platform/basic/text.h"
 #include "platform/http/cliente.h"
 #include "productinfo/json/json.h"
+#include "productinfo/rt_img_thumbs.h"
 
 namespace productinfo {
 
@@ -238,9 +240,18 @@ bool ProductInfoClient::Traer(const std::string& address, std::size_t cap, std::
       return false;
     }
     // Only a picture is kept: an error page must never become a cached picture.
-    // The picture is a deep copy: the body may go once it is decoded.
-    imagen = QImage::fromData(
-        QByteArray::fromRawData(r.cuerpo.data(), static_cast<qsizetype>(r.cuerpo.size())));
+    // It is decoded no larger than a form shows it, a deep copy: the body may
+    // go once it is decoded.
+    QByteArray datos =
+        QByteArray::fromRawData(r.cuerpo.data(), static_cast<qsizetype>(r.cuerpo.size()));
+    QBuffer buffer(&datos);
+    buffer.open(QIODevice::ReadOnly);
+    ImagenLeida leida = LeerImagenReducida(buffer, kCajaVista);
+    if (leida.excedida) {
+      ErrMessage = MensajeImagenExcedida("del servidor", leida.tamano);
+      return false;
+    }
+    imagen = std::move(leida.imagen);
     if (imagen.isNull()) {
       ErrMessage = "La respuesta del servidor no es una imagen";
       return false;

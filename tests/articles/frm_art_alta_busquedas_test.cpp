@@ -96,6 +96,17 @@ const std::string kTresOfertas =
     Oferta("Almacen Dos", "2026-06-16", "99.90", true, 2, "http://dos.example/q") + "," +
     Oferta("Vieja", "2026-06-01", "50", true, 9, "file:///etc/passwd");
 
+// A photo of one colour as JPEG bytes.
+std::string Jpeg(int ancho, int alto, QImage::Format formato) {
+  QImage foto(ancho, alto, formato);
+  foto.fill(QColor(30, 90, 200));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  foto.save(&buffer, "JPG", 60);
+  return bytes.toStdString();
+}
+
 class LookupTest : public ::testing::Test {
  public:
   LookupTest() : reloj_(*basic::Date::FromParts(2026, 6, 15, 11)) {
@@ -372,6 +383,31 @@ TEST(LookupEdgeCases, OfTheProductLookUp) {
     const std::string r = t.Buscar("7790001");
     caso.comprobar(t, r);
   }
+}
+
+// The service's picture of a product may be a photo of tens of millions of
+// pixels: up to the limit it is kept and shown; above it, the look-up goes on
+// without it.
+TEST_F(LookupTest, AServicePhotoOf36MillionPixelsIsShownAndOneOf60MillionLeftOut) {
+  Producto200(Producto(kTresOfertas));
+  server_.Route("/api/v1/ProductImage/*",
+                FixtureReply::Bytes(Jpeg(6000, 6000, QImage::Format_RGB888), "image/jpeg"));
+  EXPECT_EQ(Buscar("7790001"), "QUESO CREMOSO");
+  EXPECT_EQ(Campo("RutaImagen"), (temp_ / "queso.jpg").string());
+  EXPECT_FALSE(f_.imglogo->Picture().isNull());
+  const QImage visto = f_.PicLogo->Imagen();
+  const QColor centro(visto.pixel(visto.width() / 2, visto.height() / 2));
+  EXPECT_GT(centro.blue(), 150);  // the photo's blue, give or take its compression
+  EXPECT_LT(centro.red(), 80);
+
+  fs::remove(temp_ / "queso.jpg");
+  server_.Route("/api/v1/ProductImage/*",
+                FixtureReply::Bytes(Jpeg(8000, 7500, QImage::Format_Grayscale8), "image/jpeg"));
+  EXPECT_EQ(Buscar("7790001"), "QUESO CREMOSO");
+  EXPECT_EQ(Campo("RutaImagen"), "");
+  EXPECT_FALSE(fs::exists(temp_ / "queso.jpg"));
+  EXPECT_THAT(f_.Cliente().ErrMessage, HasSubstr("8000 x 7500 píxeles"));
+  EXPECT_EQ(f_.ListView1->topLevelItemCount(), 3);
 }
 
 TEST_F(LookupTest, ACachedPictureReplacedOnDiskIsReadAgain) {
@@ -796,19 +832,10 @@ TEST_F(LookupTest, DownloadingThePictureOfACode) {
   server_.Route("/UPC/404.png", FixtureReply::Status(404));
   server_.Route("/UPC/html.png", FixtureReply::Text("<html>no</html>", "text/html"));
   // Photos of 36 million pixels (in colour) and of 60 million (grey).
-  const auto jpeg = [](int ancho, int alto, QImage::Format formato) {
-    QImage foto(ancho, alto, formato);
-    foto.fill(QColor(30, 90, 200));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    foto.save(&buffer, "JPG", 60);
-    return bytes.toStdString();
-  };
   server_.Route("/UPC/foto36.png",
-                FixtureReply::Bytes(jpeg(6000, 6000, QImage::Format_RGB888), "image/jpeg"));
+                FixtureReply::Bytes(Jpeg(6000, 6000, QImage::Format_RGB888), "image/jpeg"));
   server_.Route("/UPC/foto60.png",
-                FixtureReply::Bytes(jpeg(8000, 7500, QImage::Format_Grayscale8), "image/jpeg"));
+                FixtureReply::Bytes(Jpeg(8000, 7500, QImage::Format_Grayscale8), "image/jpeg"));
   struct Caso {
     const char* campo;
     std::optional<std::string> entrada;  // what the input box is answered
