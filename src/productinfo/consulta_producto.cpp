@@ -401,9 +401,11 @@ std::string ObtenerDescMaestra2025(FormularioArticulo& formulario, std::string& 
                     faltan[i]->Traer(cliente);
                   } catch (...) {
                     ++iconosTerminados;
+                    ui::DespertarEspera();
                     throw;
                   }
                   ++iconosTerminados;
+                  ui::DespertarEspera();
                 },
                 kPedidosIconosALaVez);
           },

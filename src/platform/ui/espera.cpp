@@ -1,5 +1,6 @@
 #include "platform/ui/espera.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -76,6 +77,14 @@ FinEspera EsperarConEscape(const std::function<bool()>& listo,
   }
   qApp->removeEventFilter(&filtro);
   return fin;
+}
+
+void DespertarEspera() {
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    if (QAbstractEventDispatcher* despachador = QAbstractEventDispatcher::instance(app->thread())) {
+      despachador->wakeUp();
+    }
+  }
 }
 
 }  // namespace ui

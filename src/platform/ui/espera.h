@@ -20,4 +20,9 @@ enum class FinEspera {
 FinEspera EsperarConEscape(const std::function<bool()>& listo,
                            std::chrono::steady_clock::time_point hasta);
 
+// Makes a wait of EsperarConEscape look at `listo` again at once; any thread
+// may call it (the work, when it ends). Without it the wait looks every few
+// hundredths of a second.
+void DespertarEspera();
+
 }  // namespace ui
