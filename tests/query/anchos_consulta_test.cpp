@@ -1,6 +1,8 @@
 // The column-width file: the widths stored for a table, a store replacing
 // the table's line, a rewrite that fails leaving the old file, two programs
 // storing at once, and the tropa masks with their default widths.
+#include "query/anchos_consulta.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -18,7 +20,7 @@
 #include "platform/basic/paths.h"
 #include "platform/basic/regional.h"
 #include "platform/basic/runtime_error.h"
-#include "query/anchos_consulta.h"
+#include "platform/basic/seams.h"
 #include "query/lib_cls_cons3.h"
 #include "query/mascaras.h"
 
@@ -189,6 +191,29 @@ TEST_F(Anchos, AStoreThatFailsLeavesTheOldFile) {
   EXPECT_TRUE(lanzo);
   EXPECT_EQ(Leer(Kdw()), viejo);
   EXPECT_EQ(Nombres(scratch_.path()), std::vector<std::string>{"CONSULTASLEN.KDW"});
+}
+
+// The new width file is on the disk before it takes the old one's place: a
+// power cut never leaves a width file that is empty or cut short.
+TEST_F(Anchos, TheNewWidthFileIsFlushedBeforeItsRename) {
+  Escribir(Kdw(), kTropa);
+  struct Disco : basic::Disk {
+    std::vector<std::string> vistos;  // what the flushed file and the width file held
+    fs::path kdw;
+    int Sync(int fd, const std::string& path, bool folder) override {
+      if (!folder)
+        vistos.push_back(fs::path(path).filename().string() + "=" + Leer(path) + "|" + Leer(kdw));
+      return basic::Disk::Sync(fd, path, folder);
+    }
+  } disco;
+  disco.kdw = Kdw();
+  basic::SetDisk(&disco);
+  GuardarAnchosConsulta("T", "1|");
+  basic::SetDisk(nullptr);
+  const std::string nuevo = std::string(kTropa) + "\"T\",\"1|\"\r\n";
+  EXPECT_EQ(disco.vistos,
+            std::vector<std::string>{"CONSULTASLEN.AUX=" + nuevo + "|" + std::string(kTropa)});
+  EXPECT_EQ(Leer(Kdw()), nuevo);
 }
 
 TEST_F(Anchos, AMissingFolderChangesNothing) {

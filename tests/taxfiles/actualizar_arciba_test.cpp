@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -136,6 +138,47 @@ TEST_F(ActualizarArcibaTest, ThreeVouchersReplaceTheOlderFile) {
   otra.ExpectTimedMessage(HasSubstr("pero se detectaron errores")).ExpectTimedMessage("Finalizado");
   ActualizarArciba(Febrero(), data::gDB_Dll());
   EXPECT_EQ(LeerBytes(carpeta_ / "ARCIBA_FEB024.TXT"), archivo);
+}
+
+// A run killed while the file is being written leaves its complete
+// temporary file in the folder; the next run takes it away.
+TEST_F(ActualizarArcibaTest, TheTemporaryFileOfAKilledRunGoesWithTheNextRun) {
+  const pid_t hijo = fork();
+  ASSERT_GE(hijo, 0);
+  if (hijo == 0) {
+    // The killed program: its own connection; it ends as soon as the file
+    // is complete in the folder, before it takes its name.
+    struct Muerte : basic::Disk {
+      int Sync(int, const std::string& path, bool folder) override {
+        if (!folder && path.find(".utbovrix-") != std::string::npos) _exit(0);
+        return 0;
+      }
+    } muerte;
+    basic::SetDisk(&muerte);
+    auto cn = std::make_shared<adodb::Connection>();
+    cn->Open(db_->ConnectionString());
+    data::gDB_Dll().SetCnn(cn);
+    testsupport::ScriptedPrompts prompts;
+    ActualizarArciba(Febrero(), data::gDB_Dll());
+    _exit(1);
+  }
+  int estado = 0;
+  ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
+  ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+  std::vector<std::string> dejados;
+  for (const auto& e : fs::directory_iterator(carpeta_)) dejados.push_back(e.path().filename());
+  ASSERT_EQ(dejados.size(), 1u);
+  EXPECT_EQ(dejados[0].rfind(".utbovrix-", 0), 0u);
+  EXPECT_EQ(LeerBytes(carpeta_ / dejados[0]),
+            LeerBytes(fs::path(UTB_FIXTURES_DIR) / "taxfiles" / "ARCIBA_FEB024.TXT"));
+
+  testsupport::ScriptedPrompts prompts;
+  prompts.ExpectTimedMessage(HasSubstr("pero se detectaron errores"))
+      .ExpectTimedMessage("Finalizado");
+  ActualizarArciba(Febrero(), data::gDB_Dll());
+  std::vector<std::string> nombres;
+  for (const auto& e : fs::directory_iterator(carpeta_)) nombres.push_back(e.path().filename());
+  EXPECT_THAT(nombres, ::testing::ElementsAre("ARCIBA_FEB024.TXT"));
 }
 
 TEST_F(ActualizarArcibaTest, ACleanMonthGetsTheSuccessNotice) {

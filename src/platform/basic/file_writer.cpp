@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -20,6 +21,7 @@
 
 #include "platform/basic/parallel.h"
 #include "platform/basic/runtime_error.h"
+#include "platform/basic/seams.h"
 #include "platform/basic/system_error_text.h"
 
 namespace basic {
@@ -62,11 +64,13 @@ int EscribirTodo(int fd, std::string_view bytes) {
   return 0;
 }
 
-void SincronizarCarpeta(const std::string& carpeta) {
-  if (const int dfd = open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
-  }
+// Flushes the names a folder holds to the disk; 0 or the error number.
+int SincronizarCarpeta(const std::string& carpeta) {
+  const int dfd = open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return errno;
+  const int numero = GetDisk().Sync(dfd, carpeta, true);
+  close(dfd);
+  return numero;
 }
 
 }  // namespace
@@ -94,27 +98,54 @@ std::string Azar() {
   return azar;
 }
 
-// Creates our temporary file in `carpeta` under a fresh name. The system
-// applies the umask to the rights asked for, as for any new file; another
-// file of that name (ours or not) is never touched, another name is tried.
-// Returns the descriptor, or -1 with errno set.
+constexpr int kIntentosTemporal = 100;
+
+// True while the name `ruta` is the file open on `fd`.
+bool EsElMismo(int fd, const std::string& ruta) {
+  struct stat abierto {};
+  struct stat nombrado {};
+  return fstat(fd, &abierto) == 0 && lstat(ruta.c_str(), &nombrado) == 0 &&
+         abierto.st_dev == nombrado.st_dev && abierto.st_ino == nombrado.st_ino;
+}
+
+// Takes the lock of a temporary file just created under `ruta`. A clean-up
+// that found the name in the moment before may hold the lock, or have
+// removed the name already: the file is then given up (0 with the
+// descriptor closed) and the caller makes another. Returns the descriptor.
+int Bloquear(int fd, const std::string& ruta) {
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0 && EsElMismo(fd, ruta)) return fd;
+  close(fd);
+  return -1;
+}
+
+// Creates our temporary file in `carpeta` under a fresh name, locked. The
+// system applies the umask to the rights asked for, as for any new file;
+// another file of that name (ours or not) is never touched, another name is
+// tried. Returns the descriptor, or -1 with errno set.
 int CrearTemporal(const std::string& carpeta, std::string& temporal) {
-  for (int intento = 0; intento < 100; ++intento) {
+  for (int intento = 0; intento < kIntentosTemporal; ++intento) {
     temporal = carpeta + "/" + std::string(kPrefijo) + Azar() + std::string(kSufijo);
     const int fd = open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd < 0 && errno != EEXIST) return fd;
+    if (fd >= 0 && Bloquear(fd, temporal) >= 0) return fd;
   }
   errno = EEXIST;
   return -1;
 }
 
-// Creates the temporary file under the caller's name `nombre`. A file of that
-// name left by an earlier write is removed first, never written through (a
-// link there is removed, not followed). Returns as CrearTemporal.
+// Creates the temporary file under the caller's name `nombre`, locked. A
+// file of that name left by an earlier write is removed first, never written
+// through (a link there is removed, not followed). Returns as CrearTemporal.
 int CrearTemporalDado(const std::string& nombre, std::string& temporal) {
   temporal = nombre;
-  if (unlink(nombre.c_str()) != 0 && errno != ENOENT) return -1;
-  return open(nombre.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  for (int intento = 0; intento < kIntentosTemporal; ++intento) {
+    if (unlink(nombre.c_str()) != 0 && errno != ENOENT) return -1;
+    const int fd = open(nombre.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return fd;
+    if (fd >= 0 && Bloquear(fd, nombre) >= 0) return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 // Gives the temporary file its name; 0 or the error number.
@@ -130,6 +161,20 @@ int Renombrar(const std::string& temporal, const std::string& ruta, ArchivoExist
   if (link(temporal.c_str(), ruta.c_str()) != 0) return errno;
   unlink(temporal.c_str());
   return 0;
+}
+
+// The first write of this process into a folder removes the temporary
+// files that killed writes left there (those some writer holds stay):
+// every writer's next run cleans up after it, at the cost of one look at
+// each folder it writes into.
+void LimpiarCarpetaUnaVez(const std::string& carpeta) {
+  static std::mutex mutex;
+  static std::set<std::string> vistas;
+  {
+    const std::lock_guard lock(mutex);
+    if (!vistas.insert(carpeta).second) return;
+  }
+  BorrarTemporales(carpeta);
 }
 
 }  // namespace
@@ -154,7 +199,7 @@ LoteArchivos::~LoteArchivos() {
   for (EnCurso& e : archivos_) {
     if (e.vaciado.joinable()) e.vaciado.join();
     if (e.fd >= 0) close(e.fd);
-    if (!e.temporal.empty()) unlink(e.temporal.c_str());
+    if (!e.temporal.empty() && !conservar_) unlink(e.temporal.c_str());
     if (e.cerrojo >= 0) close(e.cerrojo);
   }
 }
@@ -171,11 +216,11 @@ void LoteArchivos::Agregar(const std::string& ruta, std::string_view bytes,
   EnCurso& e = nuevo.front();
   e.ruta = ruta;
   e.carpeta = Carpeta(ruta);
+  LimpiarCarpetaUnaVez(e.carpeta);
   e.fd = temporal.empty() ? CrearTemporal(e.carpeta, e.temporal)
                           : CrearTemporalDado(temporal, e.temporal);
   int falla = e.fd < 0 ? errno : 0;
   if (falla == 0) {
-    flock(e.fd, LOCK_EX | LOCK_NB);
     e.cerrojo = dup(e.fd);
     falla = EscribirTodo(e.fd, bytes);
   }
@@ -197,23 +242,59 @@ void LoteArchivos::Agregar(const std::string& ruta, std::string_view bytes,
   for (EnCurso& f : archivos_) {
     if (f.vaciado.joinable()) continue;
     try {
-      f.vaciado = std::thread([&f] {
-        if (fsync(f.fd) != 0) f.falla = errno;
-      });
+      f.vaciado = std::thread([&f] { f.falla = GetDisk().Sync(f.fd, f.temporal, false); });
     } catch (const std::system_error&) {
     }
   }
 }
 
-void LoteArchivos::Confirmar() {
-  if (confirmado_) return;
-  confirmado_ = true;
+void LoteArchivos::Vaciar(bool siempre) {
   for (EnCurso& e : archivos_) {
     if (e.vaciado.joinable()) {
       e.vaciado.join();
-    } else if (durabilidad_.vaciar_archivo && fsync(e.fd) != 0) {
-      e.falla = errno;
+    } else if (durabilidad_.vaciar_archivo || siempre) {
+      e.falla = GetDisk().Sync(e.fd, e.temporal, false);
     }
+  }
+  for (const EnCurso& e : archivos_) {
+    if (e.falla != 0) ErrorAcceso(e.ruta, e.falla, rutina_);
+  }
+}
+
+void LoteArchivos::Asegurar() {
+  if (confirmado_) throw std::logic_error("LoteArchivos::Asegurar after Confirmar");
+  Vaciar(true);
+  // Each folder once, the first file of the folder naming a failure.
+  std::vector<const EnCurso*> carpetas;
+  for (const EnCurso& e : archivos_) {
+    const bool vista = std::any_of(carpetas.begin(), carpetas.end(),
+                                   [&](const EnCurso* c) { return c->carpeta == e.carpeta; });
+    if (!vista) carpetas.push_back(&e);
+  }
+  for (const EnCurso* c : carpetas) {
+    if (const int numero = SincronizarCarpeta(c->carpeta); numero != 0) {
+      ErrorAcceso(c->ruta, numero, rutina_);
+    }
+  }
+  Comprobar();
+  asegurado_ = true;
+}
+
+void LoteArchivos::Comprobar() const {
+  for (const EnCurso& e : archivos_) {
+    if (!e.temporal.empty() && !EsElMismo(e.cerrojo >= 0 ? e.cerrojo : e.fd, e.temporal)) {
+      ErrorAcceso(e.ruta, ENOENT, rutina_);
+    }
+  }
+}
+
+void LoteArchivos::Conservar() { conservar_ = true; }
+
+void LoteArchivos::Confirmar() {
+  if (confirmado_) return;
+  confirmado_ = true;
+  if (!asegurado_) Vaciar(false);
+  for (EnCurso& e : archivos_) {
     if (close(e.fd) != 0 && e.falla == 0) e.falla = errno;
     e.fd = -1;
   }
@@ -223,7 +304,8 @@ void LoteArchivos::Confirmar() {
 
   // Each folder at once: its files renamed in order, then the folder flushed
   // once (also when a rename failed: the files before it are in place). A
-  // failed rename stops its folder only.
+  // failed rename stops its folder only; a folder that cannot be flushed
+  // names its first file.
   struct PorCarpeta {
     std::vector<EnCurso*> archivos;
     EnCurso* fallido = nullptr;
@@ -248,7 +330,11 @@ void LoteArchivos::Confirmar() {
       e->temporal.clear();
     }
     if (durabilidad_.vaciar_carpeta && c.fallido != c.archivos.front()) {
-      SincronizarCarpeta(c.archivos.front()->carpeta);
+      const int numero = SincronizarCarpeta(c.archivos.front()->carpeta);
+      if (numero != 0 && c.fallido == nullptr) {
+        c.fallido = c.archivos.front();
+        c.numero = numero;
+      }
     }
   });
   for (EnCurso& e : archivos_) {
@@ -285,25 +371,52 @@ void EscribirArchivo(const std::string& ruta, std::string_view bytes, ArchivoExi
   EscribirArchivos(std::span(&archivo, 1), existente, rutina, durabilidad);
 }
 
-int BorrarTemporales(const std::string& carpeta,
-                     const std::function<bool(std::string_view)>& tambien) {
+int ResolverTemporales(const std::string& carpeta, const std::function<bool(std::string_view)>& es,
+                       const std::function<std::optional<std::string>(std::string_view)>& destino) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(carpeta.c_str()), closedir);
   if (!dir) return 0;
-  int borrados = 0;
-  const int dfd = dirfd(dir.get());
+  std::vector<std::string> nombres;
   while (const dirent* entrada = readdir(dir.get())) {
-    const std::string_view nombre = entrada->d_name;
-    if (!EsTemporalPropio(nombre) && !(tambien && tambien(nombre))) continue;
-    const int fd = openat(dfd, entrada->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (es(entrada->d_name)) nombres.emplace_back(entrada->d_name);
+  }
+  int hechos = 0;
+  bool renombrado = false;
+  const int dfd = dirfd(dir.get());
+  for (const std::string& nombre : nombres) {
+    struct Descriptor {
+      int fd;
+      ~Descriptor() {
+        if (fd >= 0) close(fd);
+      }
+    } abierto{openat(dfd, nombre.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
+    const int fd = abierto.fd;
     if (fd < 0) continue;
     struct stat st {};
-    // Only plain files, and only when no writer holds them.
-    const bool libre =
-        fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (libre && unlinkat(dfd, entrada->d_name, 0) == 0) ++borrados;
-    close(fd);
+    // Only plain files, and only when no writer holds them; the decision is
+    // made holding the file, so no writer can take it meanwhile.
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0) continue;
+    const std::string ruta = carpeta + "/" + nombre;
+    if (!EsElMismo(fd, ruta)) continue;
+    const std::optional<std::string> final = destino(nombre);
+    if (!final) {
+      if (unlinkat(dfd, nombre.c_str(), 0) == 0) ++hechos;
+    } else if (Renombrar(ruta, *final, ArchivoExistente::Rehusar) == 0) {
+      ++hechos;
+      renombrado = true;
+    }
   }
-  return borrados;
+  if (renombrado) SincronizarCarpeta(carpeta);
+  return hechos;
+}
+
+int BorrarTemporales(const std::string& carpeta,
+                     const std::function<bool(std::string_view)>& tambien) {
+  return ResolverTemporales(
+      carpeta,
+      [&](std::string_view nombre) {
+        return EsTemporalPropio(nombre) || (tambien && tambien(nombre));
+      },
+      [](std::string_view) { return std::optional<std::string>(); });
 }
 
 }  // namespace basic

@@ -20,9 +20,10 @@
 // flushed at once before the first is renamed, and each folder is flushed
 // once, which costs much less than writing them one after the other.
 //
-// A kill leaves at most a temporary file of ours behind; BorrarTemporales
-// removes those (a writer still at work keeps its file locked, and such a
-// file is left alone).
+// A kill leaves at most a temporary file of ours behind. The first write of
+// a process into a folder removes those (BorrarTemporales): a writer still
+// at work keeps its file locked from the moment it has its name, and such a
+// file is left alone.
 //
 // By default a write survives a power cut once it has returned. A caller
 // whose files are worth less than the wait may say so with a Durabilidad;
@@ -30,6 +31,7 @@
 #include <functional>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -93,7 +95,10 @@ void EscribirArchivos(std::span<const ArchivoNuevo> archivos, ArchivoExistente e
 // then that file is not in the batch; the others stay in it.
 // Confirmar waits for every flush and only then renames the files into place
 // (in the order given within a folder, folders at once) and flushes each
-// folder once. Up to the renames, any failure leaves every target as it was.
+// folder once. Up to the renames, any failure leaves every target as it was;
+// a folder that cannot be flushed after them raises error 75 naming its
+// first file (its files are the new ones then, but may not survive a power
+// cut).
 // Should a rename fail (the target became a folder, the share went away, with
 // Rehusar a file of that name appeared), that file and those after it in its
 // folder are as they were, and every other file is the new one, complete; the
@@ -117,9 +122,24 @@ class LoteArchivos {
   void Agregar(const std::string& ruta, std::string_view bytes, const std::string& temporal = {});
   void Confirmar();
 
+  // For files whose taking their names waits on something else (a commit):
+  // Asegurar flushes every file, then each folder, so that the temporary
+  // files, under their names, survive a power cut (whatever the Durabilidad
+  // says); the targets are as they were. Comprobar raises error 75 for a
+  // temporary file that no longer stands under its name (removed or
+  // replaced by someone else since). After Conservar, the temporary files a
+  // failed or missing Confirmar leaves stay where they are (with the locks
+  // given up) instead of being removed.
+  void Asegurar();
+  void Comprobar() const;
+  void Conservar();
+
  private:
   struct EnCurso;
   [[noreturn]] void Existe(const std::string& ruta) const;
+  // Waits for every flush (makes them when `siempre` or the Durabilidad
+  // asks); error 75 names the first file that failed.
+  void Vaciar(bool siempre);
 
   ArchivoExistente existente_;
   std::string rutina_;
@@ -127,6 +147,8 @@ class LoteArchivos {
   std::mutex mutex_;             // guards archivos_ while files are added
   std::list<EnCurso> archivos_;  // a list: each flush thread holds its element
   bool confirmado_ = false;
+  bool asegurado_ = false;
+  bool conservar_ = false;
 };
 
 // True for the name of one of our temporary files.
@@ -138,5 +160,16 @@ bool EsTemporalPropio(std::string_view nombre);
 // kept. Returns how many were removed; a folder that cannot be read gives 0.
 int BorrarTemporales(const std::string& carpeta,
                      const std::function<bool(std::string_view)>& tambien = {});
+
+// Settles the temporary files in `carpeta` that an interrupted LoteArchivos
+// left under the caller's names (`es` recognises them by name), one by one
+// while holding it, so no writer takes it meanwhile; a file some writer
+// still holds is left alone. `destino` gives the path the file takes
+// (renamed without replacing a file of that name, which keeps the temporary
+// file where it is; the folder is flushed after) or nothing (the file is
+// removed); a throw from it leaves that file and the rest as they are.
+// Returns how many were renamed or removed.
+int ResolverTemporales(const std::string& carpeta, const std::function<bool(std::string_view)>& es,
+                       const std::function<std::optional<std::string>(std::string_view)>& destino);
 
 }  // namespace basic

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -19,6 +20,10 @@
 namespace basic {
 
 bool Process::Open(const std::string& /*target*/) { return false; }
+
+int Disk::Sync(int fd, const std::string& /*path*/, bool /*folder*/) {
+  return fsync(fd) == 0 ? 0 : errno;
+}
 
 namespace {
 
@@ -124,9 +129,11 @@ class SystemProcess : public Process {
 SystemClock gSystemClock;
 SystemHost gSystemHost;
 SystemProcess gSystemProcess;
+Disk gSystemDisk;
 Clock* gClock = nullptr;
 Host* gHost = nullptr;
 Process* gProcess = nullptr;
+std::atomic<Disk*> gDisk = nullptr;
 
 std::function<void()>& EventYield() {
   static std::function<void()> yield;
@@ -138,9 +145,14 @@ std::function<void()>& EventYield() {
 Clock& GetClock() { return gClock != nullptr ? *gClock : gSystemClock; }
 Host& GetHost() { return gHost != nullptr ? *gHost : gSystemHost; }
 Process& GetProcess() { return gProcess != nullptr ? *gProcess : gSystemProcess; }
+Disk& GetDisk() {
+  Disk* disk = gDisk.load();
+  return disk != nullptr ? *disk : gSystemDisk;
+}
 void SetClock(Clock* clock) { gClock = clock; }
 void SetHost(Host* host) { gHost = host; }
 void SetProcess(Process* process) { gProcess = process; }
+void SetDisk(Disk* disk) { gDisk = disk; }
 
 void EndProgram(int code) {
   GetProcess().End(code);

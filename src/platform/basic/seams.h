@@ -1,7 +1,7 @@
 #pragma once
 // The seams through which the program reaches the machine: clock, host
-// identity, process end, and the yield to the message loop. Production uses
-// the system's; tests install their own.
+// identity, process end, the flush to disk, and the yield to the message
+// loop. Production uses the system's; tests install their own.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -50,13 +50,25 @@ class Process {
   virtual bool Open(const std::string& target);
 };
 
+class Disk {
+ public:
+  virtual ~Disk() = default;
+  // Flushes what was written to `fd`, open on `path` (a folder when
+  // `folder`: the names it holds), to the disk. Returns 0 or the error
+  // number. The system's implementation is fsync; it may be called from
+  // several threads at once.
+  virtual int Sync(int fd, const std::string& path, bool folder);
+};
+
 Clock& GetClock();
 Host& GetHost();
 Process& GetProcess();
+Disk& GetDisk();
 // nullptr restores the system's implementation. The caller keeps ownership.
 void SetClock(Clock* clock);
 void SetHost(Host* host);
 void SetProcess(Process* process);
+void SetDisk(Disk* disk);
 
 // The original's End: asks the process seam to end the program; when the seam
 // returns (tests), throws ProgramEnded.

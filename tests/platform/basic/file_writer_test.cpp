@@ -1,6 +1,7 @@
 #include "platform/basic/file_writer.h"
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,6 +11,9 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -17,6 +21,7 @@
 
 #include "fakes.h"
 #include "platform/basic/runtime_error.h"
+#include "platform/basic/seams.h"
 #include "support/file_size_limit.h"
 
 namespace basic {
@@ -224,6 +229,179 @@ TEST_F(FileWriterTest, WritersInSeveralThreadsAtOnceEachGetWholeFilesWithTheRigh
       EXPECT_EQ(Leer(ruta), esperado) << ruta;
     }
   }
+}
+
+// A disk that writes down every flush (which file, and what the flushed file
+// and its target hold at that moment) and can make flushes fail or change
+// the folder in between.
+class DiscoDePrueba : public Disk {
+ public:
+  struct Vaciado {
+    std::string ruta;  // the flushed file or folder
+    bool carpeta;
+    std::string contenido;  // of the flushed file
+    std::string destino;    // of the target, "<no>" when missing
+  };
+
+  explicit DiscoDePrueba(fs::path destino) : destino_(std::move(destino)) { SetDisk(this); }
+  ~DiscoDePrueba() override { SetDisk(nullptr); }
+
+  int falla_archivo = 0;
+  int falla_carpeta = 0;
+  std::function<void()> al_vaciar_archivo;
+  std::vector<Vaciado> vaciados;
+
+  int Sync(int fd, const std::string& path, bool folder) override {
+    const std::lock_guard lock(mutex_);
+    vaciados.push_back(
+        {path, folder, folder ? "" : Leer(path), fs::exists(destino_) ? Leer(destino_) : "<no>"});
+    if (!folder && al_vaciar_archivo) al_vaciar_archivo();
+    if (folder ? falla_carpeta : falla_archivo) return folder ? falla_carpeta : falla_archivo;
+    return Disk::Sync(fd, path, folder);
+  }
+
+ private:
+  fs::path destino_;
+  std::mutex mutex_;
+};
+
+// The file is flushed whole before it takes the target's name, the folder
+// after: a flush of either that fails is error 75. A failing flush of the
+// file leaves the old file whole; the folder's comes after the rename, so
+// the file is then the new one, whole, but may not survive a power cut.
+TEST_F(FileWriterTest, AFlushThatFailsIsError75AndTheFileIsNeverCut) {
+  const fs::path ruta = Ruta("RM_7.csv");
+  struct Caso {
+    const char* nombre;
+    bool archivo;  // the file's flush fails, else the folder's
+    std::string queda;
+  };
+  for (const Caso& c : {Caso{"archivo", true, "viejo"}, Caso{"carpeta", false, "nuevo"}}) {
+    SCOPED_TRACE(c.nombre);
+    Poner(ruta, "viejo");
+    DiscoDePrueba disco(ruta);
+    (c.archivo ? disco.falla_archivo : disco.falla_carpeta) = EIO;
+    EXPECT_EQ(
+        Falla([&] { EscribirArchivo(ruta, "nuevo", ArchivoExistente::Reemplazar, "Prueba"); }),
+        kErrAccesoArchivo);
+    EXPECT_EQ(Leer(ruta), c.queda);
+    EXPECT_EQ(Nombres(carpeta_.path()), std::vector<std::string>{"RM_7.csv"});
+    ASSERT_EQ(disco.vaciados.size(), c.archivo ? 1u : 2u);
+    EXPECT_FALSE(disco.vaciados[0].carpeta);
+    EXPECT_EQ(disco.vaciados[0].contenido, "nuevo");
+    EXPECT_EQ(disco.vaciados[0].destino, "viejo");
+    if (!c.archivo) {
+      EXPECT_TRUE(disco.vaciados[1].carpeta);
+      EXPECT_EQ(disco.vaciados[1].ruta, carpeta_.path().string());
+      EXPECT_EQ(disco.vaciados[1].destino, "nuevo");
+    }
+  }
+}
+
+// With Rehusar, a file of the target's name that appears while the new one
+// is being written (another program) is never replaced: error 58.
+TEST_F(FileWriterTest, InRefuseModeATargetThatAppearsBeforeTheRenameIsKept) {
+  const fs::path ruta = Ruta("BOVRIX_1.csv");
+  DiscoDePrueba disco(ruta);
+  disco.al_vaciar_archivo = [&] { Poner(ruta, "de otro"); };
+  EXPECT_EQ(Falla([&] { EscribirArchivo(ruta, "nuevo", ArchivoExistente::Rehusar, "Prueba"); }),
+            kErrArchivoExiste);
+  EXPECT_EQ(Leer(ruta), "de otro");
+  EXPECT_EQ(Nombres(carpeta_.path()), std::vector<std::string>{"BOVRIX_1.csv"});
+}
+
+// A file whose name waits on something else: Asegurar flushes it and its
+// folder under the temporary name, the target untouched; a folder that
+// cannot be flushed is error 75 then, and nothing is left. Comprobar sees a
+// temporary file that someone else removed. After Conservar the temporary
+// file stays when the batch goes unconfirmed.
+TEST_F(FileWriterTest, AFileCanBeMadeSafeUnderItsTemporaryNameBeforeItTakesItsOwn) {
+  const fs::path ruta = Ruta("BOVRIX_2.csv");
+  const fs::path temporal = Ruta(".BOVRIX_2.csv.pendiente");
+  {
+    DiscoDePrueba disco(ruta);
+    LoteArchivos lote(ArchivoExistente::Rehusar, "Prueba", {.vaciar_archivo = false});
+    lote.Agregar(ruta, "lineas", temporal);
+    lote.Asegurar();
+    ASSERT_EQ(disco.vaciados.size(), 2u);
+    EXPECT_EQ(disco.vaciados[0].ruta, temporal.string());
+    EXPECT_EQ(disco.vaciados[0].contenido, "lineas");
+    EXPECT_TRUE(disco.vaciados[1].carpeta);
+    EXPECT_EQ(disco.vaciados[1].destino, "<no>");
+    lote.Comprobar();
+    lote.Confirmar();
+  }
+  EXPECT_EQ(Leer(ruta), "lineas");
+  fs::remove(ruta);
+  {
+    DiscoDePrueba disco(ruta);
+    disco.falla_carpeta = EIO;
+    LoteArchivos lote(ArchivoExistente::Rehusar, "Prueba");
+    lote.Agregar(ruta, "lineas", temporal);
+    EXPECT_EQ(Falla([&] { lote.Asegurar(); }), kErrAccesoArchivo);
+  }
+  EXPECT_THAT(Nombres(carpeta_.path()), ::testing::IsEmpty());
+  {
+    LoteArchivos lote(ArchivoExistente::Rehusar, "Prueba");
+    lote.Agregar(ruta, "lineas", temporal);
+    lote.Asegurar();
+    fs::remove(temporal);
+    EXPECT_EQ(Falla([&] { lote.Comprobar(); }), kErrAccesoArchivo);
+  }
+  {
+    LoteArchivos lote(ArchivoExistente::Rehusar, "Prueba");
+    lote.Agregar(ruta, "lineas", temporal);
+    lote.Asegurar();
+    lote.Conservar();
+  }
+  EXPECT_EQ(Nombres(carpeta_.path()), std::vector<std::string>{".BOVRIX_2.csv.pendiente"});
+  EXPECT_EQ(Leer(temporal), "lineas");
+}
+
+// Temporary files of a caller's names are settled one by one: renamed to
+// the name the caller gives (never over an existing file, which keeps the
+// temporary file) or removed; one that a writer holds is left alone.
+TEST_F(FileWriterTest, LeftTemporaryFilesOfACallersNamesAreSettledUnlessAWriterHoldsThem) {
+  for (const char* nombre : {".a.pend", ".b.pend", ".c.pend", ".d.pend"})
+    Poner(Ruta(nombre), nombre);
+  Poner(Ruta("c"), "ya estaba");
+  Poner(Ruta("otro.pend"), "no es de los nuestros");
+  const int fd = open(Ruta(".d.pend").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  std::vector<std::string> vistos;
+  const int hechos = ResolverTemporales(
+      carpeta_.path().string(), [](std::string_view n) { return n.substr(0, 1) == "."; },
+      [&](std::string_view n) -> std::optional<std::string> {
+        vistos.emplace_back(n);
+        if (n == ".b.pend") return std::nullopt;
+        return Ruta(std::string(n.substr(1, 1))).string();
+      });
+  close(fd);
+  EXPECT_EQ(hechos, 2);
+  std::sort(vistos.begin(), vistos.end());
+  EXPECT_EQ(vistos, (std::vector<std::string>{".a.pend", ".b.pend", ".c.pend"}));
+  EXPECT_EQ(Nombres(carpeta_.path()),
+            (std::vector<std::string>{".c.pend", ".d.pend", "a", "c", "otro.pend"}));
+  EXPECT_EQ(Leer(Ruta("a")), ".a.pend");
+  EXPECT_EQ(Leer(Ruta("c")), "ya estaba");
+}
+
+// A writer's first write of a run into a folder removes what killed writes
+// left there; a temporary file another writer holds stays.
+TEST_F(FileWriterTest, TheFirstWriteIntoAFolderRemovesTheTemporariesKilledWritesLeft) {
+  const fs::path carpeta = Ruta("primera");
+  fs::create_directory(carpeta);
+  Poner(carpeta / ".utbovrix-Ab12cD.tmp", "completo, de una escritura cortada");
+  Poner(carpeta / ".utbovrix-Zz99zz.tmp", "en uso");
+  const int fd = open((carpeta / ".utbovrix-Zz99zz.tmp").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  EscribirArchivo((carpeta / "ARCIBA_ENE024.TXT").string(), "x", ArchivoExistente::Reemplazar,
+                  "Prueba");
+  close(fd);
+  EXPECT_EQ(Nombres(carpeta),
+            (std::vector<std::string>{".utbovrix-Zz99zz.tmp", "ARCIBA_ENE024.TXT"}));
 }
 
 class FileWriterBatchTest : public FileWriterTest {
