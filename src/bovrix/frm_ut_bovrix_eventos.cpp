@@ -11,6 +11,8 @@
 
 #include "app/error_handler.h"
 #include "bovrix/frm_ut_bovrix.h"
+#include "bovrix/slaughter_save.h"
+#include "platform/basic/runtime_error.h"
 #include "platform/basic/text.h"
 #include "platform/ui/control_array.h"
 #include "platform/ui/keys.h"
@@ -79,6 +81,15 @@ void FrmUTBovrix::ConectarEventos() {
 
 void FrmUTBovrix::CargarFormulario() {
   CargarInterfaz([this] { LlenarCombos(); });
+  // A save stopped by a kill or a power cut in the folder this user keeps
+  // is settled now; another folder's at its next save. Should the database
+  // not answer, the next save does it.
+  const std::string carpeta = basic::Trim(TextoCampo("Carpeta"));
+  if (carpeta.empty()) return;
+  try {
+    RecuperarArchivosPendientes(BaseDatos(), carpeta);
+  } catch (const basic::RuntimeError&) {
+  }
 }
 
 void FrmUTBovrix::Form_Unload(int& Cancel) {

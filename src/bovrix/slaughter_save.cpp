@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "data/db_dll.h"
@@ -83,15 +84,6 @@ std::vector<std::string> ListasDeIds(const std::vector<int64_t>& ids, std::size_
   return listas;
 }
 
-bool ExisteArchivoSinMayusculas(const std::string& carpeta, const std::string& nombre) {
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(carpeta.c_str()), closedir);
-  if (!dir) return false;
-  while (const dirent* entrada = readdir(dir.get())) {
-    if (basic::EqualsNoCase(entrada->d_name, nombre)) return true;
-  }
-  return false;
-}
-
 void ComprobarCarpetaDestino(const std::string& carpeta, const std::string& rutina) {
   std::error_code ec;
   const std::filesystem::path ruta(carpeta);
@@ -117,6 +109,104 @@ bool EsTemporalAnterior(std::string_view nombre) {
   return punto != std::string_view::npos && basic::EqualsNoCase(nombre.substr(0, 3), "RM_") &&
          basic::EqualsNoCase(nombre.substr(punto, kSolicitud.size()), kSolicitud) &&
          azar(nombre.substr(punto + kSolicitud.size()));
+}
+
+namespace {
+
+// A pending file: "." and the file's name, ".envio-", the batch, "-", the
+// lots' mark in 16 hexadecimal digits, ".tmp".
+constexpr std::string_view kEnvio = ".envio-";
+constexpr std::string_view kPendienteFin = ".tmp";
+constexpr std::size_t kDigitosHuella = 16;
+
+}  // namespace
+
+uint64_t HuellaTropas(std::vector<int64_t> ids) {
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  // FNV-1a over the ids' decimal texts, each ended by ",".
+  uint64_t huella = 14695981039346656037ull;
+  for (int64_t id : ids) {
+    for (char c : std::to_string(id) + ",") {
+      huella ^= static_cast<unsigned char>(c);
+      huella *= 1099511628211ull;
+    }
+  }
+  return huella;
+}
+
+std::string NombrePendiente(const std::string& nombre, int32_t nroEnvio,
+                            const std::vector<int64_t>& tropas) {
+  char huella[kDigitosHuella + 1];
+  std::snprintf(huella, sizeof huella, "%016llx",
+                static_cast<unsigned long long>(HuellaTropas(tropas)));
+  return "." + nombre + std::string(kEnvio) + std::to_string(nroEnvio) + "-" + huella +
+         std::string(kPendienteFin);
+}
+
+std::optional<ArchivoPendiente> LeerNombrePendiente(std::string_view pendiente) {
+  constexpr std::string_view kInicio = ".BOVRIX_";
+  if (pendiente.size() < kInicio.size() + kEnvio.size() + kPendienteFin.size() ||
+      !basic::EqualsNoCase(pendiente.substr(0, kInicio.size()), kInicio) ||
+      pendiente.substr(pendiente.size() - kPendienteFin.size()) != kPendienteFin) {
+    return std::nullopt;
+  }
+  const std::string_view cuerpo = pendiente.substr(1, pendiente.size() - 1 - kPendienteFin.size());
+  const auto envio = cuerpo.rfind(kEnvio);
+  if (envio == std::string_view::npos) return std::nullopt;
+  const std::string_view numeros = cuerpo.substr(envio + kEnvio.size());
+  const auto guion = numeros.find('-');
+  if (guion == std::string_view::npos || guion == 0 || guion > 10 ||
+      numeros.size() - guion - 1 != kDigitosHuella) {
+    return std::nullopt;
+  }
+  ArchivoPendiente p;
+  p.nombre = std::string(cuerpo.substr(0, envio));
+  int64_t nro = 0;
+  for (char c : numeros.substr(0, guion)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    nro = nro * 10 + (c - '0');
+  }
+  if (nro < 1 || nro > std::numeric_limits<int32_t>::max()) return std::nullopt;
+  p.nroEnvio = static_cast<int32_t>(nro);
+  for (char c : numeros.substr(guion + 1)) {
+    const int valor = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                      : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
+                                                                  : -1;
+    if (valor < 0) return std::nullopt;
+    p.huella = p.huella * 16 + static_cast<uint64_t>(valor);
+  }
+  return p;
+}
+
+bool NombreOcupado(const std::string& carpeta, const std::string& nombre) {
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(carpeta.c_str()), closedir);
+  if (!dir) return false;
+  while (const dirent* entrada = readdir(dir.get())) {
+    if (basic::EqualsNoCase(entrada->d_name, nombre)) return true;
+    const auto pendiente = LeerNombrePendiente(entrada->d_name);
+    if (pendiente && basic::EqualsNoCase(pendiente->nombre, nombre)) return true;
+  }
+  return false;
+}
+
+int GuardadoFaena::RecuperarPendientes(const std::string& carpeta) {
+  const std::string base = ConBarra(carpeta);
+  return basic::ResolverTemporales(
+      carpeta, [](std::string_view nombre) { return LeerNombrePendiente(nombre).has_value(); },
+      [&](std::string_view nombre) -> std::optional<std::string> {
+        const ArchivoPendiente p = *LeerNombrePendiente(nombre);
+        // Its batch committed: the lots stamped with it are the file's.
+        std::vector<int64_t> estampadas;
+        auto rs = Filas("SELECT id FROM V_MV_TROPA WHERE idEnvio=" + std::to_string(p.nroEnvio));
+        for (; !rs->Eof(); rs->MoveNext()) estampadas.push_back(rs->Fields()[0].Value().ToInt64());
+        if (estampadas.empty() || HuellaTropas(estampadas) != p.huella) return std::nullopt;
+        return base + p.nombre;
+      });
+}
+
+int RecuperarArchivosPendientes(data::DB_Dll& db, const std::string& carpeta) {
+  return GuardadoFaena(db, {}).RecuperarPendientes(carpeta);
 }
 
 GuardadoFaena::GuardadoFaena(data::DB_Dll& db, std::function<basic::Date()> fechaServidor)
@@ -251,10 +341,14 @@ std::string GuardadoFaena::RutaLibre(const std::string& carpeta) {
       }
     }
     nombre = NombreArchivoBovrix(fechaServidor_());
-    if (!ExisteArchivoSinMayusculas(base, nombre)) return base + nombre;
+    if (!NombreOcupado(base, nombre)) return base + nombre;
   }
   throw basic::RuntimeError(kErrArchivoExiste, "El archivo " + base + nombre + " ya existe",
                             "ActualizarDatos");
+}
+
+void GuardadoFaena::Paso(PasoGuardado paso) {
+  if (alPaso) alPaso(paso);
 }
 
 ResultadoGuardado GuardadoFaena::Ejecutar(const PedidoGuardado& pedido) {
@@ -262,6 +356,10 @@ ResultadoGuardado GuardadoFaena::Ejecutar(const PedidoGuardado& pedido) {
   try {
     Iniciar();
     r.nroEnvio = ObtenerNroEnvio();
+    // What an earlier save into this folder left half done is settled
+    // first, under the lock: no other save can commit meanwhile.
+    RecuperarPendientes(pedido.carpeta);
+    basic::BorrarTemporales(pedido.carpeta, EsTemporalAnterior);
 
     for (const std::string& lista : ListasDeIds(pedido.tropas)) {
       auto enviadas = Filas("SELECT IdTropa FROM V_MV_TROPA WHERE id IN (" + lista +
@@ -340,6 +438,21 @@ ResultadoGuardado GuardadoFaena::Ejecutar(const PedidoGuardado& pedido) {
                                             pedido.opciones.codigoDestinoDefault));
     }
 
+    // The file goes to the disk under a name that carries its batch and
+    // its lots, and takes its own name only once the stamps are committed:
+    // a kill or a power cut at any instant leaves either the file complete
+    // under the pending name (settled by the next save into the folder or
+    // the next start, by what the database committed) or the file in
+    // place with its lots stamped.
+    r.archivo = RutaLibre(pedido.carpeta);
+    const std::string nombre = r.archivo.substr(r.archivo.find_last_of('/') + 1);
+    basic::LoteArchivos lote(basic::ArchivoExistente::Rehusar, "EscribirArchivoBovrix");
+    lote.Agregar(
+        r.archivo, archivo.Contenido(),
+        ConBarra(pedido.carpeta) + NombrePendiente(nombre, r.nroEnvio, archivo.TropasAEstampar()));
+    lote.Asegurar();
+    Paso(PasoGuardado::ArchivoEscrito);
+
     const std::string nro = db_.SQLValue(basic::Variant(r.nroEnvio), "@");
     long estampadas = 0;
     try {
@@ -356,19 +469,19 @@ ResultadoGuardado GuardadoFaena::Ejecutar(const PedidoGuardado& pedido) {
     if (estampadas != static_cast<long>(archivo.TropasAEstampar().size())) {
       throw ParadaGuardado{std::string(kMensajeEstampado) + "\r\n" + pedido.condicionSeleccion};
     }
-    r.estampadas = archivo.TropasAEstampar();
+    Paso(PasoGuardado::EstampasActualizadas);
 
-    basic::BorrarTemporales(pedido.carpeta, EsTemporalAnterior);
-    r.archivo = RutaLibre(pedido.carpeta);
-    basic::EscribirArchivo(r.archivo, archivo.Contenido(), basic::ArchivoExistente::Rehusar,
-                           "EscribirArchivoBovrix");
+    // Nothing is committed for a file that is no longer there.
+    lote.Comprobar();
+    Confirmar();
+    r.estampadas = archivo.TropasAEstampar();
+    Paso(PasoGuardado::Confirmado);
+    // From here on the pending file belongs to the stamps: should it fail
+    // to take its name, it stays for the next save or start to complete.
+    lote.Conservar();
+    lote.Confirmar();
     r.lineas = archivo.CantidadLineas();
-    try {
-      Confirmar();
-    } catch (...) {
-      unlink(r.archivo.c_str());
-      throw;
-    }
+    Paso(PasoGuardado::Renombrado);
   } catch (...) {
     Deshacer();
     throw;

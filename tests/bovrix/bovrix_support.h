@@ -38,6 +38,41 @@ inline std::string LeerArchivo(const std::filesystem::path& ruta) {
   return s.str();
 }
 
+// The lots of the slaughter-result save's tests: lots 1 to 5 are ticked in
+// the ordinary save; 6 is pending and not ticked, 7 was sent in batch 7.
+inline const std::vector<std::string> kDatosGuardado = {
+    "INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, idrubro) VALUES"
+    " ('NO','Novillo','B'), ('VQ','Vaquillona','B'), ('MEJ','Mej','B'), ('OV','Oveja','O'),"
+    " ('CUARTO1','Cuarto','B'), ('MENUD1','Menudencia','B'), ('EMP1','Empaque','B'),"
+    " ('OVMEN','Menudencia ovina','O')",
+    "INSERT INTO V_MV_TROPA (Id, IdTropa, IdPlanillaMatanza, Anio, FechaDte, codigodestino,"
+    " FECHAHORAFINROMANEO, idEnvio) VALUES"
+    " (1, 1001, 501, 2026, '2026-03-04 00:00:00', '106', '2026-03-04 18:30:00', NULL),"
+    " (2, 1002, 502, 2026, '2026-03-04 00:00:00', '104', '2026-03-04 19:00:00', NULL),"
+    " (3, 1003, 503, 2026, '2026-03-04 00:00:00', NULL, '2026-03-04 19:10:00', NULL),"
+    " (4, 1004, 504, 2026, '2026-03-04 00:00:00', '106', '2026-03-04 19:20:00', NULL),"
+    " (5, 1005, 505, 2026, '2026-03-04 00:00:00', '106', '2026-03-04 19:30:00', NULL),"
+    " (6, 1006, 506, 2026, '2026-03-04 00:00:00', '106', '2026-03-04 19:40:00', NULL),"
+    " (7, 1007, 507, 2026, '2026-03-03 00:00:00', '106', '2026-03-03 19:00:00', 7)",
+    "INSERT INTO V_MV_TROPA_ROMANEO (idplanilla, idtropa, Secuencia, kgD, kgI, categoria,"
+    " dientes, conformacion, contusiones, terminacion) VALUES"
+    " (501, 1001, 1, 120.25, 123.5, 'NO', 7, 'j', '12', '2'),"
+    " (501, 1001, 2, 98.675, 0.001, 'VQ', NULL, 'U', '', '1'),"
+    " (501, 1001, 3, 100.005, 0.0009, 'NO', 9, '', '123', ''),"
+    " (502, 1002, 1, 18.35, 18.4, 'OV', 4, 'b', '0', 'ñ'),"
+    " (503, 1003, 1, 79.995, 80, 'MEJ', 2, 'A', '3', '3'),"
+    " (505, 1005, 1, 50, 0.0009, 'NO', 6, '', '', ''),"
+    " (506, 1006, 1, 70, 71, 'NO', 6, '', '', ''),"
+    " (507, 1007, 1, 70, 71, 'NO', 6, '', '', '')",
+    "INSERT INTO V_MV_TROPA_CUARTEODESP (idplanilla, idtropa, Secuencia, kg, IdArticulo) VALUES"
+    " (501, 1001, 1, 60.125, 'CUARTO1'), (501, 1001, 1, 60.125, 'CUARTO1')",
+    "INSERT INTO V_MV_TROPA_MENUDENCIAS (idplanilla, idtropa, Secuencia, kg, IdArticulo) VALUES"
+    " (501, 1001, 1, 2.675, 'MENUD1'), (502, 1002, 2, 1.5, 'OVMEN'),"
+    " (504, 1004, 1, 3.333, 'MENUD1'), (504, 1004, 2, 0.0005, 'MENUD1')",
+    "INSERT INTO V_MV_TROPA_EMPAQUE (idplanilla, idtropa, Secuencia, kg, IdArticulo) VALUES"
+    " (501, 1001, 1, 10, 'EMP1')",
+};
+
 template <class Formulario>
 class PruebaFormularioBovrix : public ::testing::Test {
  public:

@@ -67,41 +67,6 @@ class RelojServidor : public basic::Clock {
 const basic::Date kAhora = *basic::Date::FromParts(2026, 3, 5, 9, 7, 3);
 const char* const kArchivo = "BOVRIX_532026973.csv";
 
-// Lots 1 to 5 are ticked in the ordinary save; 6 is pending and not ticked,
-// 7 was sent in batch 7.
-const char* const kDatos[] = {
-    "INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, idrubro) VALUES"
-    " ('NO','Novillo','B'), ('VQ','Vaquillona','B'), ('MEJ','Mej','B'), ('OV','Oveja','O'),"
-    " ('CUARTO1','Cuarto','B'), ('MENUD1','Menudencia','B'), ('EMP1','Empaque','B'),"
-    " ('OVMEN','Menudencia ovina','O')",
-    "INSERT INTO V_MV_TROPA (Id, IdTropa, IdPlanillaMatanza, Anio, FechaDte, codigodestino,"
-    " FECHAHORAFINROMANEO, idEnvio) VALUES"
-    " (1, 1001, 501, 2026, '2026-03-04 00:00:00', '106', '2026-03-04 18:30:00', NULL),"
-    " (2, 1002, 502, 2026, '2026-03-04 00:00:00', '104', '2026-03-04 19:00:00', NULL),"
-    " (3, 1003, 503, 2026, '2026-03-04 00:00:00', NULL, '2026-03-04 19:10:00', NULL),"
-    " (4, 1004, 504, 2026, '2026-03-04 00:00:00', '106', '2026-03-04 19:20:00', NULL),"
-    " (5, 1005, 505, 2026, '2026-03-04 00:00:00', '106', '2026-03-04 19:30:00', NULL),"
-    " (6, 1006, 506, 2026, '2026-03-04 00:00:00', '106', '2026-03-04 19:40:00', NULL),"
-    " (7, 1007, 507, 2026, '2026-03-03 00:00:00', '106', '2026-03-03 19:00:00', 7)",
-    "INSERT INTO V_MV_TROPA_ROMANEO (idplanilla, idtropa, Secuencia, kgD, kgI, categoria,"
-    " dientes, conformacion, contusiones, terminacion) VALUES"
-    " (501, 1001, 1, 120.25, 123.5, 'NO', 7, 'j', '12', '2'),"
-    " (501, 1001, 2, 98.675, 0.001, 'VQ', NULL, 'U', '', '1'),"
-    " (501, 1001, 3, 100.005, 0.0009, 'NO', 9, '', '123', ''),"
-    " (502, 1002, 1, 18.35, 18.4, 'OV', 4, 'b', '0', 'ñ'),"
-    " (503, 1003, 1, 79.995, 80, 'MEJ', 2, 'A', '3', '3'),"
-    " (505, 1005, 1, 50, 0.0009, 'NO', 6, '', '', ''),"
-    " (506, 1006, 1, 70, 71, 'NO', 6, '', '', ''),"
-    " (507, 1007, 1, 70, 71, 'NO', 6, '', '', '')",
-    "INSERT INTO V_MV_TROPA_CUARTEODESP (idplanilla, idtropa, Secuencia, kg, IdArticulo) VALUES"
-    " (501, 1001, 1, 60.125, 'CUARTO1'), (501, 1001, 1, 60.125, 'CUARTO1')",
-    "INSERT INTO V_MV_TROPA_MENUDENCIAS (idplanilla, idtropa, Secuencia, kg, IdArticulo) VALUES"
-    " (501, 1001, 1, 2.675, 'MENUD1'), (502, 1002, 2, 1.5, 'OVMEN'),"
-    " (504, 1004, 1, 3.333, 'MENUD1'), (504, 1004, 2, 0.0005, 'MENUD1')",
-    "INSERT INTO V_MV_TROPA_EMPAQUE (idplanilla, idtropa, Secuencia, kg, IdArticulo) VALUES"
-    " (501, 1001, 1, 10, 'EMP1')",
-};
-
 std::string Texto(const basic::Variant& v) { return v.IsNull() ? "NULL" : v.ToString(); }
 
 class GuardadoTest : public testsupport::PruebaFormularioBovrix<FrmUTBovrix> {
@@ -110,7 +75,7 @@ class GuardadoTest : public testsupport::PruebaFormularioBovrix<FrmUTBovrix> {
     basic::SetClock(&reloj_);
     // As start-up leaves it once the company settings are loaded.
     app::gTablaConfiguracion = "TA_CONFIGURACION";
-    Preparar({std::begin(kDatos), std::end(kDatos)}, "bovrix-salida");
+    Preparar(testsupport::kDatosGuardado, "bovrix-salida");
     Campo("Carpeta")->setText(QString::fromStdString(carpeta_.string() + "/"));
     Campo("NUMERO_CAMARA")->setText("45");
     Lista();
@@ -708,6 +673,14 @@ TEST(GuardadoSqlServer, BatchNumberUnderLockAndOneStampPerLot) {
 
   std::string plantilla = "/tmp/bovrix-sqlserver-XXXXXX";
   ASSERT_NE(mkdtemp(plantilla.data()), nullptr);
+  // A save killed after its commit left its file pending: batch 41 stamped
+  // lots 3 and 5. It is settled under the batch number's lock, before this
+  // save's own lines are read.
+  server.OnStatement("WHERE idEnvio=41", adodb::FakeResult({"id"}, {{basic::Variant(int32_t{5})},
+                                                                    {basic::Variant(int32_t{3})}}));
+  std::ofstream(fs::path(plantilla) / NombrePendiente("BOVRIX_432026183000.csv", 41, {3, 5}),
+                std::ios::binary)
+      << "de la tanda 41\r\n";
   PedidoGuardado pedido;
   pedido.carpeta = plantilla;
   pedido.tropas = {12};
@@ -719,13 +692,15 @@ TEST(GuardadoSqlServer, BatchNumberUnderLockAndOneStampPerLot) {
   EXPECT_EQ(r.nroEnvio, 42);
   EXPECT_EQ(r.estampadas, std::vector<int64_t>{12});
   const auto& enviadas = server.Statements();
-  ASSERT_EQ(enviadas.size(), 5u);
+  ASSERT_EQ(enviadas.size(), 6u);
   EXPECT_EQ(enviadas[0], "SELECT MAX(idEnvio) as envio FROM V_MV_TROPA WITH (UPDLOCK, HOLDLOCK)");
-  EXPECT_THAT(enviadas[1], HasSubstr("WHERE id IN (12) AND idEnvio IS NOT NULL"));
-  EXPECT_THAT(enviadas[2], ::testing::EndsWith(" ORDER BY id, origen, Secuencia"));
-  EXPECT_EQ(enviadas[3], "UPDATE V_MV_TROPA SET CODIGODESTINO='107' WHERE ID=12");
-  EXPECT_EQ(enviadas[4], "UPDATE V_MV_TROPA SET idEnvio=42 WHERE id IN (12) AND idEnvio IS NULL");
+  EXPECT_EQ(enviadas[1], "SELECT id FROM V_MV_TROPA WHERE idEnvio=41");
+  EXPECT_THAT(enviadas[2], HasSubstr("WHERE id IN (12) AND idEnvio IS NOT NULL"));
+  EXPECT_THAT(enviadas[3], ::testing::EndsWith(" ORDER BY id, origen, Secuencia"));
+  EXPECT_EQ(enviadas[4], "UPDATE V_MV_TROPA SET CODIGODESTINO='107' WHERE ID=12");
+  EXPECT_EQ(enviadas[5], "UPDATE V_MV_TROPA SET idEnvio=42 WHERE id IN (12) AND idEnvio IS NULL");
   EXPECT_THAT(server.Calls(), ::testing::ElementsAre("Open", "BeginTrans", "CommitTrans"));
+  EXPECT_EQ(LeerArchivo(fs::path(plantilla) / "BOVRIX_432026183000.csv"), "de la tanda 41\r\n");
   EXPECT_EQ(LeerArchivo(fs::path(plantilla) / kArchivo),
             "1001,1,04/03/2026,2026,8D - NO,2,1,123.50,45,107,1157,J2,0\r\n"
             "1001,1,04/03/2026,2026,8D - NO,2,1,120.25,45,107,1157,J2,0\r\n"
