@@ -129,7 +129,11 @@ void DB_Dll::Ejecuta(std::string& SentenciaSQL, long* RecordsAffected,
       return 0;
     }
     const adodb::Errors& errores = gCnn().Errors();
-    if (errores.Count() > 0 && !transaccion && errores[0].NativeError() == kNativeLinkLost) {
+    // Inside a transaction a lost link is never answered by reconnecting and
+    // running the statement again: it would run outside the transaction,
+    // which the server has undone; the transaction fails as a whole.
+    if (errores.Count() > 0 && !transaccion && !gCnn().InTransaction() &&
+        errores[0].NativeError() == kNativeLinkLost) {
       return RutinaConexionPerdida(contador) ? basic::kAnswerRetry : 0;
     }
     // Any other failure ends the call silently; the errors stay for the caller.
@@ -199,7 +203,7 @@ void DB_Dll::AbreRecordset(std::string& SentenciaSQL, adodb::Recordset& LRCS,
   basic::RunSteps(pasos, [&](const RuntimeError& e, size_t) -> int {
     const long n = e.Number();
     if ((n == basic::err::kUnspecified || n == basic::err::kNoConnection) &&
-        cnn.Errors().Count() > 0 && RutinaConexionPerdida(contador)) {
+        cnn.Errors().Count() > 0 && !cnn.InTransaction() && RutinaConexionPerdida(contador)) {
       return basic::kAnswerRetry;
     }
     if (!informa) return 0;

@@ -97,7 +97,9 @@ int DB_Dll::CajaErrorGeneral(const RuntimeError& error) {
 
 int DB_Dll::ConexionPerdidaExistencia(DB_Dll& dueno, const RuntimeError& error, int& contador) {
   const adodb::Errors& errores = dueno.gCnn().Errors();
-  if (errores.Count() == 0 || errores[0].NativeError() != kNativeLinkLost) {
+  // Never inside a transaction: see Ejecuta.
+  if (errores.Count() == 0 || errores[0].NativeError() != kNativeLinkLost ||
+      dueno.gCnn().InTransaction()) {
     return CajaErrorGeneral(error);
   }
   dueno.ReintentaConectar();
@@ -113,7 +115,8 @@ int DB_Dll::ConexionPerdidaExistencia(DB_Dll& dueno, const RuntimeError& error, 
 
 int DB_Dll::ConexionPerdidaDatos(const RuntimeError& error, int& contador) {
   const adodb::Errors& errores = gCnn().Errors();
-  if (errores.Count() == 0 || errores[0].NativeError() != kNativeLinkLost) {
+  if (errores.Count() == 0 || errores[0].NativeError() != kNativeLinkLost ||
+      gCnn().InTransaction()) {
     return CajaErrorGeneral(error);
   }
   return RutinaConexionPerdida(contador) ? basic::kAnswerRetry : CajaErrorGeneral(error);
@@ -145,8 +148,8 @@ bool DB_Dll::Existe(bool solo_st, const std::string& Tabla, const std::string& V
     sql += Condicion;
   }
 
-  // The single-table check always asks the main connection.
-  DB_Dll& dueno = solo_st ? gDB_Dll() : *this;
+  // Both checks ask the connection of the instance they run on.
+  DB_Dll& dueno = *this;
   bool resultado = false;
   int contador = 0;
   adodb::Recordset propio;

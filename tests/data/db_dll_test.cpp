@@ -1,15 +1,17 @@
 // DB_Dll: connection strings, opening through the access form, reopening,
 // the administrator flag, statements and recordsets, the lost-connection
 // loops, and the error dialog with its log.
+#include "data/db_dll.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "data/context.h"
-#include "data/db_dll.h"
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
 #include "platform/basic/paths.h"
@@ -576,6 +578,48 @@ TEST_F(DbDllTest, TransactionStatementsNeverReconnect) {
   EXPECT_EQ(fake_.Server().OpenAttempts(), 1);
   ASSERT_EQ(db.gCnn().Errors().Count(), 1);
   EXPECT_EQ(db.gCnn().Errors()[0].NativeError(), 11);
+}
+
+// A lost link inside a transaction the caller opened with BeginTrans: the
+// server has undone the transaction, so no road of the data layer reconnects
+// and runs its statement again (it would run, and be committed, outside the
+// transaction); the failure reaches the caller and the transaction fails as
+// a whole. Once the caller has ended it, a lost link is answered as always.
+TEST_F(DbDllTest, ALostLinkInsideATransactionIsNeverAnsweredByRunningTheStatementAgain) {
+  DB_Dll& db = AbreFake();
+  fake_.Server().OnStatement("SELECT", adodb::FakeResult({"A"}, {{basic::Variant("x")}}));
+  struct Camino {
+    const char* nombre;
+    std::function<void()> ejecutar;
+    bool caja;  // the road shows its error box (answered Abort)
+  };
+  adodb::Recordset rs;
+  const std::vector<Camino> caminos = {
+      {"EjecutaConsultaSQL", [&] { db.EjecutaConsultaSQL("UPDATE T SET A = 2"); }, false},
+      {"AbrirRecordset", [&] { db.AbrirRecordset("SELECT A FROM T", rs); }, true},
+      {"ExisteEnTabla", [&] { db.ExisteEnTabla("T", "1", "A", nullptr, 3, "", true); }, true},
+      {"DatosTabla", [&] { db.DatosTabla("T", "1", "A", "A", 3, "", true, true); }, false},
+  };
+  for (const Camino& camino : caminos) {
+    SCOPED_TRACE(camino.nombre);
+    if (fake_.Server().LinkLost()) db.ReintentaConectar();
+    const size_t hechas = fake_.Server().Committed().size();
+    db.gCnn().BeginTrans();
+    db.EjecutaConsultaSQL("UPDATE T SET A = 1");
+    fake_.Server().LoseLink();
+    const int intentos = fake_.Server().OpenAttempts();
+    if (camino.caja)
+      prompts_.ExpectMsgBox(HasSubstr("General network error"), ui::kAnswerAbort, 18);
+    camino.ejecutar();
+    prompts_.VerifyAndClear();
+    EXPECT_EQ(fake_.Server().OpenAttempts(), intentos);
+    EXPECT_THROW(db.gCnn().CommitTrans(), basic::RuntimeError);
+    EXPECT_EQ(fake_.Server().Committed().size(), hechas);
+  }
+  db.gCnn().Errors().Clear();
+  db.EjecutaConsultaSQL("UPDATE T SET A = 3");
+  EXPECT_EQ(db.gCnn().Errors().Count(), 0);
+  EXPECT_EQ(fake_.Server().Committed().back(), "UPDATE T SET A = 3");
 }
 
 TEST_F(DbDllTest, OpeningOnALostLinkTriesTwiceThenAsks) {
