@@ -315,6 +315,20 @@ TEST_F(DbDllLookupFakeTest, TheArticleFilterIsAddedOnceEvenWhenTheValueStillBegi
   EXPECT_EQ(fake_.Server().Statements().size(), 4u);
 }
 
+// Each instance's existence checks ask its own connection: a group company's
+// or the statistics database's rows are found there, never in the main one.
+TEST_F(DbDllLookupFakeTest, BothExistenceChecksAskTheInstancesOwnConnection) {
+  DB_Dll otra;
+  otra.OpenServerADODB(false, adodb::adUseClient, testsupport::FakeConnectionString("ESTAD"), false,
+                       false);
+  ASSERT_TRUE(otra.gOpenFlag);
+  fake_.Server("ESTAD").OnStatement("SELECT", adodb::FakeResult({"A"}, {{Variant(1)}}));
+  EXPECT_TRUE(otra.ExisteEnTablaST("T", "1", "A", nullptr, 3, "", true));
+  EXPECT_TRUE(otra.ExisteEnTabla("T", "1", "A", nullptr, 3, "", true));
+  EXPECT_EQ(fake_.Server("ESTAD").Statements().size(), 2u);
+  EXPECT_TRUE(fake_.Server("PLANTA").Statements().empty());
+}
+
 TEST_F(DbDllLookupFakeTest, ACheckOnALostLinkReconnectsAndRepeats) {
   fake_.Server().FailStatement("SELECT", basic::err::kUnspecified, adodb::FakeLinkLostDiagnostic(),
                                1);
