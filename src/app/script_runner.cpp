@@ -144,9 +144,18 @@ void GActualizarDatoScript(const std::vector<std::string>& Sentencias, bool& Hub
       [&] {
         if (!HuboError) {
           db.EjecutaConsultaSQL(std::string("COMMIT TRANSACTION"));
-          return;
+          // A refused commit (another program reading, a lock, a full disk)
+          // has been rolled back by the connection: nothing was saved.
+          adodb::Errors& errores = db.gCnn().Errors();
+          if (errores.Count() == 0) return;
+          primero = errores[0].NativeError();
+          HuboError = true;
+          mensaje = MensajeDeErrores(errores);
+          MensajeError = mensaje;
+          errores.Clear();
+        } else {
+          db.EjecutaConsultaSQL(std::string("ROLLBACK TRANSACTION"));
         }
-        db.EjecutaConsultaSQL(std::string("ROLLBACK TRANSACTION"));
         std::string proceso = NombreEjecutable();
         // The row keeps the provider's text also when the caller words it.
         GrabarErrorAuxErr(lote, proceso, primero, mensaje.empty() ? MensajeError : mensaje);

@@ -18,8 +18,8 @@ namespace app {
 
 // Runs the non-blank statements as one batch between "BEGIN TRANSACTION "
 // and a separate "COMMIT TRANSACTION". On any failure (provider errors, or an
-// error raised with none, as on a closed connection) the batch is rolled
-// back, an AUX_ERR row is written and HuboError is set; NumeroError receives
+// error raised with none, as on a closed connection, or a refused commit) the
+// batch is rolled back, an AUX_ERR row is written and HuboError is set; NumeroError receives
 // the first native error number (0 when none). A duplicate key (2627) with
 // ControlaClaveDuplicada, or a reference conflict (547) with
 // ControlaReferencia, hands the provider's description back in MensajeError

@@ -1,6 +1,8 @@
 // Saving through one transaction: the batch, its commit or rollback, the
 // failure messages and error rows; the literal of a typed value by column
 // type; the explanation of a saving error.
+#include "app/script_runner.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/script_runner.h"
 #include "data/campo_valor.h"
 #include "data/context.h"
 #include "data/db_dll.h"
@@ -17,6 +18,7 @@
 #include "platform/adodb/recordset.h"
 #include "platform/basic/regional.h"
 #include "support/fake_db.h"
+#include "support/otro_programa.h"
 #include "support/scripted_prompts.h"
 #include "support/test_db.h"
 
@@ -213,6 +215,33 @@ TEST_F(ScriptRunnerTest, ABatchThatCannotRunIsAFailureAndNothingIsCommitted) {
     EXPECT_EQ(data::gDB_Dll().gCnn().Errors().Count(), 0);
     data::gDB_Dll().SetCnn(nullptr);
   }
+}
+
+// Another program reads while the batch commits: the commit is refused after
+// the lock wait. It is reported as any failure of the batch (HuboError, the
+// number, the message shown), and nothing of the batch is left: another
+// connection finds none of its rows and can write at once.
+TEST_F(ScriptRunnerTest, ARefusedCommitIsAFailureAndLeavesNothingOpen) {
+  AbrirSqlite();
+  data::gDB_Dll().gCnn().SetLockTimeout(1);
+  testsupport::LectorAbierto lector(db_->Path());
+  lector.Leer();
+  prompts_.ExpectMsgBox(::testing::HasSubstr(" : "), ui::kOkOnly, 16,
+                        std::string("Aviso al Operador!"));
+  Corrida c;
+  c.Ejecutar({kTpv1, kTpv2}, false, false, true);
+  lector.Soltar();
+  prompts_.VerifyAndClear();
+  EXPECT_TRUE(c.hubo_error);
+  EXPECT_NE(c.numero, 0);
+  EXPECT_THAT(c.mensaje, ::testing::StartsWith(std::to_string(c.numero) + " : "));
+
+  adodb::Connection otra;
+  otra.Open(db_->ConnectionString());
+  otra.SetLockTimeout(1);
+  auto filas = otra.Execute("SELECT COUNT(*) FROM V_TA_TPV WHERE CODIGO IN ('0001','0002')");
+  EXPECT_EQ(filas->Fields()[0].Value().ToInt64(), 0);
+  EXPECT_NO_THROW(otra.Execute(kTpv2));
 }
 
 // ---- A transaction the caller opened ------------------------------------------
