@@ -104,10 +104,12 @@ class Transaccion {
   // The hint of the maximum reads.
   std::string Bloqueo() const { return sql_server_ ? " WITH (UPDLOCK, HOLDLOCK)" : ""; }
 
+  // A refused commit raises to the caller; the transaction is then undone
+  // (by the connection, and again here on the way out).
   void Confirmar() {
     if (!abierta_) return;
-    abierta_ = false;
     db_.gCnn().CommitTrans();
+    abierta_ = false;
   }
   void Deshacer() noexcept {
     if (!abierta_) return;
@@ -232,6 +234,7 @@ std::string CodigoDeTabla(data::DB_Dll& db, const TablaCodigos& t, const std::st
     if (!fallo.empty()) {
       if (EnTransaccion) Elevar(numero, fallo);
       avisos.push_back({fallo, ui::kOkOnly, ""});
+      tx.Deshacer();
     }
     tx.Confirmar();
   }
@@ -373,6 +376,7 @@ std::string CodigoDeConfiguracion(data::DB_Dll& db, bool color, const std::strin
     if (!fallo.empty()) {
       if (EnTransaccion) Elevar(numero, fallo);
       avisos.push_back({fallo, ui::kOkOnly, ""});
+      tx.Deshacer();
     }
     tx.Confirmar();
   }

@@ -14,6 +14,8 @@
 #include "platform/adodb/fake_engine.h"
 #include "platform/vexo2/funciones.h"
 #include "support/fake_db.h"
+#include "support/file_size_limit.h"
+#include "support/otro_programa.h"
 #include "support/scripted_prompts.h"
 #include "support/test_db.h"
 
@@ -152,6 +154,53 @@ TEST_F(ElCodigoTest, ColoursAndSizesAreNumberedInTheSettingsTable) {
                                       "TALLE_ART_XL|XL|1"}));
 }
 
+// Another program reads while the new row is committed: the commit is
+// refused and raises to the caller, and the transaction is undone before the
+// call returns, even when its first rollback is refused too; another
+// workstation finds no row and can write at once. Once the reader has gone
+// the same description is created and committed.
+TEST_F(ElCodigoTest, ARefusedCommitRaisesAndLeavesNothingOpen) {
+  testsupport::RollbackRechazado rechazo;
+  codestest::Conectar(puesto_, db_.ConnectionString());
+  puesto_.gCnn().SetLockTimeout(1);
+  testsupport::LectorAbierto lector(db_.Path());
+  lector.Leer();
+  rechazo.Armar(1);
+  std::string valor = "NUEVO";
+  EXPECT_THROW(ElCodigo(puesto_, "v_ta_rubros", valor), basic::RuntimeError);
+  EXPECT_EQ(rechazo.Rechazados(), 1);
+  lector.Soltar();
+
+  data::DB_Dll otro;
+  codestest::Conectar(otro, db_.ConnectionString());
+  otro.gCnn().SetLockTimeout(1);
+  EXPECT_TRUE(
+      Filas(otro.gCnn(), "SELECT idrubro FROM V_TA_RUBROS WHERE descripcion = 'NUEVO'").empty());
+  EXPECT_NO_THROW(otro.gCnn().Execute(
+      "INSERT INTO V_TA_RUBROS (idrubro, descripcion) VALUES (' 500', 'DEL OTRO')"));
+
+  EXPECT_EQ(ElCodigo(puesto_, "v_ta_rubros", valor), " 501");
+  EXPECT_EQ(Filas(otro.gCnn(), "SELECT idrubro FROM V_TA_RUBROS WHERE descripcion = 'NUEVO'"),
+            std::vector<std::string>{" 501"});
+}
+
+// An insert that fails on a full disk (the engine then undoes the whole
+// transaction itself) is shown in its box and nothing is committed; the code
+// computed is still returned, and the next call works.
+TEST_F(ElCodigoTest, AFailedInsertIsShownAndNothingIsCommitted) {
+  Ejecutar("INSERT INTO V_TA_RUBROS (idrubro, descripcion) VALUES (' 010', 'OTRO')");
+  prompts_.ExpectMsgBox(::testing::_, ui::kOkOnly, 0);
+  std::string valor = "NUEVO";
+  {
+    testsupport::LimiteTamanoArchivo disco_lleno(1);
+    EXPECT_EQ(ElCodigo(puesto_, "v_ta_rubros", valor), " 011");
+  }
+  prompts_.VerifyAndClear();
+  EXPECT_EQ(Rubros(), std::vector<std::string>{" 010|OTRO"});
+  EXPECT_EQ(ElCodigo(puesto_, "v_ta_rubros", valor), " 011");
+  EXPECT_EQ(Rubros(), (std::vector<std::string>{" 010|OTRO", " 011|NUEVO"}));
+}
+
 TEST(ElCodigoSexo, WordsGiveTheirLetterAndAnythingElseU) {
   data::DB_Dll sin_conexion;  // the sex codes read nothing
   const std::vector<std::pair<std::string, std::string>> casos = {
@@ -224,9 +273,10 @@ TEST(ElCodigoSqlServer, TheMaximumIsReadUnderLockInsideTheTransaction) {
             "insert into V_TA_TipoArticulo(idtipo,descripcion) values('1006','NUEVA')");
   EXPECT_THAT(server.Calls(), ::testing::ElementsAre("Open", "BeginTrans", "CommitTrans"));
 
-  // A refused insert: called alone, its error is shown once the lock is
-  // released and the code is still returned; inside the caller's
-  // transaction it raises and shows nothing.
+  // A refused insert: called alone, its transaction is rolled back, never
+  // committed, its error is shown once the lock is released and the code is
+  // still returned; inside the caller's transaction it raises and shows
+  // nothing.
   server.Reset();
   server.OnStatement("MAX(", adodb::FakeResult({"Maximo"}, {{basic::Variant(basic::Null)}}));
   server.OnStatement("SELECT *", adodb::FakeResult({"IdTipo", "descripcion"}));
@@ -236,7 +286,7 @@ TEST(ElCodigoSqlServer, TheMaximumIsReadUnderLockInsideTheTransaction) {
   prompts.ExpectMsgBox(::testing::HasSubstr("Clave duplicada"), 1, 0);
   std::string otra = "OTRA";
   EXPECT_EQ(ElCodigo(db, "v_ta_tipoarticulo", otra), "1000");
-  EXPECT_THAT(server.Calls(), ::testing::ElementsAre("BeginTrans", "CommitTrans"));
+  EXPECT_THAT(server.Calls(), ::testing::ElementsAre("BeginTrans", "RollbackTrans"));
   std::string en_transaccion = "OTRA";
   try {
     ElCodigo(db, "v_ta_tipoarticulo", en_transaccion, true);
@@ -245,7 +295,7 @@ TEST(ElCodigoSqlServer, TheMaximumIsReadUnderLockInsideTheTransaction) {
     EXPECT_THAT(e.Description(), ::testing::HasSubstr("Clave duplicada"));
   }
   EXPECT_THAT(server.Calls(),
-              ::testing::ElementsAre("BeginTrans", "CommitTrans"));  // none of its own
+              ::testing::ElementsAre("BeginTrans", "RollbackTrans"));  // none of its own
 
   server.Reset();
   std::string cualquiera = "X";
