@@ -1,9 +1,12 @@
 #include "app/audit_rows.h"
 
+#include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <vector>
 
+#include "app/error_handler.h"
 #include "app/globals.h"
 #include "app/routines.h"
 #include "data/campo_valor.h"
@@ -33,16 +36,29 @@ std::string Cortar(const std::string& texto, int largo) {
   return vexo2::gFunciones().CortarTexto(texto, largo);
 }
 
-// A whole number is written as it stands; anything else as quoted text, so
-// that it can never change the statement.
+// The complement goes into a whole-number column: a whole number is written
+// as it stands. Anything else would make the server refuse the row (and a
+// quoted text would be stored only by engines that take any value), so the
+// row gets 0 and the text given is kept in the error log instead; nothing of
+// it reaches the statement.
 std::string Complemento(const std::string& valor) {
   const std::string recortado = basic::Trim(valor);
-  bool entero = !recortado.empty();
-  for (size_t i = 0; i < recortado.size(); ++i) {
-    const char c = recortado[i];
-    if (!(c >= '0' && c <= '9') && !(i == 0 && c == '-' && recortado.size() > 1)) entero = false;
+  int32_t numero = 0;
+  const char* fin = recortado.data() + recortado.size();
+  const auto [resto, fallo] = std::from_chars(recortado.data(), fin, numero);
+  if (!recortado.empty() && fallo == std::errc() && resto == fin) return std::to_string(numero);
+  // One line of the log for it, whatever line ends the text holds.
+  std::string texto = valor;
+  for (char& c : texto) {
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
   }
-  return entero ? recortado : Texto(valor);
+  RegistrarErrorEnLog(basic::RuntimeError(basic::err::kTypeMismatch,
+                                          "El complemento \"" + texto +
+                                              "\" no es un número entero: la fila de "
+                                              "V_MV_CPTEACCIONES se grabó con 0.",
+                                          "RegistrarAccionComprobante"),
+                      std::string("RegistrarAccionComprobante"), 0);
+  return "0";
 }
 
 // The text cut to the column's size, when the column declares one.

@@ -5,10 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/error_handler.h"
 #include "app/globals.h"
 #include "data/context.h"
 #include "data/db_dll.h"
@@ -84,8 +87,7 @@ TEST_F(AuditRowsTest, ActionAndComplementAsGiven) {
       {true, true, false, "7", "A", "7"},
       {false, true, false, "0", "M", "0"},
       {false, false, false, "12", "B", "12"},
-      // Text that is no number stays one value and cannot change the statement.
-      {false, false, false, "1); DELETE FROM V_TA_TPV; --", "B", "1); DELETE FROM V_TA_TPV; --"},
+      {false, false, false, " -3 ", "B", "-3"},
   };
   for (const Caso& caso : casos) {
     data::gDB_Dll().gCnn().Execute("DELETE FROM V_MV_CPTEACCIONES");
@@ -95,6 +97,33 @@ TEST_F(AuditRowsTest, ActionAndComplementAsGiven) {
     auto fila = UnicaFila("V_MV_CPTEACCIONES");
     EXPECT_EQ(Columna(*fila, "Tipo_accion"), caso.accion);
     EXPECT_EQ(Columna(*fila, "IdComplemento"), caso.complemento_guardado);
+  }
+}
+
+// The complement column holds whole numbers: a complement that is none (or
+// that does not fit) would have the row refused by the server and lost. The
+// row is written with 0, the text given is kept in the error log, and nothing
+// of it reaches the statement.
+TEST_F(AuditRowsTest, AComplementThatIsNoWholeNumberIsWrittenAsZeroAndLogged) {
+  const std::vector<std::string> complementos = {"1); DELETE FROM V_TA_TPV; --", "12A",
+                                                 "99999999999"};
+  for (const std::string& texto : complementos) {
+    SCOPED_TRACE(texto);
+    data::gDB_Dll().gCnn().Execute("DELETE FROM V_MV_CPTEACCIONES");
+    std::filesystem::remove(RutaLogErrores());
+    std::string complemento = texto;
+    RegistrarAccionComprobante("FC", "1", complemento, true, false, false, "op", "", false);
+    adodb::Connection otra;
+    otra.Open(db_.ConnectionString());
+    auto fila = otra.Execute("SELECT IdComplemento, typeof(IdComplemento) FROM V_MV_CPTEACCIONES");
+    ASSERT_FALSE(fila->Eof());
+    EXPECT_EQ(fila->Fields()[0].Value().ToString(), "0");
+    EXPECT_EQ(fila->Fields()[1].Value().ToString(), "integer");
+    std::ifstream log(RutaLogErrores());
+    std::string linea;
+    std::getline(log, linea);
+    EXPECT_THAT(linea, ::testing::HasSubstr("Rutina: - RegistrarAccionComprobante"));
+    EXPECT_THAT(linea, ::testing::HasSubstr("\"" + texto + "\""));
   }
 }
 
