@@ -294,6 +294,11 @@ class Grabacion {
           edicion ? app::TratarErrorActualizacion(e, campoActual_)
                   : app::ReportarError(e, app::kBotonesReportarError, "AltaArticulos");
       return respuesta == ui::kAnswerRetry ? Salida::kOtraVez : Salida::kAbandono;
+    } catch (...) {
+      // Whatever else stops the save (a failure of another kind in a service
+      // it calls) leaves no transaction open behind it.
+      Deshacer();
+      throw;
     }
   }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -26,6 +27,7 @@
 #include "platform/basic/text.h"
 #include "platform/ui/prompts.h"
 #include "support/fake_db.h"
+#include "support/otro_programa.h"
 #include "support/scripted_prompts.h"
 #include "support/test_db.h"
 
@@ -61,6 +63,7 @@ class Servicios : public ServiciosGrabacion {
   bool BuscarArticulo(data::DB_Dll&, const std::string& codigo) override {
     std::lock_guard<std::mutex> l(m);
     llamadas.push_back("BuscarArticulo " + codigo);
+    if (fallaBusqueda) throw std::runtime_error("sin memoria");
     return conocido;
   }
   bool GenerarMiniaturas(std::string& carpeta, const std::string& origen, const std::string& nombre,
@@ -97,6 +100,7 @@ class Servicios : public ServiciosGrabacion {
   std::optional<std::string> libre;
   bool conocido = false;
   bool fallaElCodigo = false;
+  bool fallaBusqueda = false;  // the look-up fails with an error of another kind
 };
 
 std::string Id(const std::string& id) { return std::string(25 - id.size(), ' ') + id; }
@@ -170,6 +174,29 @@ class SaveTest : public ::testing::Test {
     EXPECT_EQ(Contar("V_TA_RUBROS"), 0);
     EXPECT_EQ(Contar("V_TA_UNIDAD"), 0);
     EXPECT_TRUE(servicios_.Despues().empty());
+  }
+
+  // Another workstation, at once: whether it can write (no transaction of
+  // the save is left holding the database) and how many articles it finds.
+  struct OtroPuesto {
+    bool escribe = false;
+    long articulos = -1;
+  };
+  OtroPuesto MirarDesdeOtroPuesto() {
+    adodb::Connection otro;
+    otro.Open(base_.ConnectionString());
+    otro.SetLockTimeout(1);
+    OtroPuesto visto;
+    visto.articulos = static_cast<long>(
+        otro.Execute("SELECT COUNT(*) FROM V_MA_ARTICULOS")->Fields()[0].Value().ToInt64());
+    try {
+      otro.BeginTrans();
+      otro.Execute("UPDATE V_MA_PRECIOSCAB SET Nombre = 'Publico' WHERE IdLista = '   1'");
+      otro.CommitTrans();
+      visto.escribe = true;
+    } catch (const basic::RuntimeError&) {
+    }
+    return visto;
   }
 
   testsupport::TestDb base_;
@@ -413,6 +440,72 @@ TEST_F(SaveTest, EveryFailureLeavesNothing) {
     EXPECT_EQ(d.Texto("IdArticulo"), "");
     NadaEscrito(0);
     if (!caso.disparador.empty()) EjecutarSqlite("DROP TRIGGER rechazo");
+  }
+}
+
+// Whichever way the save fails, no transaction of it is left open: another
+// workstation can write at once and finds nothing of the save.
+TEST_F(SaveTest, EveryFailureLeavesTheDatabaseFreeForOthers) {
+  db_.gCnn().SetLockTimeout(1);
+  testsupport::LectorAbierto lector(base_.Path());
+  struct Caso {
+    const char* nombre;
+    std::function<void()> preparar;
+    long articulos;   // articles stored before the save
+    bool otra_falla;  // the save ends with the error of another kind
+  };
+  const std::vector<Caso> casos = {
+      {"refused id",
+       [&] {
+         servicios_.conocido = true;
+         avisos_.ExpectMsgBox(StartsWith("Error al obtener el nuevo codigo"), ui::kAnswerOk);
+       },
+       0, false},
+      {"failing statement",
+       [&] {
+         EjecutarSqlite(
+             "CREATE TRIGGER rechazo BEFORE INSERT ON V_MA_ARTICULOS BEGIN SELECT RAISE(ABORT, "
+             "'rechazado'); END");
+         avisos_.ExpectMsgBox(HasSubstr("rechazado"), ui::kAnswerOk);
+       },
+       0, false},
+      {"failing statement of the edit save",
+       [&] {
+         Articulo("7", "Leche", Id("7790001"));
+         EjecutarSqlite(
+             "CREATE TRIGGER rechazo BEFORE INSERT ON V_MA_PRECIOS BEGIN SELECT RAISE(ABORT, "
+             "'rechazado'); END");
+         avisos_.ExpectMsgBox(HasSubstr("rechazado"), ui::kAnswerOk);
+       },
+       1, false},
+      {"refused commit",
+       [&] {
+         lector.Leer();
+         avisos_.ExpectMsgBox(::testing::_, ui::kAnswerAbort);
+       },
+       0, false},
+      {"failure of another kind", [&] { servicios_.fallaBusqueda = true; }, 0, true},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    caso.preparar();
+    DatosGrabacion d = Datos({{"Descripcion", "Nuevo"}, {"Precio", "2"}});
+    if (caso.articulos > 0) d.Fijar("Codigo", "7790001");
+    if (caso.otra_falla) {
+      EXPECT_THROW(AltaArticulos(db_, d), std::runtime_error);
+    } else {
+      AltaArticulos(db_, d);
+      EXPECT_TRUE(d.fallo);
+    }
+    lector.Soltar();
+    avisos_.VerifyAndClear();
+    const OtroPuesto visto = MirarDesdeOtroPuesto();
+    EXPECT_TRUE(visto.escribe);
+    EXPECT_EQ(visto.articulos, caso.articulos);
+    servicios_.conocido = false;
+    servicios_.fallaBusqueda = false;
+    EjecutarSqlite("DROP TRIGGER IF EXISTS rechazo");
+    Ejecutar("DELETE FROM V_MA_ARTICULOS");
   }
 }
 
