@@ -926,10 +926,12 @@ class SqliteEngine : public detail::KeptTransactionEngine {
         if (changes_rows) {
           outcome.records_affected = std::max(0L, outcome.records_affected) + sqlite3_changes(db_);
         }
+        ForgetTablesIfChanged(f.st);
         if (keep) KeepPrepared(sql, f.st, kept);
         continue;
       }
-      outcome.results.push_back(Fetch(f.st, ncols));
+      outcome.results.push_back(Fetch(f.st));
+      ForgetTablesIfChanged(f.st);
       if (keep) KeepPrepared(sql, f.st, kept);
     }
     if (changes_schema) {
@@ -940,6 +942,16 @@ class SqliteEngine : public detail::KeptTransactionEngine {
   }
 
   using PreparedNode = std::unordered_map<std::string, sqlite3_stmt*>::node_type;
+
+  // SQLite prepared `st` again while it ran because a connection (this one
+  // or another program's) changed the tables: what the engine keeps of their
+  // columns, and the rewrites made from it, go.
+  void ForgetTablesIfChanged(sqlite3_stmt* st) {
+    if (sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 1) > 0) {
+      columns_.clear();
+      translations_.clear();
+    }
+  }
 
   // Puts a statement that has run back into the cache, reset (no lock held,
   // no values bound); `st` no longer owns it.
@@ -965,7 +977,13 @@ class SqliteEngine : public detail::KeptTransactionEngine {
     prepared_.clear();
   }
 
-  ResultSet Fetch(sqlite3_stmt* st, int ncols) {
+  ResultSet Fetch(sqlite3_stmt* st) {
+    // The columns are read after the first step: a statement that SQLite
+    // prepares again on that step, because another connection changed the
+    // tables, only then has its new columns (a SELECT * its added ones).
+    int rc = sqlite3_step(st);
+    Check(db_, rc);  // before the look-ups below replace the connection's error
+    const int ncols = sqlite3_column_count(st);
     ResultSet rs;
     rs.columns.resize(static_cast<size_t>(ncols));
     std::vector<int> types(static_cast<size_t>(ncols));
@@ -994,8 +1012,7 @@ class SqliteEngine : public detail::KeptTransactionEngine {
       }
       types[static_cast<size_t>(i)] = c.type;
     }
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
       for (int i = 0; i < ncols; ++i) AddValue(rs.rows, st, i, types[static_cast<size_t>(i)]);
       rs.rows.EndRow();
     }

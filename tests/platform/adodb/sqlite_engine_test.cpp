@@ -517,6 +517,26 @@ TEST_F(SqliteEngineTest, AStatementRunAgainSeesWhatChangedElsewhere) {
   EXPECT_EQ(Column(sql), std::vector<std::string>{"<null>"});
 }
 
+// A statement kept prepared (and one prepared anew from this connection's
+// knowledge of the tables) sees a column another workstation has added
+// meanwhile: its rows come with their new columns.
+TEST_F(SqliteEngineTest, AStatementRunAgainSeesAColumnAddedElsewhere) {
+  const std::string sql = "SELECT * FROM ARTICULOS WHERE CODIGO = 'B'";
+  EXPECT_EQ(cn.Execute(sql)->Fields().Count(), 4);
+  EXPECT_EQ(cn.Execute(sql)->Fields().Count(), 4);
+  adodb::Connection otro;
+  otro.Open(SqliteString("planta"));
+  otro.Execute("ALTER TABLE ARTICULOS ADD COLUMN ORIGEN VARCHAR(10) NULL");
+  otro.Execute("UPDATE ARTICULOS SET ORIGEN = 'feria' WHERE CODIGO = 'B'");
+  for (const std::string& sentencia :
+       {sql, std::string("SELECT * FROM ARTICULOS WHERE KG IS NULL")}) {
+    SCOPED_TRACE(sentencia);
+    auto rs = cn.Execute(sentencia);
+    ASSERT_EQ(rs->Fields().Count(), 5);
+    EXPECT_EQ(rs->Fields()["ORIGEN"].Value().ToString(), "feria");
+  }
+}
+
 TEST_F(SqliteEngineTest, AnAddedRowLearnsItsIdentity) {
   cn.Execute("CREATE TABLE REGISTRO (id INTEGER PRIMARY KEY AUTOINCREMENT, TEXTO VARCHAR(20))");
   cn.Execute("INSERT INTO REGISTRO (TEXTO) VALUES ('primero')");
