@@ -1,6 +1,8 @@
 // Start-up end to end on an embedded demo database, offscreen, with the
 // prompts scripted: the main form chosen, the log-in loop and its audit rows,
 // the ways the program ends, and the query masks.
+#include "startup/startup.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include "app/frm_acceso.h"
 #include "app/globals.h"
 #include "app/ini_file.h"
+#include "bovrix/frm_ut_bovrix.h"
 #include "data/context.h"
 #include "data/db_dll.h"
 #include "platform/adodb/connection.h"
@@ -29,10 +32,11 @@
 #include "platform/basic/paths.h"
 #include "platform/basic/seams.h"
 #include "platform/ui/lbf_ctrl_display.h"
+#include "platform/ui/lista_filas.h"
 #include "platform/ui/prompts.h"
 #include "query/lib_cls_cons3.h"
-#include "startup/startup.h"
 #include "support/inicio_olvidado.h"
+#include "support/otro_programa.h"
 #include "support/scripted_prompts.h"
 #include "support/test_db.h"
 
@@ -438,6 +442,68 @@ TEST_F(Inicio, AConnectionRefusedAtTheQuestionIsLoggedBeforeTheEnd) {
 // The workstation's section is the computer and user names, cut to 50
 // characters; its toolbar style is read from the INI file whatever the letter
 // case of the file's name.
+// The morning at the plant: another program holds a read transaction on the
+// database while the program starts. The access row's commit is refused after
+// the lock wait: it is rolled back, shown, and written to KDERR.LOG, and
+// start-up goes on with a clean connection. Once the reader has gone, the
+// slaughter-result save commits for real: after the program has ended, the
+// stamps are in the database and the file is in the folder.
+TEST_F(Inicio, AReaderAtStartUpLeavesNothingOpenForTheSaveThatFollows) {
+  {
+    adodb::Connection estadisticas;
+    estadisticas.Open(db_.StatisticsConnectionString());
+    estadisticas.Execute(
+        "INSERT INTO TA_CONFIGURACION (CLAVE,GRUPO,VALOR,valoraux,PoliticaNegocio) VALUES "
+        "('TimeOutBloqueo','BaseDeDatos','1','',0)");
+  }
+  SetFormularioPrincipalFactory([] { return new bovrix::FrmUTBovrix; }, nullptr);
+  testsupport::LectorAbierto lector(db_.Path());
+  lector.Leer();
+  avisos_.ExpectMsgBox(HasSubstr(" : "), ui::kAnswerOk, ui::kOkOnly + ui::kCritical,
+                       std::string("Aviso al Operador!"));
+  std::unique_ptr<QWidget> ventana(
+      Arrancar("@Server=SQLITE;@DbName=demo;@Usuario=admin;@Password=admin;"));
+  lector.Soltar();
+  ASSERT_NE(ventana, nullptr);
+  avisos_.VerifyAndClear();
+  EXPECT_THAT(Leer(scratch_.path() / "KDERR.LOG"), HasSubstr("Control_Acceso"));
+  EXPECT_TRUE(FilasAcceso().empty());
+  EXPECT_FALSE(data::gDB_Dll().gCnn().InTransaction());
+
+  auto* form = dynamic_cast<bovrix::FrmUTBovrix*>(ventana.get());
+  ASSERT_NE(form, nullptr);
+  const fs::path carpeta = scratch_.path() / "salida";
+  fs::create_directories(carpeta);
+  auto campo = [&](const char* nombre) { return form->txtfields[form->IndiceCampo(nombre)]; };
+  campo("FECHA_DESDE")->setText("01/03/2026");
+  campo("FECHA_HASTA")->setText("16/03/2026");
+  campo("NUMERO_CAMARA")->setText("45");
+  campo("Carpeta")->setText(QString::fromStdString(carpeta.string() + "/"));
+  form->cmdCargarTropas_Click();
+  ui::ModeloFilas& lista = form->lstTropas->Modelo();
+  ASSERT_GE(lista.Filas(), 3);
+  std::string marcadas;
+  for (int fila = 0; fila < 3; ++fila) {
+    lista.FijarMarca(fila, Qt::Checked);
+    marcadas += (fila > 0 ? "," : "") + lista.Clave(fila).mid(1).toStdString();
+  }
+  form->ActualizarDatos();
+  avisos_.VerifyAndClear();
+
+  // The program ends: its connections go.
+  ventana.reset();
+  testsupport::OlvidarInicio();
+  adodb::Connection despues;
+  despues.Open(db_.ConnectionString());
+  auto estampadas = despues.Execute("SELECT COUNT(*) FROM V_MV_TROPA WHERE Id IN (" + marcadas +
+                                    ") AND idEnvio IS NOT NULL");
+  EXPECT_GT(estampadas->Fields()[0].Value().ToLong(), 0);
+  std::vector<std::string> archivos;
+  for (const auto& e : fs::directory_iterator(carpeta)) archivos.push_back(e.path().filename());
+  ASSERT_EQ(archivos.size(), 1u);
+  EXPECT_THAT(archivos[0], StartsWith("BOVRIX_"));
+}
+
 TEST_F(Inicio, TheWorkstationSectionAndItsToolbarStyle) {
   struct HostLargo : basic::testing::FakeHost {
     std::string ComputerName() override { return "planta-de-faena-numero-uno-del-frigorifico"; }
