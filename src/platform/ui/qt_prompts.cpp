@@ -154,8 +154,8 @@ class TiposEnEspanol : public QFileIconProvider {
 };
 
 // Folders named in Spanish, and the detail columns wide enough for their
-// headings ("Última modificación") and for a date: the dialog grows by what
-// they need.
+// headings ("Última modificación") and for a date, all in sight: the name
+// column takes the rest.
 void TiposYColumnasEnEspanol(QFileDialog& dialog) {
   static TiposEnEspanol tipos;
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -174,6 +174,9 @@ void TiposYColumnasEnEspanol(QFileDialog& dialog) {
     crece += ancho - cabecera->sectionSize(columna);
     cabecera->resizeSection(columna, ancho);
   }
+  // The name takes what the other columns leave, so that none of them is
+  // pushed out of sight.
+  cabecera->setSectionResizeMode(0, QHeaderView::Stretch);
   if (crece > 0) dialog.resize(dialog.width() + crece, dialog.height());
 }
 

@@ -232,13 +232,16 @@ TEST(QtPromptsTest, TheFolderPickerSpeaksSpanishAndCutsNoHeading) {
     tipo = dialog->iconProvider()->type(QFileInfo(temporal.path()));
     auto* vista = dialog->findChild<QTreeView*>("treeView");
     ASSERT_NE(vista, nullptr);
+    dialog->grab();  // laid out as the operator sees it
     const QHeaderView* cabecera = vista->header();
     const QFontMetrics letra(cabecera->font());
     for (int columna = 0; columna < cabecera->count(); ++columna) {
       const QString titulo = vista->model()->headerData(columna, Qt::Horizontal).toString();
       titulos << titulo;
       if (cabecera->sectionSize(columna) < letra.horizontalAdvance(titulo) ||
-          cabecera->sectionSize(columna) < cabecera->sectionSizeHint(columna)) {
+          cabecera->sectionSize(columna) < cabecera->sectionSizeHint(columna) ||
+          cabecera->sectionViewportPosition(columna) + cabecera->sectionSize(columna) >
+              vista->viewport()->width()) {
         cortadas << titulo;
       }
     }
