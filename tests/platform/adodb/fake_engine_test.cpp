@@ -123,7 +123,8 @@ TEST_F(FakeEngineTest, TheServersTransactionEndsAsTheLayerSays) {
       {"refused commit",
        [&] {
          server_.FailCommits(1, Diagnostic{"HYT00", 1222, "Lock request time out", "fake"});
-       }},
+       },
+       false},
       {"deadlock victim",
        [&] {
          server_.FailStatementEndingTransaction("UPDATE", basic::err::kUnspecified, bloqueo, 1);
