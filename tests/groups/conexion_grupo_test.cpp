@@ -1,5 +1,7 @@
 // The target connection: the switch of gDB_Grupo to a company's database on
 // scripted servers, and the column list of a table on an embedded database.
+#include "groups/conexion_grupo.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "data/db_dll.h"
-#include "groups/conexion_grupo.h"
 #include "platform/adodb/connection.h"
 #include "platform/adodb/fake_engine.h"
 #include "soporte_grupos.h"
@@ -52,7 +53,9 @@ TEST_F(ConectarEmpresaGrupoTest, ThePortIsDroppedAndTheDatabaseIsTheLogin) {
   EXPECT_EQ(pedido.connection_string.Database(), "EMPRESA2");
   EXPECT_EQ(pedido.connection_string.User(), "EMPRESA2");
   EXPECT_EQ(pedido.connection_string.Password(), "EMPRESA2");
-  EXPECT_EQ(pedido.connection_timeout, kTiempoConexionDestino);
+  // A target that does not answer is given up after ADO's 15 seconds (0
+  // would wait for ever).
+  EXPECT_EQ(pedido.connection_timeout, 15);
   EXPECT_TRUE(gDB_Grupo().gOpenFlag);
   // The caller's variables keep what was given; nothing was read.
   EXPECT_EQ(servidor, "SRV01:1433");

@@ -345,6 +345,87 @@ TEST_F(ReplicacionTest, TheGroupsPermissionsAndTheDelete) {
   EXPECT_EQ(Fila("GRUPO", "SELECT COUNT(*) AS N FROM V_MA_ARTICULOS")["N"], Variant(int32_t{2}));
 }
 
+// Each target holds another article beside the saved one: the update and
+// the delete reach the saved article's row alone.
+TEST_F(ReplicacionTest, TheUpdateAndTheDeleteLeaveTheTargetsOtherRowsAsTheyWere) {
+  const std::vector<std::string> destinos = {"PDV1", "GRUPO"};
+  EsperaPuntoNorte();
+  Articulo(2);
+  const std::string otro = "SELECT * FROM V_MA_ARTICULOS WHERE IdArticulo = '   B2'";
+  std::map<std::string, std::map<std::string, Variant>> antes;
+  for (const std::string& destino : destinos) {
+    EnDestino(destino,
+              "INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, Costo, Pesable, Imagen) "
+              "VALUES ('   B2', 'de la casa', 7, 0, 'b2.jpg')");
+    antes[destino] = Fila(destino, otro);
+    ASSERT_FALSE(antes[destino].empty()) << destino;
+  }
+
+  Principal(
+      "UPDATE V_MA_ARTICULOS SET Descripcion = 'Cambiada', Costo = 99, Pesable = 0 "
+      "WHERE IdArticulo = '   A1'");
+  EsperaPuntoNorte();
+  Articulo(2);
+  for (const std::string& destino : destinos) {
+    SCOPED_TRACE(destino);
+    EXPECT_EQ(
+        Fila(destino,
+             "SELECT Descripcion FROM V_MA_ARTICULOS WHERE IdArticulo = '   A1'")["Descripcion"],
+        Variant("Cambiada"));
+    EXPECT_TRUE(Fila(destino, otro) == antes[destino]);
+  }
+
+  EsperaPuntoNorte();
+  Articulo(3);
+  for (const std::string& destino : destinos) {
+    SCOPED_TRACE(destino);
+    EXPECT_TRUE(Fila(destino, "SELECT * FROM V_MA_ARTICULOS WHERE IdArticulo = '   A1'").empty());
+    EXPECT_TRUE(Fila(destino, otro) == antes[destino]);
+  }
+}
+
+// A table whose rows are told apart by six key columns: two rows of the
+// group share the first five and differ in the sixth, and the update and the
+// delete of one of them leave the other as it was.
+TEST_F(ReplicacionTest, TheSixthKeyValueSelectsTheRowToo) {
+  const std::string tabla =
+      "CREATE TABLE TA_CAI (ID INTEGER PRIMARY KEY AUTOINCREMENT, cuenta VARCHAR(20) NULL, "
+      "cai VARCHAR(20) NULL, vencimiento DATETIME NULL, tc VARCHAR(4) NULL, "
+      "Sucursal VARCHAR(4) NULL, Letra VARCHAR(1) NULL, Descripcion VARCHAR(40) NULL)";
+  const auto filas = [](const char* a, const char* b) {
+    return std::string(
+               "INSERT INTO TA_CAI (cuenta, cai, vencimiento, tc, Sucursal, Letra, Descripcion) "
+               "VALUES ('1.1.4.1', '74123', '2026-12-31 00:00:00', 'FC', '0001', 'A', '") +
+           a + "'), ('1.1.4.1', '74123', '2026-12-31 00:00:00', 'FC', '0001', 'B', '" + b + "')";
+  };
+  Principal(tabla);
+  Principal(filas("nueva A", "nueva B"));
+  EnDestino("GRUPO", tabla);
+  EnDestino("GRUPO", filas("vieja A", "vieja B"));
+  Ajuste("GRP_Tablas", "", "|TA_CAI|");
+  const auto descripciones = [] {
+    adodb::Connection cn;
+    cn.Open(Cadena("GRUPO"));
+    auto rs = cn.Execute("SELECT Letra, Descripcion FROM TA_CAI ORDER BY Letra");
+    std::vector<std::string> texto;
+    for (; !rs->Eof(); rs->MoveNext())
+      texto.push_back(rs->Fields()[0].Value().ToString() + " " +
+                      rs->Fields()[1].Value().ToString());
+    return texto;
+  };
+  const auto replicar = [](int32_t operacion) {
+    std::string nombre = "TA_CAI";
+    ActualizaGEmpresas(nombre, operacion, "'1.1.4.1'", "'74123'", "'31/12/2026'", "'FC'", "'0001'",
+                       "'B'", "");
+  };
+
+  replicar(2);
+  EXPECT_THAT(descripciones(), ::testing::ElementsAre("A vieja A", "B nueva B"));
+  replicar(3);
+  EXPECT_THAT(descripciones(), ::testing::ElementsAre("A vieja A"));
+  EXPECT_TRUE(ErroresAux().empty());
+}
+
 TEST_F(ReplicacionTest, TheAdminPrefixIsRemovedAndWrittenBack) {
   std::string tabla = "@ADMIN_V_MA_ARTICULOS";
   EsperaPuntoNorte();

@@ -172,9 +172,24 @@ TEST(ObtenerCarpetaTemporal, TakesTempInAnyCaseElseTheNextTemporaryFolderNeverTh
   basic::SetDataFolder("");
 }
 
+// Neither member shows a box, opens anything or writes a file, and
+// DevuelveFalso is False whatever it is given.
 TEST(PictureMembers, PerformSearchAndDevuelveFalsoDoNothing) {
-  productinfo::PerformSearch("7790001");
-  EXPECT_FALSE(productinfo::DevuelveFalso("x"));
+  basic::testing::ScratchFolder carpeta;
+  basic::SetDataFolder(carpeta.path().string());
+  testsupport::ScriptedPrompts prompts;  // any box fails the test
+  basic::testing::RecordingOpener abridor;
+  basic::testing::ProcessScope proceso(abridor);
+  for (const char* texto : {"7790001", "", "LECHE ENTERA", "D1"}) {
+    SCOPED_TRACE(texto);
+    productinfo::PerformSearch(texto);
+    EXPECT_FALSE(productinfo::DevuelveFalso(texto));
+  }
+  EXPECT_TRUE(abridor.opened.empty());
+  EXPECT_TRUE(abridor.ends.empty());
+  EXPECT_TRUE(prompts.Records().empty());
+  EXPECT_TRUE(fs::is_empty(carpeta.path()));
+  basic::SetDataFolder("");
 }
 
 }  // namespace

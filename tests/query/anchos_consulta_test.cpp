@@ -23,6 +23,7 @@
 #include "platform/basic/seams.h"
 #include "query/lib_cls_cons3.h"
 #include "query/mascaras.h"
+#include "support/scripted_prompts.h"
 
 namespace query {
 namespace {
@@ -216,25 +217,34 @@ TEST_F(Anchos, TheNewWidthFileIsFlushedBeforeItsRename) {
   EXPECT_EQ(Leer(Kdw()), nuevo);
 }
 
+// Stores the widths and makes the tropa mask in `carpeta`, a folder they
+// cannot write into: both never report (the first skips its failing steps,
+// the second ends without a message), so no box is shown, and no widths can
+// be read back.
+void GrabarDondeNoSePuede(const fs::path& carpeta) {
+  basic::SetDataFolder(carpeta.string());
+  testsupport::ScriptedPrompts prompts;  // any box fails the test
+  GrabarAnchosConsulta("T", "1|");
+  CrearMascaraTropa("V_MV_TROPA");
+  EXPECT_TRUE(prompts.Records().empty());
+  EXPECT_TRUE(AnchosConsulta("T").empty());
+}
+
 TEST_F(Anchos, AMissingFolderChangesNothing) {
   for (const fs::path& carpeta : {scratch_.path() / "no", scratch_.path() / "archivo" / "no"}) {
     SCOPED_TRACE(carpeta);
     Escribir(scratch_.path() / "archivo", "");
-    basic::SetDataFolder(carpeta.string());
-    EXPECT_NO_THROW(GrabarAnchosConsulta("T", "1|"));
-    EXPECT_NO_THROW(CrearMascaraTropa("V_MV_TROPA"));
-    EXPECT_TRUE(AnchosConsulta("T").empty());
+    GrabarDondeNoSePuede(carpeta);
     EXPECT_EQ(Nombres(scratch_.path()), std::vector<std::string>{"archivo"});
   }
 }
 
+// /proc/sys is a folder nobody may write into, not even the superuser.
 TEST_F(Anchos, AReadOnlyFolderChangesNothing) {
-  if (geteuid() == 0) GTEST_SKIP() << "a read-only folder does not stop the superuser";
-  fs::permissions(scratch_.path(), fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_NO_THROW(GrabarAnchosConsulta("T", "1|"));
-  EXPECT_NO_THROW(CrearMascaraTropa("V_MV_TROPA"));
-  fs::permissions(scratch_.path(), fs::perms::owner_all);
-  EXPECT_TRUE(Nombres(scratch_.path()).empty());
+  const fs::path carpeta = "/proc/sys";
+  const std::vector<std::string> antes = Nombres(carpeta);
+  GrabarDondeNoSePuede(carpeta);
+  EXPECT_EQ(Nombres(carpeta), antes);
 }
 
 // Runs `hacer` in `n` child processes at once and waits for them; true when

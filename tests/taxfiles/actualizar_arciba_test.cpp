@@ -301,6 +301,21 @@ TEST_F(ActualizarArcibaTest, ChecksOfTheForm) {
   EXPECT_TRUE(fs::is_empty(carpeta_));
 }
 
+// The first and the last year the check lets through: the run goes on to
+// the selection, which finds no voucher of those months.
+TEST_F(ActualizarArcibaTest, TheYears1900And2050PassTheCheck) {
+  const std::string c = carpeta_.string();
+  for (const ParametrosArciba& p : {ParametrosArciba{2, "1900", "01/02/1900", "28/02/1900", c},
+                                    ParametrosArciba{12, "2050", "01/12/2050", "31/12/2050", c}}) {
+    SCOPED_TRACE(p.anio);
+    testsupport::ScriptedPrompts prompts;
+    prompts.ExpectMsgBox("NO HAY DATOS PARA LISTAR!!!", ui::kOkOnly, ui::kCritical,
+                         "Aviso al operador!!!");
+    ActualizarArciba(p, data::gDB_Dll());
+  }
+  EXPECT_TRUE(fs::is_empty(carpeta_));
+}
+
 TEST_F(ActualizarArcibaTest, AFolderThatCannotBeWrittenLeavesNoFileAndNoNotice) {
   ParametrosArciba p = Febrero();
   p.carpeta = (carpeta_ / "no-such-folder").string();

@@ -89,6 +89,8 @@ TEST(TextTest, DateTest) {
       {"123/01/2024", nullptr},
       {"31/01/2024 25:00", nullptr},
       {"31/01/2024 10:60", nullptr},
+      {"05/03/2026 9:7", nullptr},  // minutes take two digits
+      {"05/03/2026 9:07:3", nullptr},
       {"31/01/2024T10:00", nullptr},
       {"10:30", nullptr},
   };
