@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -136,12 +137,16 @@ void BM_LayerRead100kRows(benchmark::State& state) {
 }
 BENCHMARK(BM_LayerRead100kRows)->Unit(benchmark::kMillisecond);
 
-// The same query with sqlite3_step, each column read with its natural accessor.
-void RawRead(benchmark::State& state, int flags) {
+// The same query with sqlite3_step, each column read with its natural
+// accessor, on the connection `open` gives.
+void RawRead(benchmark::State& state, const std::function<sqlite3*()>& open) {
   Db();
   const double before = HeapMb();
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(Db().Path().c_str(), &db, SQLITE_OPEN_READONLY | flags, nullptr);
+  sqlite3* db = open();
+  if (db == nullptr) {
+    state.SkipWithError("the database could not be opened");
+    return;
+  }
   bool first = true;
   for (auto _ : state) {
     sqlite3_stmt* st = nullptr;
@@ -156,26 +161,51 @@ void RawRead(benchmark::State& state, int flags) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// Opened read-only with the library's flags.
+sqlite3* OpenReadOnly(int flags) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(Db().Path().c_str(), &db, SQLITE_OPEN_READONLY | flags, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_close(db);
+    return nullptr;
+  }
+  return db;
+}
+
 // The connection as the library opens it by default (serialized: a mutex
 // taken on every call).
-void BM_RawSqliteStep100kRows(benchmark::State& state) { RawRead(state, 0); }
+void BM_RawSqliteStep100kRows(benchmark::State& state) {
+  RawRead(state, [] { return OpenReadOnly(0); });
+}
 BENCHMARK(BM_RawSqliteStep100kRows)->Unit(benchmark::kMillisecond);
 
 // Without the mutex, as our own connections are opened (each used by one
-// thread): the stricter floor.
+// thread).
 void BM_RawSqliteStep100kRowsNoMutex(benchmark::State& state) {
-  RawRead(state, SQLITE_OPEN_NOMUTEX);
+  RawRead(state, [] { return OpenReadOnly(SQLITE_OPEN_NOMUTEX); });
 }
 BENCHMARK(BM_RawSqliteStep100kRowsNoMutex)->Unit(benchmark::kMillisecond);
 
+// Opened exactly as our engine opens its files (read and write, no mutex,
+// foreign keys on, the program's functions and collation): the honest
+// floor of the read through the layer.
+void BM_RawSqliteStep100kRowsAsOurEngine(benchmark::State& state) {
+  RawRead(state, [] { return OpenAsOurEngine(Db().Path()); });
+}
+BENCHMARK(BM_RawSqliteStep100kRowsAsOurEngine)->Unit(benchmark::kMillisecond);
+
 // The first read of a fresh process: one iteration each, every run of the
-// program measuring one of the two (--benchmark_filter=FirstRead/...).
+// program measuring one of them (--benchmark_filter=FirstRead/...).
 BENCHMARK(BM_LayerRead100kRows)
     ->Name("FirstRead/Layer")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSqliteStep100kRows)
     ->Name("FirstRead/Raw")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSqliteStep100kRowsAsOurEngine)
+    ->Name("FirstRead/RawAsOurEngine")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -26,6 +26,7 @@
 #include "platform/adodb/recordset.h"
 #include "platform/basic/paths.h"
 #include "platform/vexo2/funciones.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -39,10 +40,9 @@ std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 fs::path& Carpeta() {
   static fs::path carpeta = [] {
-    char plantilla[] = "/tmp/codes-bench-XXXXXX";
-    if (!mkdtemp(plantilla)) std::abort();
-    basic::SetDataFolder(plantilla);
-    return fs::path(plantilla);
+    const fs::path carpeta = CarpetaTemporalDeBanco("codes-bench");
+    basic::SetDataFolder(carpeta.string());
+    return carpeta;
   }();
   return carpeta;
 }

@@ -18,6 +18,7 @@
 #include "platform/adodb/recordset.h"
 #include "platform/basic/paths.h"
 #include "platform/vexo2/funciones.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -39,9 +40,7 @@ class Servicios : public articles::ServiciosGrabacion {
 class Base {
  public:
   explicit Base(long articulos) : articulos_(articulos) {
-    char plantilla[] = "/tmp/articles-save-bench-XXXXXX";
-    if (!mkdtemp(plantilla)) std::abort();
-    carpeta_ = plantilla;
+    carpeta_ = CarpetaTemporalDeBanco("articles-save-bench");
     basic::SetDataFolder(carpeta_.string());
     const std::string esquema = demo::ReadTextFile(std::string(UTB_DEMO_DIR) + "/schema.sql");
     adodb::CreateSqliteDatabase((carpeta_ / "arts.db").string(), esquema);

@@ -12,6 +12,7 @@
 #include "demo_seed.h"
 #include "platform/adodb/connection.h"
 #include "platform/basic/paths.h"
+#include "temporary_folder.h"
 
 namespace bench_bovrix {
 
@@ -19,9 +20,7 @@ class DemoGrande {
  public:
   // `ahora`: the demo's last slaughter day is its date.
   explicit DemoGrande(const basic::Date& ahora) {
-    char plantilla[] = "/tmp/bovrix-bench-XXXXXX";
-    if (!mkdtemp(plantilla)) std::abort();
-    carpeta = plantilla;
+    carpeta = CarpetaTemporalDeBanco("bovrix-bench");
     basic::SetDataFolder(carpeta.string());
     demo::GenerateOptions opciones;
     opciones.folder = carpeta.string();

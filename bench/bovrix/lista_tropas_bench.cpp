@@ -1,7 +1,8 @@
 // Loading the pending lots of the large demo database (10,000 lots, all made
 // pending for the purpose) into lstTropas, against the bare query read
-// through the data layer in the same run. With UTB_CAPTURA set to a file
-// name, the loaded window is saved there as a picture.
+// through the data layer and the same statement read with the raw sqlite3
+// C API in the same run. With UTB_CAPTURA set to a file name, the loaded
+// window is saved there as a picture.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -17,10 +18,12 @@
 #include "demo_grande.h"
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
+#include "platform/adodb/tsql_adapter.h"
 #include "platform/basic/regional.h"
 #include "platform/basic/seams.h"
 #include "platform/basic/text.h"
 #include "platform/ui/lista_filas.h"
+#include "raw_sqlite_step.h"
 #include "windows_main.h"
 
 namespace {
@@ -78,6 +81,26 @@ void BM_ConsultaBase(benchmark::State& state) {
   state.counters["filas"] = static_cast<double>(filas);
 }
 BENCHMARK(BM_ConsultaBase)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor: the statement as the engine runs it, every row stepped with the
+// raw sqlite3 C API on the file opened as our engine opens it.
+void BM_SueloSqliteCrudo(benchmark::State& state) {
+  Banco& banco = ElBanco();
+  const std::string sql = adodb::TranslateTsql(banco.Consulta(), "demo", {}).units.front().sql;
+  sqlite3* db = OpenAsOurEngine((banco.demo.carpeta / "demo.db").string());
+  if (db == nullptr) {
+    state.SkipWithError("the database could not be opened");
+    return;
+  }
+  long filas = 0;
+  for (auto _ : state) {
+    filas = StepSql(state, db, sql);
+    if (filas < 0) break;
+  }
+  sqlite3_close(db);
+  state.counters["filas"] = static_cast<double>(filas);
+}
+BENCHMARK(BM_SueloSqliteCrudo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The form's load: the date check, the statement, the items with their check
 // boxes and colours, in a shown window that repaints when the load lets it.

@@ -16,6 +16,7 @@
 #include "groups/mod_grupos_emp.h"
 #include "platform/adodb/connection.h"
 #include "platform/basic/paths.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -33,9 +34,7 @@ std::string Base(int i) {
 // their V_TA_TPV rows, in a temporary data folder that goes with the object.
 struct Puntos {
   Puntos() {
-    char plantilla[] = "/tmp/groups-bench-XXXXXX";
-    if (!mkdtemp(plantilla)) std::abort();
-    carpeta = plantilla;
+    carpeta = CarpetaTemporalDeBanco("groups-bench");
     basic::SetDataFolder(carpeta.string());
     const std::string esquema = demo::ReadTextFile(std::string(UTB_DEMO_DIR) + "/schema.sql");
     adodb::CreateSqliteDatabase((carpeta / "empresa.db").string(), esquema);

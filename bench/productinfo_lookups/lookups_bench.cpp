@@ -32,6 +32,7 @@
 #include "productinfo/consulta_producto.h"
 #include "productinfo/productinfo_client.h"
 #include "support/fixture_server/fixture_server.h"
+#include "temporary_folder.h"
 #include "windows_main.h"
 
 namespace {
@@ -67,9 +68,7 @@ const std::string& Foto() {
 class Entorno {
  public:
   Entorno() {
-    std::string plantilla = (fs::temp_directory_path() / "lookups-bench-XXXXXX").string();
-    if (!mkdtemp(plantilla.data())) std::abort();
-    carpeta_ = plantilla;
+    carpeta_ = CarpetaTemporalDeBanco("lookups-bench");
     temp_ = carpeta_ / "temp";
     fs::create_directories(temp_);
     setenv("Temp", temp_.c_str(), 1);

@@ -29,6 +29,7 @@
 #include "query/lib_frm_cons3.h"
 #include "query/lib_frm_cons3_tree.h"
 #include "query/mascaras.h"
+#include "temporary_folder.h"
 #include "windows_main.h"
 
 namespace {
@@ -39,9 +40,7 @@ namespace {
 class Base {
  public:
   Base(long filas, bool grande) {
-    char plantilla[] = "/tmp/tree-bench-XXXXXX";
-    if (!mkdtemp(plantilla)) std::abort();
-    carpeta_ = plantilla;
+    carpeta_ = CarpetaTemporalDeBanco("tree-bench");
     basic::SetDataFolder(carpeta_.string());
     demo::GenerateOptions opciones;
     opciones.folder = carpeta_.string();

@@ -22,6 +22,7 @@
 #include "platform/basic/paths.h"
 #include "platform/ui/lista_filas.h"
 #include "query/lib_frm_cons3.h"
+#include "temporary_folder.h"
 #include "windows_main.h"
 
 namespace {
@@ -29,9 +30,7 @@ namespace {
 // A demo database in a new temporary folder (the data folder from then on),
 // and a connection to it.
 std::shared_ptr<adodb::Connection> BaseDemo(std::filesystem::path& carpeta) {
-  char plantilla[] = "/tmp/query-bench-XXXXXX";
-  if (!mkdtemp(plantilla)) std::abort();
-  carpeta = plantilla;
+  carpeta = CarpetaTemporalDeBanco("query-bench");
   basic::SetDataFolder(carpeta.string());
   demo::GenerateOptions opciones;
   opciones.folder = carpeta.string();

@@ -25,6 +25,7 @@
 #include "platform/ui/prompts.h"
 #include "taxfiles/actualizar_arciba.h"
 #include "taxfiles/registro_arciba.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -60,9 +61,7 @@ struct Banco {
   std::string bytes;  // the file of the month, for the baseline's write
 
   Banco() {
-    char plantilla[] = "/tmp/arciba-bench-XXXXXX";
-    if (!mkdtemp(plantilla)) std::abort();
-    carpeta = plantilla;
+    carpeta = CarpetaTemporalDeBanco("arciba-bench");
     salida = carpeta / "salida";
     fs::create_directories(salida);
     basic::SetDataFolder(carpeta.string());

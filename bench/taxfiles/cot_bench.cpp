@@ -20,6 +20,7 @@
 #include "platform/basic/paths.h"
 #include "platform/basic/regional.h"
 #include "taxfiles/cls_cot_gestion.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -33,9 +34,7 @@ struct Banco {
   std::shared_ptr<adodb::Connection> cn;
 
   Banco() {
-    char plantilla[] = "/tmp/cot-bench-XXXXXX";
-    if (!mkdtemp(plantilla)) std::abort();
-    carpeta = plantilla;
+    carpeta = CarpetaTemporalDeBanco("cot-bench");
     archivo = (carpeta / "COT.TXT").string();
     basic::SetDataFolder(carpeta.string());
     demo::GenerateOptions opciones;
