@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
+#include <QVBoxLayout>
 #include <optional>
 
 #include "app/error_handler.h"
@@ -22,6 +23,7 @@
 #include "platform/basic/steps.h"
 #include "platform/basic/text.h"
 #include "platform/ui/control_array.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/trelmo.h"
 #include "platform/vexo2/campos_ui.h"
@@ -66,12 +68,50 @@ QLineEdit* FormularioInterfaz::CrearCampo(QWidget* padre, int indice, const char
   return linea;
 }
 
+std::vector<QLabel*> FormularioInterfaz::CrearCampos(const DefinicionCampo* campos, size_t cantidad,
+                                                     const std::vector<QWidget*>& paginas,
+                                                     const char* etiquetas) {
+  std::vector<QLabel*> creadas;
+  for (size_t i = 0; i < cantidad; ++i) {
+    const DefinicionCampo& def = campos[i];
+    auto* campo =
+        CrearCampo(paginas[i], static_cast<int>(i), def.campo, def.tag, def.largo, def.ayuda);
+    auto* etiqueta = new QLabel(QString::fromUtf8(def.etiqueta), paginas[i]);
+    ui::SetArrayMember(etiqueta, etiquetas, static_cast<int>(i));
+    etiqueta->setBuddy(campo);
+    creadas.push_back(etiqueta);
+  }
+  return creadas;
+}
+
 QLabel* FormularioInterfaz::EtiquetaEstado(QWidget* padre, const char* nombre) {
   auto* label = new QLabel("...", padre);
   label->setObjectName(nombre);
   label->setFrameShape(QFrame::StyledPanel);
   label->setFrameShadow(QFrame::Sunken);
   return label;
+}
+
+// ---- Frame ----------------------------------------------------------------------
+
+QVBoxLayout* FormularioInterfaz::CrearMarco(int margen) {
+  principal_ = new QVBoxLayout(this);
+  principal_->setContentsMargins(0, 0, 0, 0);
+  principal_->setSpacing(4);
+  Trelmo1 = new ui::Trelmo(this);
+  Trelmo1->setObjectName("Trelmo1");
+  principal_->addWidget(Trelmo1);
+  auto* contenido = new QVBoxLayout;
+  contenido->setContentsMargins(margen, 0, margen, 0);
+  principal_->addLayout(contenido, 1);
+  return contenido;
+}
+
+void FormularioInterfaz::CerrarMarco() {
+  sbStatusBar = app::CrearBarraEstado(this, "sbStatusBar");
+  principal_->addWidget(sbStatusBar);
+  SkinFramework1 = new app::SkinFramework(this);
+  SkinFramework1->setObjectName("SkinFramework1");
 }
 
 // ---- Load and unload ----------------------------------------------------------
@@ -93,6 +133,11 @@ void FormularioInterfaz::CargarInterfaz(const std::function<void()>& propia) {
   if (propia) pasos.push_back(propia);
   // What this user last left in the form.
   pasos.push_back([this] { app::CargarConfigForm(this, "", ""); });
+  // Room for the status bar's texts.
+  pasos.push_back([this] {
+    const int ancho = app::AnchoParaPaneles(sbStatusBar);
+    if (width() < ancho) resize(ancho, height());
+  });
   basic::RunSteps(pasos, app::ReportarErrorEnPasos("Load"));
 }
 
@@ -122,6 +167,22 @@ FormularioInterfaz::Trabajando::Trabajando(FormularioInterfaz& form) : form_(for
 FormularioInterfaz::Trabajando::~Trabajando() {
   if (--form_.ocupado_ == 0) form_.HabilitarComandos(true);
 }
+
+void FormularioInterfaz::PulsarBoton(const QString& Clave) {
+  // A second command while a save or a load runs is not taken.
+  if (Ocupado()) return;
+  const std::string clave = Clave.toStdString();
+  if (basic::EqualsNoCase(clave, "GRABAR")) {
+    Trabajando trabajando(*this);
+    Grabar();
+  } else if (basic::EqualsNoCase(clave, "CONSULTAR")) {
+    Consultar();
+  } else if (basic::EqualsNoCase(clave, "CERRAR")) {
+    Cerrar();
+  }
+}
+
+void FormularioInterfaz::Cerrar() { close(); }
 
 bool FormularioInterfaz::PuedeCerrar() const {
   // The program's own loop is the first; a box's is a second one.
@@ -171,6 +232,78 @@ void FormularioInterfaz::Form_KeyDown(int& KeyCode, int /*Shift*/) {
   Trelmo1->ProcesarTecla(KeyCode);
 }
 
+bool FormularioInterfaz::PasarTecla(int& KeyCode, int Shift) {
+  if (KeyCode == 0) return false;
+  Form_KeyDown(KeyCode, Shift);
+  return KeyCode == 0;
+}
+
+void FormularioInterfaz::EscucharControles() {
+  for (QWidget* control : findChildren<QWidget*>()) control->installEventFilter(this);
+}
+
+void FormularioInterfaz::keyPressEvent(QKeyEvent* evento) {
+  // Keys of a control inside the window were handed over on their way in.
+  QWidget* foco = focusWidget();
+  if (foco == nullptr || foco == this) {
+    int codigo = ui::KeyCode(*evento);
+    if (PasarTecla(codigo, EstadoShift(*evento))) {
+      evento->accept();
+      return;
+    }
+  }
+  QWidget::keyPressEvent(evento);
+}
+
+bool FormularioInterfaz::eventFilter(QObject* objeto, QEvent* evento) {
+  int indice = -1;
+  for (size_t i = 0; i < txtfields.size(); ++i) {
+    if (txtfields[i] == objeto) indice = static_cast<int>(i);
+  }
+  switch (evento->type()) {
+    case QEvent::KeyPress: {
+      auto* tecla = static_cast<QKeyEvent*>(evento);
+      const int shift = EstadoShift(*tecla);
+      int codigo = ui::KeyCode(*tecla);
+      if (PasarTecla(codigo, shift)) return true;
+      return indice >= 0 && TeclaEnCampo(indice, *tecla, codigo, shift);
+    }
+    case QEvent::FocusIn:
+      if (indice >= 0) {
+        txtfields[indice]->event(evento);
+        txtfields_GotFocus(indice);
+        return true;
+      }
+      break;
+    case QEvent::FocusOut:
+      if (indice >= 0) txtfields_LostFocus(indice);
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(objeto, evento);
+}
+
+bool FormularioInterfaz::TeclaEnCampo(int indice, QKeyEvent& evento, int KeyCode, int Shift) {
+  txtfields_KeyDown(indice, KeyCode, Shift);
+  const int tipeada = ui::KeyAscii(evento);
+  if (tipeada == 0) return false;
+  int ascii = tipeada;
+  txtfields_KeyPress(indice, ascii);
+  if (ascii == 0) return true;
+  if (ascii != tipeada) {
+    txtfields[indice]->insert(QString(QChar(ascii)));
+    return true;
+  }
+  return false;
+}
+
+void FormularioInterfaz::txtfields_GotFocus(int /*Index*/) {}
+
+void FormularioInterfaz::txtfields_KeyDown(int /*Index*/, int& /*KeyCode*/, int /*Shift*/) {}
+
+void FormularioInterfaz::txtfields_KeyPress(int /*Index*/, int& /*KeyAscii*/) {}
+
 int FormularioInterfaz::EstadoShift(const QKeyEvent& evento) {
   const Qt::KeyboardModifiers m = evento.modifiers();
   return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
@@ -186,6 +319,7 @@ void FormularioInterfaz::SeleccionarAlEntrar(int Index) {
 
 void FormularioInterfaz::txtfields_LostFocus(int Index) {
   QLineEdit* campo = txtfields[Index];
+  if (!campo->styleSheet().isEmpty()) campo->setStyleSheet("");
   QPalette paleta = campo->palette();
   paleta.setColor(QPalette::Base, QColor(255, 255, 255));
   paleta.setColor(QPalette::Text, QColor(0, 0, 0));

@@ -1,9 +1,10 @@
 #pragma once
 // FormularioInterfaz: what the program's file windows (the slaughter result,
 // the request files, the ARCIBA file) have in common: the entry fields found by
-// their column name, the toolbar, the status label and bar, the skin host,
-// the load and unload sequence, the keys handed to the toolbar, the folder
-// chooser and the date pair check.
+// their column name, the frame of toolbar, status bar and skin host, the
+// status label, the load and unload sequence, the keys handed to the toolbar
+// and to the entry fields' events, the folder chooser and the date pair
+// check.
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -20,6 +21,7 @@ class QShowEvent;
 class QStatusBar;
 class QTimer;
 class QTreeView;
+class QVBoxLayout;
 
 namespace data {
 class DB_Dll;
@@ -41,6 +43,16 @@ class FormularioInterfaz : public QWidget {
 
   // Item data role of column 0 of the form's lists that holds the item's key.
   static constexpr int kRolClave = Qt::UserRole;
+
+  // One entry field of a form's table of fields: its column name, the label
+  // shown beside it, its tag, its maximum length (0: none) and tool tip.
+  struct DefinicionCampo {
+    const char* campo;
+    const char* etiqueta;
+    const char* tag;
+    int largo;
+    const char* ayuda;
+  };
 
   // Entry fields; each carries its column name in the dynamic property
   // "DataField" and is named "txtfields(index)".
@@ -65,7 +77,15 @@ class FormularioInterfaz : public QWidget {
   // Every key that reaches the window goes to the toolbar; a key the toolbar
   // uses comes back as 0. The Shift state is not passed on.
   void Form_KeyDown(int& KeyCode, int Shift);
-  // Leaving a field gives it back its ordinary colours.
+  // The entry fields' events, each given the field's index: entering it, a
+  // key down (KeyCode 0 afterwards uses the key up) and a typed character
+  // (KeyAscii 0 drops it, another value is typed instead). Each form gives
+  // its own; by default they do nothing.
+  virtual void txtfields_GotFocus(int Index);
+  virtual void txtfields_KeyDown(int Index, int& KeyCode, int Shift);
+  virtual void txtfields_KeyPress(int Index, int& KeyAscii);
+  // Leaving a field gives it back its ordinary colours, whatever colour its
+  // entry gave it.
   void txtfields_LostFocus(int Index);
   // The folder dialog; "" when cancelled.
   std::string BrowseForDirectory(const std::string& inicial = "");
@@ -85,6 +105,30 @@ class FormularioInterfaz : public QWidget {
   // The window's own load, run by Form_Load.
   virtual void CargarFormulario() = 0;
   void showEvent(QShowEvent* evento) override;
+  // The window's frame around the form's own controls: the toolbar on top
+  // (Trelmo1), then the returned layout, with `margen` pixels left and right,
+  // for the form to fill. CerrarMarco then puts the status bar (sbStatusBar)
+  // at the foot and makes the skin host.
+  QVBoxLayout* CrearMarco(int margen);
+  void CerrarMarco();
+  // The entry fields of `campos` in order (CrearCampo), field i and its label
+  // in `paginas[i]`; label i is named `etiquetas`(i) and names field i as its
+  // buddy. Returns the labels.
+  std::vector<QLabel*> CrearCampos(const DefinicionCampo* campos, size_t cantidad,
+                                   const std::vector<QWidget*>& paginas, const char* etiquetas);
+  // Every control of the window sends its events to eventFilter: call once
+  // the controls are made.
+  void EscucharControles();
+  // The window's key preview: every key pressed in the window goes to the
+  // toolbar first (Form_KeyDown), and one the toolbar uses goes no further.
+  // In an entry field the key then goes to its KeyDown and, as a character,
+  // to its KeyPress; the field taking the focus (after its own handling, so
+  // that a selection made on entry stays) calls its GotFocus, the field
+  // losing it its LostFocus.
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
+  // A key of the window itself, no control having the focus, goes to the
+  // toolbar too.
+  void keyPressEvent(QKeyEvent* evento) override;
   // The load sequence under the error treatment of the load (routine
   // "Load"): skin, form set-up, icon and toolbar style, status bar, the five
   // record buttons of the toolbar off, the form's own set-up `propia` (when
@@ -116,6 +160,14 @@ class FormularioInterfaz : public QWidget {
   };
   // Turns the commands that must not start while the form is busy on or off.
   virtual void HabilitarComandos(bool /*habilitar*/) {}
+  // The toolbar's keys, in any letter case: "GRABAR" runs Grabar with the
+  // form busy, "CONSULTAR" Consultar, "CERRAR" Cerrar; every other key does
+  // nothing, and no key is taken while the form is busy.
+  void PulsarBoton(const QString& Clave);
+  virtual void Grabar() {}
+  virtual void Consultar() {}
+  // Closes the window (closeEvent unloads it).
+  virtual void Cerrar();
 
   // The Shift argument of the key events: 1 Shift, 2 Ctrl, 4 Alt.
   static int EstadoShift(const QKeyEvent& evento);
@@ -156,6 +208,13 @@ class FormularioInterfaz : public QWidget {
   // True when the window can close now: not busy, and no box or other inner
   // message loop is running.
   bool PuedeCerrar() const;
+  // Hands a key code to Form_KeyDown; true when the toolbar used it up.
+  bool PasarTecla(int& KeyCode, int Shift);
+  // A key in entry field `indice` after the toolbar let it pass: the field's
+  // KeyDown, then its KeyPress. True when the key was used up.
+  bool TeclaEnCampo(int indice, QKeyEvent& evento, int KeyCode, int Shift);
+
+  QVBoxLayout* principal_ = nullptr;
 
   data::DB_Dll* db_ = nullptr;
   int ocupado_ = 0;

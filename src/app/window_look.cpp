@@ -3,11 +3,13 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPixmap>
 #include <QStatusBar>
 #include <QStringList>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -252,6 +254,34 @@ QStatusBar* CrearBarraEstado(QWidget* parent, const QString& nombre) {
 
 QLabel* PanelBarraEstado(const QStatusBar* barra, const QString& clave) {
   return barra != nullptr ? barra->findChild<QLabel*>(clave) : nullptr;
+}
+
+int AnchoParaPaneles(const QStatusBar* barra) {
+  if (barra == nullptr) return 0;
+  // A panel held at a minimum width (the date, the version) takes it; the
+  // others share what is left by their shares, so the bar needs the most
+  // that one of them asks for to show its text whole.
+  const int entre = barra->layout() != nullptr ? std::max(barra->layout()->spacing(), 0) : 0;
+  const auto fijo = [](const QLabel& panel) { return panel.minimumWidth() > 1; };
+  int fijos = 0;
+  int cuotas = 0;
+  for (const PanelBarra& p : kPaneles) {
+    const QLabel* panel = PanelBarraEstado(barra, p.clave);
+    if (panel == nullptr) continue;
+    fijos += entre;
+    if (fijo(*panel))
+      fijos += std::max(panel->minimumWidth(), panel->sizeHint().width());
+    else
+      cuotas += p.porcentaje;
+  }
+  int repartido = 0;
+  for (const PanelBarra& p : kPaneles) {
+    const QLabel* panel = PanelBarraEstado(barra, p.clave);
+    if (panel == nullptr || fijo(*panel) || panel->text().isEmpty()) continue;
+    repartido =
+        std::max(repartido, (panel->sizeHint().width() * cuotas + p.porcentaje - 1) / p.porcentaje);
+  }
+  return fijos + repartido;
 }
 
 void InicializarBarraEstado(QStatusBar* barra, const std::string& mensaje) {

@@ -85,6 +85,10 @@ QStatusBar* CrearBarraEstado(QWidget* parent, const QString& nombre = "sbStatusB
 // The panel of that key, nullptr when the bar has none.
 QLabel* PanelBarraEstado(const QStatusBar* barra, const QString& clave);
 
+// The width the bar needs for every panel to show its text whole at its
+// share of the bar.
+int AnchoParaPaneles(const QStatusBar* barra);
+
 // Shows `mensaje` in the "MENSAJE" panel. The first time, also fills the
 // server, user, database, cash box (creating a missing cash box) and
 // version panels; later calls change only the message.

@@ -9,30 +9,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/window_look.h"
 #include "bovrix/slaughter_save.h"
 #include "data/db_dll.h"
 #include "platform/basic/text.h"
-#include "platform/ui/control_array.h"
 #include "platform/ui/lista_filas.h"
-#include "platform/ui/trelmo.h"
 
 namespace bovrix {
 
 namespace {
 
-struct DefinicionCampo {
-  const char* campo;
-  const char* etiqueta;
-  const char* tag;
-  int largo;
-  const char* ayuda;
-};
+using DefinicionCampo = app::FormularioInterfaz::DefinicionCampo;
 
 constexpr const char* kAyudaCarpeta = "Carpeta donde se guarda el archivo ";
 
@@ -80,39 +70,23 @@ FrmUTBovrix::FrmUTBovrix(QWidget* parent) : app::FormularioInterfaz(parent) {
 FrmUTBovrix::~FrmUTBovrix() = default;
 
 void FrmUTBovrix::CrearControles() {
-  auto* principal = new QVBoxLayout(this);
-  principal->setContentsMargins(0, 0, 0, 0);
-  principal->setSpacing(4);
-
-  Trelmo1 = new ui::Trelmo(this);
-  Trelmo1->setObjectName("Trelmo1");
-  principal->addWidget(Trelmo1);
-
+  QVBoxLayout* contenido = CrearMarco(6);
   SSTab1 = new QTabWidget(this);
   SSTab1->setObjectName("SSTab1");
-  auto* contenido = new QVBoxLayout;
-  contenido->setContentsMargins(6, 0, 6, 0);
   contenido->addWidget(SSTab1);
-  principal->addLayout(contenido, 1);
 
   auto* generar = new QWidget(SSTab1);
   auto* consultar = new QWidget(SSTab1);
   SSTab1->addTab(generar, "Generar");
   SSTab1->addTab(consultar, "Consultar");
 
-  QWidget* paginaDeCampo[] = {generar, generar, generar, generar, consultar, consultar};
-  std::vector<QLabel*> etiquetas;
+  const std::vector<QLabel*> etiquetas =
+      CrearCampos(kCampos, std::size(kCampos),
+                  {generar, generar, generar, generar, consultar, consultar}, "lblCampos");
+  // Room for a whole date or chamber number on a narrow window too.
   for (size_t i = 0; i < std::size(kCampos); ++i) {
-    const DefinicionCampo& def = kCampos[i];
-    auto* campo =
-        CrearCampo(paginaDeCampo[i], static_cast<int>(i), def.campo, def.tag, def.largo, def.ayuda);
-    // Room for a whole date or chamber number on a narrow window too.
-    if (def.largo <= 10)
-      campo->setMinimumWidth(campo->fontMetrics().horizontalAdvance("00/00/00000"));
-    auto* etiqueta = new QLabel(QString::fromUtf8(def.etiqueta), paginaDeCampo[i]);
-    ui::SetArrayMember(etiqueta, "lblCampos", static_cast<int>(i));
-    etiqueta->setBuddy(campo);
-    etiquetas.push_back(etiqueta);
+    if (kCampos[i].largo <= 10)
+      txtfields[i]->setMinimumWidth(txtfields[i]->fontMetrics().horizontalAdvance("00/00/00000"));
   }
 
   // Tab "Generar".
@@ -190,10 +164,7 @@ void FrmUTBovrix::CrearControles() {
   lblEstadoEnviadas = EtiquetaEstado(consultar, "lblEstadoEnviadas");
   capaConsultar->addWidget(lblEstadoEnviadas);
 
-  sbStatusBar = app::CrearBarraEstado(this, "sbStatusBar");
-  principal->addWidget(sbStatusBar);
-  SkinFramework1 = new app::SkinFramework(this);
-  SkinFramework1->setObjectName("SkinFramework1");
+  CerrarMarco();
 
   // The tab order follows the fields' order on each tab.
   setTabOrder(txtfields[0], txtfields[1]);

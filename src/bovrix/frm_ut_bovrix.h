@@ -16,7 +16,6 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
-class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -91,36 +90,30 @@ class FrmUTBovrix : public app::FormularioInterfaz {
   void Form_Unload(int& Cancel) override;
   void SSTab1_DblClick();
   // Handlers of the entry fields, each given the field's index.
-  void txtfields_GotFocus(int Index);
-  void txtfields_KeyDown(int Index, int& KeyCode, int Shift);
-  void txtfields_KeyPress(int Index, int& KeyAscii);
+  void txtfields_GotFocus(int Index) override;
+  void txtfields_KeyDown(int Index, int& KeyCode, int Shift) override;
+  void txtfields_KeyPress(int Index, int& KeyAscii) override;
   void txtfields_Validate(int Index, bool& Cancel);
 
   // The index of the entry field that last received the focus.
   int16_t IndiceCampoActual() const { return indiceActual_; }
 
  protected:
-  bool eventFilter(QObject* objeto, QEvent* evento) override;
   void CargarFormulario() override;
-  void keyPressEvent(QKeyEvent* evento) override;
 
   // While the form is busy the toolbar and the buttons are off.
   void HabilitarComandos(bool habilitar) override;
+  // The toolbar's "GRABAR" saves (ActualizarDatos), its "CONSULTAR" is the
+  // look-up of the current field; "NUEVO" and "BORRAR" do nothing here.
+  void Grabar() override;
+  void Consultar() override;
 
  private:
   void CrearControles();
   void ConectarEventos();
   void LlenarCombos();
-  // Hands a key code to the window's KeyDown; true when the toolbar used the
-  // key up.
-  bool PasarTecla(int& KeyCode, int Shift);
-  // A field key event: the window's KeyDown, then the field's KeyDown and
-  // KeyPress. True when the key was used up.
-  bool TeclaEnCampo(int indice, QKeyEvent* evento);
 
   int16_t indiceActual_ = 0;
-  // The key event already handed to the toolbar on its way up from a field.
-  const QKeyEvent* teclaEntregada_ = nullptr;
 };
 
 }  // namespace bovrix

@@ -95,9 +95,9 @@ class FrmUTBovrix2 : public app::FormularioInterfaz {
   void CmdConsultar();
 
   // Entry-field events (index into txtfields).
-  void txtfields_GotFocus(int Index);
-  void txtfields_KeyDown(int Index, int& KeyCode, int Shift);
-  void txtfields_KeyPress(int Index, int& KeyAscii);
+  void txtfields_GotFocus(int Index) override;
+  void txtfields_KeyDown(int Index, int& KeyCode, int Shift) override;
+  void txtfields_KeyPress(int Index, int& KeyAscii) override;
 
   // The index of the entry field that last received the focus.
   int CampoActual() const { return campoActual_; }

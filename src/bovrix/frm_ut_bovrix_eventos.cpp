@@ -1,7 +1,6 @@
 // The window's life and its events: load and unload, the toolbar keys, the
 // keys of the window and of the entry fields, the look-up key and the
 // folder chooser.
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,7 +14,6 @@
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/text.h"
 #include "platform/ui/control_array.h"
-#include "platform/ui/keys.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/trelmo.h"
 #include "platform/vexo2/campos_ui.h"
@@ -74,7 +72,7 @@ void FrmUTBovrix::ConectarEventos() {
 
   // Every key of the window passes by the form first, as with the
   // original's key preview; the entry fields have their own handlers too.
-  for (QWidget* control : findChildren<QWidget*>()) control->installEventFilter(this);
+  EscucharControles();
 }
 
 // ---- Load and unload --------------------------------------------------------
@@ -100,87 +98,11 @@ void FrmUTBovrix::Form_Unload(int& Cancel) {
 
 // ---- Toolbar and keys -------------------------------------------------------
 
-void FrmUTBovrix::Trelmo1_BotonPulsado(QString& Clave) {
-  // A second command while a save or a load runs is not taken.
-  if (Ocupado()) return;
-  const std::string clave = basic::ToUpper(Clave.toStdString());
-  if (basic::EqualsNoCase(clave, "GRABAR")) {
-    Trabajando trabajando(*this);
-    ActualizarDatos();
-  } else if (basic::EqualsNoCase(clave, "CONSULTAR")) {
-    CmdConsultar();
-  } else if (basic::EqualsNoCase(clave, "CERRAR")) {
-    close();
-  }
-  // "NUEVO", "BORRAR" and any other key: nothing on this form.
-}
+void FrmUTBovrix::Trelmo1_BotonPulsado(QString& Clave) { PulsarBoton(Clave); }
 
-bool FrmUTBovrix::PasarTecla(int& KeyCode, int Shift) {
-  if (KeyCode == 0) return false;
-  Form_KeyDown(KeyCode, Shift);
-  return KeyCode == 0;
-}
+void FrmUTBovrix::Grabar() { ActualizarDatos(); }
 
-void FrmUTBovrix::keyPressEvent(QKeyEvent* evento) {
-  // Keys of a control inside the window were handed over on their way in.
-  QWidget* foco = focusWidget();
-  if (foco == nullptr || foco == this) {
-    int codigo = ui::KeyCode(*evento);
-    if (PasarTecla(codigo, EstadoShift(*evento))) {
-      evento->accept();
-      return;
-    }
-  }
-  QWidget::keyPressEvent(evento);
-}
-
-bool FrmUTBovrix::eventFilter(QObject* objeto, QEvent* evento) {
-  int indice = -1;
-  for (size_t i = 0; i < txtfields.size(); ++i) {
-    if (txtfields[i] == objeto) indice = static_cast<int>(i);
-  }
-  switch (evento->type()) {
-    case QEvent::KeyPress: {
-      auto* tecla = static_cast<QKeyEvent*>(evento);
-      if (indice >= 0) return TeclaEnCampo(indice, tecla);
-      int codigo = ui::KeyCode(*tecla);
-      return PasarTecla(codigo, EstadoShift(*tecla));
-    }
-    case QEvent::FocusIn:
-      if (indice >= 0) {
-        // The field takes the focus first, so that the selection made here
-        // is not undone by its own handling.
-        txtfields[indice]->event(evento);
-        txtfields_GotFocus(indice);
-        return true;
-      }
-      break;
-    case QEvent::FocusOut:
-      if (indice >= 0) txtfields_LostFocus(indice);
-      break;
-    default:
-      break;
-  }
-  return QWidget::eventFilter(objeto, evento);
-}
-
-bool FrmUTBovrix::TeclaEnCampo(int indice, QKeyEvent* evento) {
-  const int shift = EstadoShift(*evento);
-  int codigo = ui::KeyCode(*evento);
-  if (PasarTecla(codigo, shift)) return true;
-  txtfields_KeyDown(indice, codigo, shift);
-
-  const int tipeada = ui::KeyAscii(*evento);
-  if (tipeada == 0) return false;
-  int ascii = tipeada;
-  txtfields_KeyPress(indice, ascii);
-  if (ascii == 0) return true;
-  if (ascii != tipeada) {
-    txtfields[indice]->insert(QString(QChar(ascii)));
-    return true;
-  }
-  return false;
-}
+void FrmUTBovrix::Consultar() { CmdConsultar(); }
 
 // ---- Entry fields -----------------------------------------------------------
 

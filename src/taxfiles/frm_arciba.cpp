@@ -1,19 +1,15 @@
 #include "taxfiles/frm_arciba.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "app/window_look.h"
 #include "data/context.h"
 #include "data/db_dll.h"
 #include "data/sql_text.h"
@@ -21,7 +17,6 @@
 #include "platform/basic/steps.h"
 #include "platform/basic/text.h"
 #include "platform/ui/control_array.h"
-#include "platform/ui/keys.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/trelmo.h"
 #include "platform/vexo2/campos_ui.h"
@@ -33,15 +28,7 @@ namespace taxfiles {
 
 namespace {
 
-struct DefinicionCampo {
-  const char* campo;
-  const char* etiqueta;
-  const char* tag;
-  int largo;
-  const char* ayuda;
-};
-
-constexpr DefinicionCampo kCampos[] = {
+constexpr app::FormularioInterfaz::DefinicionCampo kCampos[] = {
     {"FECHA_DESDE", "Fecha Desde", "FECHA", 10, ""},
     {"FECHA_HASTA", "Fecha Hasta", "FECHA", 10, ""},
     {"AÑO", "Año", "", 0, ""},
@@ -86,28 +73,11 @@ frmArciba::frmArciba(QWidget* parent) : app::FormularioInterfaz(parent) {
 frmArciba::~frmArciba() = default;
 
 void frmArciba::CrearControles() {
-  auto* principal = new QVBoxLayout(this);
-  principal->setContentsMargins(0, 0, 0, 0);
-  principal->setSpacing(4);
-  Trelmo1 = new ui::Trelmo(this);
-  Trelmo1->setObjectName("Trelmo1");
-  principal->addWidget(Trelmo1);
-
-  std::vector<QLabel*> etiquetas;
-  for (size_t i = 0; i < std::size(kCampos); ++i) {
-    const DefinicionCampo& def = kCampos[i];
-    auto* campo = CrearCampo(this, static_cast<int>(i), def.campo, def.tag, def.largo, def.ayuda);
-    auto* etiqueta = new QLabel(QString::fromUtf8(def.etiqueta), this);
-    ui::SetArrayMember(etiqueta, "Label1", static_cast<int>(i));
-    etiqueta->setBuddy(campo);
-    etiquetas.push_back(etiqueta);
-  }
+  QVBoxLayout* contenido = CrearMarco(8);
+  const std::vector<QLabel*> etiquetas = CrearCampos(
+      kCampos, std::size(kCampos), std::vector<QWidget*>(std::size(kCampos), this), "Label1");
   txtfields[0]->setMinimumWidth(txtfields[0]->fontMetrics().horizontalAdvance("00/00/00000"));
   txtfields[1]->setMinimumWidth(txtfields[1]->fontMetrics().horizontalAdvance("00/00/00000"));
-
-  auto* contenido = new QVBoxLayout;
-  contenido->setContentsMargins(8, 0, 8, 0);
-  principal->addLayout(contenido, 1);
 
   Frame2 = new QGroupBox(this);
   Frame2->setObjectName("Frame2");
@@ -161,10 +131,7 @@ void frmArciba::CrearControles() {
   contenido->addWidget(cboUnegocio);
   contenido->addStretch(1);
 
-  sbStatusBar = app::CrearBarraEstado(this, "sbStatusBar");
-  principal->addWidget(sbStatusBar);
-  SkinFramework1 = new app::SkinFramework(this);
-  SkinFramework1->setObjectName("SkinFramework1");
+  CerrarMarco();
 
   setTabOrder(txtfields[0], txtfields[1]);
   setTabOrder(txtfields[1], cmbCuatrimestre);
@@ -178,7 +145,7 @@ void frmArciba::CrearControles() {
   connect(CmdDestino, &QPushButton::clicked, this, [this] { CmdDestino_Click(); });
   connect(cmbCuatrimestre, &QComboBox::currentIndexChanged, this,
           [this](int) { cmbCuatrimestre_Click(); });
-  for (QWidget* control : findChildren<QWidget*>()) control->installEventFilter(this);
+  EscucharControles();
 }
 
 // ---- Load and unload ----------------------------------------------------------
@@ -275,17 +242,13 @@ void frmArciba::cmbCuatrimestre_Click() {
 
 void frmArciba::CmdDestino_Click() { ElegirCarpeta(txtfields[3]); }
 
-void frmArciba::Trelmo1_Event9(QString& Clave) {
-  if (Ocupado()) return;
-  const std::string clave = basic::ToUpper(Clave.toStdString());
-  if (basic::EqualsNoCase(clave, "GRABAR")) {
-    Trabajando trabajando(*this);
-    ActualizarArciba();
-  } else if (basic::EqualsNoCase(clave, "CERRAR")) {
-    int cancel = 0;
-    Form_Unload(cancel);
-  }
-  // "NUEVO", "BORRAR", "CONSULTAR" and any other key: nothing.
+void frmArciba::Trelmo1_Event9(QString& Clave) { PulsarBoton(Clave); }
+
+void frmArciba::Grabar() { ActualizarArciba(); }
+
+void frmArciba::Cerrar() {
+  int cancel = 0;
+  Form_Unload(cancel);
 }
 
 void frmArciba::ActualizarArciba() {
@@ -318,63 +281,6 @@ void frmArciba::txtfields_KeyDown(int Index, int& KeyCode, int Shift) {
 
 void frmArciba::txtfields_KeyPress(int Index, int& KeyAscii) {
   vexo2::gCampos().FiltrarTecla(txtfields[Index], KeyAscii);
-}
-
-void frmArciba::keyPressEvent(QKeyEvent* evento) {
-  QWidget* foco = focusWidget();
-  if (foco == nullptr || foco == this) {
-    int codigo = ui::KeyCode(*evento);
-    Form_KeyDown(codigo, EstadoShift(*evento));
-    if (codigo == 0) {
-      evento->accept();
-      return;
-    }
-  }
-  QWidget::keyPressEvent(evento);
-}
-
-bool frmArciba::eventFilter(QObject* objeto, QEvent* evento) {
-  int indice = -1;
-  for (size_t i = 0; i < txtfields.size(); ++i) {
-    if (txtfields[i] == objeto) indice = static_cast<int>(i);
-  }
-  // Every key of the window passes by the toolbar first.
-  if (evento->type() == QEvent::KeyPress) {
-    int codigo = ui::KeyCode(*static_cast<QKeyEvent*>(evento));
-    if (codigo != 0) {
-      Form_KeyDown(codigo, EstadoShift(*static_cast<QKeyEvent*>(evento)));
-      if (codigo == 0) return true;
-    }
-  }
-  if (indice >= 0) {
-    switch (evento->type()) {
-      case QEvent::FocusIn:
-        txtfields_GotFocus(indice);
-        break;
-      case QEvent::FocusOut:
-        txtfields[indice]->setStyleSheet("");
-        txtfields_LostFocus(indice);
-        break;
-      case QEvent::KeyPress: {
-        auto* tecla = static_cast<QKeyEvent*>(evento);
-        int codigo = ui::KeyCode(*tecla);
-        txtfields_KeyDown(indice, codigo, EstadoShift(*tecla));
-        const int tipeada = ui::KeyAscii(*tecla);
-        if (tipeada == 0) break;
-        int ascii = tipeada;
-        txtfields_KeyPress(indice, ascii);
-        if (ascii == 0) return true;
-        if (ascii != tipeada) {
-          txtfields[indice]->insert(QString(QChar(ascii)));
-          return true;
-        }
-        break;
-      }
-      default:
-        break;
-    }
-  }
-  return QWidget::eventFilter(objeto, evento);
 }
 
 }  // namespace taxfiles

@@ -34,18 +34,20 @@ class frmArciba : public app::FormularioInterfaz {
   void cmbCuatrimestre_Click();
   void CmdDestino_Click();
   void Trelmo1_Event9(QString& Clave);
-  void txtfields_GotFocus(int Index);
-  void txtfields_KeyDown(int Index, int& KeyCode, int Shift);
-  void txtfields_KeyPress(int Index, int& KeyAscii);
+  void txtfields_GotFocus(int Index) override;
+  void txtfields_KeyDown(int Index, int& KeyCode, int Shift) override;
+  void txtfields_KeyPress(int Index, int& KeyAscii) override;
   // Writes the month's file (the toolbar's "GRABAR").
   void ActualizarArciba();
 
  protected:
   // Start-up, the form's set-up and what this user last left in it.
   void CargarFormulario() override;
-  bool eventFilter(QObject* objeto, QEvent* evento) override;
-  void keyPressEvent(QKeyEvent* evento) override;
   void HabilitarComandos(bool habilitar) override;
+  // The toolbar's "GRABAR" writes the file; its "CERRAR" unloads the window
+  // at once. "NUEVO", "BORRAR", "CONSULTAR" and any other key do nothing.
+  void Grabar() override;
+  void Cerrar() override;
 
  private:
   void CrearControles();

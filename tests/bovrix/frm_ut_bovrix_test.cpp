@@ -2,6 +2,8 @@
 // embedded database, with the prompts scripted and the server clock pinned:
 // its controls, both lists of lots, the date checks, the save from the
 // toolbar, releasing a sent lot, the keys and the state kept per user.
+#include "bovrix/frm_ut_bovrix.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -24,7 +26,6 @@
 #include <memory>
 
 #include "app/globals.h"
-#include "bovrix/frm_ut_bovrix.h"
 #include "bovrix_support.h"
 #include "data/context.h"
 #include "data/db_dll.h"
@@ -39,6 +40,7 @@
 #include "platform/ui/qt_prompts.h"
 #include "platform/ui/terminacion.h"
 #include "platform/ui/trelmo.h"
+#include "platform/ui/ui_test_helpers.h"
 #include "support/scripted_prompts.h"
 #include "support/test_db.h"
 
@@ -849,13 +851,7 @@ TEST_F(FormularioTest, DateFieldsFilterTypedKeysAndFieldsSelectTheirTextOnEntry)
   QLineEdit* desde = Campo("FECHA_DESDE");
   desde->setFocus();
   QApplication::processEvents();
-  for (const char tecla : std::string("04-03x.26")) {
-    int qt = QChar(tecla).toUpper().unicode();
-    if (tecla == '-') qt = Qt::Key_Minus;
-    if (tecla == '.') qt = Qt::Key_Period;
-    QKeyEvent evento(QEvent::KeyPress, qt, Qt::NoModifier, QString(QChar(tecla)));
-    QApplication::sendEvent(desde, &evento);
-  }
+  uitest::Teclear(desde, "04-03x.26");
   EXPECT_EQ(desde->text(), "04/03/26");
 
   QLineEdit* camara = Campo("NUMERO_CAMARA");

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "app/window_look.h"
 #include "data/context.h"
 #include "data/db_dll.h"
 #include "platform/basic/fakes.h"
@@ -24,6 +26,7 @@
 #include "platform/ui/lbf_ctrl_display.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/trelmo.h"
+#include "platform/ui/ui_test_helpers.h"
 #include "query/lib_cls_cons3.h"
 #include "startup/startup.h"
 #include "support/inicio_olvidado.h"
@@ -198,6 +201,57 @@ TEST_F(FrmArcibaTest, TheSaveKeyOfTheToolbarWorksFromAField) {
                        "AVISO AL OPERADOR");
   QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
   QApplication::sendEvent(Campo(*f, "AÑO"), &f5);
+  Cerrar(std::move(f));
+}
+
+// The entry fields' events through the window's key preview: entering a
+// field colours it and tells the toolbar whether the field has a look-up,
+// typed keys pass the key filter, Enter goes on to the next field, and the
+// field left gets its colours back.
+TEST_F(FrmArcibaTest, AFieldIsColouredWhileInItAndEnterGoesOn) {
+  auto f = Abrir();
+  f->show();
+  QApplication::setActiveWindow(f.get());
+  QLineEdit* desde = Campo(*f, "FECHA_DESDE");
+  QLineEdit* hasta = Campo(*f, "FECHA_HASTA");
+  QLineEdit* anio = Campo(*f, "AÑO");
+  desde->clear();
+  desde->setFocus();
+  QApplication::processEvents();
+  EXPECT_THAT(desde->styleSheet().toStdString(), HasSubstr("#00FFFF"));
+  EXPECT_TRUE(f->Trelmo1->TieneConsulta());
+  uitest::Teclear(desde, "04-03x.26");
+  EXPECT_EQ(desde->text(), "04/03/26");
+
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+  QApplication::sendEvent(desde, &enter);
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), hasta);
+  EXPECT_TRUE(desde->styleSheet().isEmpty());
+  EXPECT_EQ(desde->palette().color(QPalette::Base), QColor(255, 255, 255));
+  EXPECT_THAT(hasta->styleSheet().toStdString(), HasSubstr("#00FFFF"));
+
+  // A field without a look-up.
+  anio->setFocus();
+  QApplication::processEvents();
+  EXPECT_FALSE(f->Trelmo1->TieneConsulta());
+  EXPECT_TRUE(hasta->styleSheet().isEmpty());
+  Cerrar(std::move(f));
+}
+
+// The window opens wide enough for the status bar's server, database, user
+// and cash box to show whole in their panels.
+TEST_F(FrmArcibaTest, TheStatusBarShowsItsTextsWhole) {
+  auto f = Abrir();
+  f->show();
+  QApplication::processEvents();
+  for (const char* clave : {"SERVER", "BASEDEDATOS", "USUARIO", "CAJA"}) {
+    SCOPED_TRACE(clave);
+    const QLabel* panel = app::PanelBarraEstado(f->sbStatusBar, clave);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_FALSE(panel->text().isEmpty());
+    EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()));
+  }
   Cerrar(std::move(f));
 }
 

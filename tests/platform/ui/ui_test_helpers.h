@@ -1,11 +1,13 @@
 #pragma once
 // Helpers of the widget tests: acting on the modal dialog a call is about to
-// show, and a clock the test moves by hand.
+// show, typing into a control, and a clock the test moves by hand.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/basic/seams.h"
 
@@ -22,6 +24,18 @@ inline void WhenModal(std::function<void(QWidget*)> act, int tries_left = 500) {
       WhenModal(act, tries_left - 1);
     }
   });
+}
+
+// Types `texto` (letters, digits, "-" and ".") into `destino` one key press
+// at a time, each with the key and the character the keyboard gives.
+inline void Teclear(QWidget* destino, const std::string& texto) {
+  for (const char tecla : texto) {
+    int qt = QChar(tecla).toUpper().unicode();
+    if (tecla == '-') qt = Qt::Key_Minus;
+    if (tecla == '.') qt = Qt::Key_Period;
+    QKeyEvent evento(QEvent::KeyPress, qt, Qt::NoModifier, QString(QChar(tecla)));
+    QApplication::sendEvent(destino, &evento);
+  }
 }
 
 // A clock that stands still unless the test moves it: the monotonic
