@@ -1,35 +1,12 @@
 #pragma once
-// What the product-information benchmarks share: a reply of the service with
-// a number of offers, and the benchmark program's main.
+// What the product-information benchmarks share: the benchmark program's
+// main (a reply of the service comes from support/respuesta_producto.h).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <clocale>
-#include <cstdio>
-#include <string>
 
 namespace benchjson {
-
-// A reply of the product service with `offers` shop offers (about 165 bytes
-// each).
-inline std::string Reply(int offers) {
-  std::string s =
-      "{\"data\":{\"description\":\"Queso cremoso horma x 4 kg\",\"imageLinkToDownload\":"
-      "\"http://img.example.invalid/7790001.jpg\",\"imageName\":\"7790001.jpg\","
-      "\"descriptionBrand\":\"La Seren\xC3\xADsima\",\"descriptionUnitOfMeasurement\":\"KG\","
-      "\"prices\":[";
-  char buf[256];
-  for (int i = 0; i < offers; ++i) {
-    std::snprintf(buf, sizeof buf,
-                  "%s{\"commerce\":\"Comercio %d\",\"priceDate\":\"2026-%02d-%02dT10:15:00\","
-                  "\"currentPrice\":%d.%02d,\"isAvailable\":%s,\"availableQuantity\":%d,"
-                  "\"url\":\"https://shop%d.example.invalid/p/7790001?ref=%d\"}",
-                  i ? "," : "", i, i % 12 + 1, i % 28 + 1, 1000 + i % 9000, i % 100,
-                  i % 3 ? "true" : "false", i % 500, i % 50, i);
-    s += buf;
-  }
-  return s + "]}}";
-}
 
 // The benchmark program's process-wide settings, then the run.
 inline int Main(int argc, char** argv) {

@@ -1,12 +1,19 @@
 // The JSON reader from UTF-8 bytes (decoding included) against nlohmann-json
 // and RapidJSON on the same generated documents; the growth of the reader on
-// larger inputs; the string builder against QString::append.
+// larger inputs; its memory and time on the shapes that weigh most; the
+// string builder against QString::append.
 #include <benchmark/benchmark.h>
 
 #include <QString>
+#include <algorithm>
+#include <bit>
 #include <clocale>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #ifdef UTB_BENCH_NLOHMANN
 #include <nlohmann/json.hpp>
@@ -18,12 +25,15 @@
 #include "bench_common.h"
 #include "productinfo/json/json.h"
 #include "productinfo/json/string_builder.h"
+#include "support/formas_json.h"
+#include "support/medicion_memoria/medicion_memoria.h"
+#include "support/respuesta_producto.h"
 
 namespace {
 
 std::string ReplyOfSize(std::size_t bytes) {
   const int per = 165;
-  return benchjson::Reply(static_cast<int>(bytes / per));
+  return testsupport::RespuestaProducto(static_cast<int>(bytes / per));
 }
 
 // A list of strings heavy with escapes and accents.
@@ -138,6 +148,134 @@ void BM_GrowthStringMB(benchmark::State& state) {
   Parse(state, doc);
 }
 BENCHMARK(BM_GrowthStringMB)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The shapes that weigh most on a reader (support/formas_json.h), each made
+// once per size.
+const std::string& Forma(int forma, std::size_t megas) {
+  static std::map<std::pair<int, std::size_t>, std::string> hechas;
+  std::string& doc = hechas[{forma, megas}];
+  if (doc.empty())
+    doc = testsupport::FormasJSON()[static_cast<std::size_t>(forma)].texto(megas << 20);
+  return doc;
+}
+
+void Formas(benchmark::internal::Benchmark* b, bool solo_estrictas, std::vector<int64_t> megas) {
+  for (std::size_t f = 0; f < testsupport::FormasJSON().size(); ++f) {
+    if (solo_estrictas && !testsupport::FormasJSON()[f].estricto) continue;
+    for (int64_t m : megas) b->Args({static_cast<int64_t>(f), m});
+  }
+}
+
+void Nombrar(benchmark::State& state) {
+  state.SetLabel(testsupport::FormasJSON()[static_cast<std::size_t>(state.range(0))].nombre);
+}
+
+// Memory: the most a reading holds at once, per byte of the text, the tree it
+// leaves included. The floor is the text decoded to 16-bit characters, which
+// the reader works on; nlohmann-json on the same texts for comparison.
+template <typename Leer>
+void Memoria(benchmark::State& state, Leer leer) {
+  const std::string& doc = Forma(static_cast<int>(state.range(0)), state.range(1));
+  std::size_t pico = 0;
+  for (auto _ : state) {
+    testsupport::MedicionMemoria medicion;
+    auto leido = leer(doc);
+    pico = medicion.Pico();
+    benchmark::DoNotOptimize(leido);
+  }
+  state.counters["bytes_per_byte"] = static_cast<double>(pico) / static_cast<double>(doc.size());
+  Nombrar(state);
+}
+
+void BM_MemoriaLeerJSON(benchmark::State& state) {
+  Memoria(state, [](const std::string& doc) { return json::LeerJSON(std::string_view(doc)); });
+}
+BENCHMARK(BM_MemoriaLeerJSON)
+    ->Apply([](benchmark::internal::Benchmark* b) { Formas(b, false, {8}); })
+    ->Iterations(1);
+
+void BM_MemoriaFloorDecodificar(benchmark::State& state) {
+  Memoria(state, [](const std::string& doc) {
+    return QString::fromUtf8(doc.data(), static_cast<qsizetype>(doc.size()));
+  });
+}
+BENCHMARK(BM_MemoriaFloorDecodificar)
+    ->Apply([](benchmark::internal::Benchmark* b) { Formas(b, false, {8}); })
+    ->Iterations(1);
+
+#ifdef UTB_BENCH_NLOHMANN
+void BM_MemoriaNlohmann(benchmark::State& state) {
+  Memoria(state, [](const std::string& doc) { return nlohmann::json::parse(doc); });
+}
+BENCHMARK(BM_MemoriaNlohmann)
+    ->Apply([](benchmark::internal::Benchmark* b) { Formas(b, true, {8}); })
+    ->Iterations(1);
+#endif
+
+// Time on the shapes: the reader against nlohmann-json (on the texts it
+// takes) at 4 MB, and the reader's growth from 2 to 4 to 8 MB.
+void BM_FormaLeerJSON(benchmark::State& state) {
+  const std::string& doc = Forma(static_cast<int>(state.range(0)), state.range(1));
+  Parse(state, doc);
+  Nombrar(state);
+}
+BENCHMARK(BM_FormaLeerJSON)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      Formas(b, false, {2, 4, 8});
+    })
+    ->Unit(benchmark::kMillisecond);
+
+// The floor of the growth on the shape of many keys: each key's hash looked
+// up and put once into a table made ready for all of them, the least a reader
+// does to refuse a repeated key. In a large object every look-up lands far in
+// memory, and its cost grows as the table outgrows the caches.
+void BM_FormaFloorClaves(benchmark::State& state) {
+  std::size_t forma = 0;
+  while (std::string(testsupport::FormasJSON()[forma].nombre) != "an object of many short keys")
+    ++forma;
+  const std::string& doc = Forma(static_cast<int>(forma), state.range(0));
+  const auto claves = static_cast<std::size_t>(std::count(doc.begin(), doc.end(), ':'));
+  for (auto _ : state) {
+    std::vector<uint32_t> tabla(std::bit_ceil(2 * claves));
+    const std::size_t mascara = tabla.size() - 1;
+    std::size_t repetidas = 0;
+    for (std::size_t i = 1; i < doc.size();) {
+      std::size_t j = i;
+      while (j < doc.size() && doc[j] >= 'a' && doc[j] <= 'z') ++j;
+      const auto hash = static_cast<uint32_t>(
+                            std::hash<std::string_view>()(std::string_view(doc).substr(i, j - i))) |
+                        1;
+      for (std::size_t k = hash & mascara;; k = (k + 1) & mascara) {
+        if (tabla[k] == 0) {
+          tabla[k] = hash;
+          break;
+        }
+        if (tabla[k] == hash) {
+          ++repetidas;
+          break;
+        }
+      }
+      i = j + 2;  // past ":1"
+    }
+    benchmark::DoNotOptimize(repetidas);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+BENCHMARK(BM_FormaFloorClaves)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+
+#ifdef UTB_BENCH_NLOHMANN
+void BM_FormaNlohmann(benchmark::State& state) {
+  const std::string& doc = Forma(static_cast<int>(state.range(0)), state.range(1));
+  for (auto _ : state) {
+    auto root = nlohmann::json::parse(doc);
+    benchmark::DoNotOptimize(root);
+  }
+  Label(state, doc, testsupport::FormasJSON()[static_cast<std::size_t>(state.range(0))].nombre);
+}
+BENCHMARK(BM_FormaNlohmann)
+    ->Apply([](benchmark::internal::Benchmark* b) { Formas(b, true, {4}); })
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 // The string builder: n one-character appends against QString::append.
 void BM_BuilderAppend(benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include "platform/http/cliente.h"
 #include "productinfo/productinfo_client.h"
 #include "support/fixture_server/fixture_server.h"
+#include "support/respuesta_producto.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ testsupport::FixtureServer& Server() {
     auto* s = new testsupport::FixtureServer;
     for (int n : {20, 1000, 2000})
       s->Route("/api/v1/ProductInfo/" + std::to_string(n),
-               testsupport::FixtureReply::Json(benchjson::Reply(n)));
+               testsupport::FixtureReply::Json(testsupport::RespuestaProducto(n)));
     return s;
   }();
   return *server;

@@ -65,7 +65,7 @@ bool Contiene(const std::string& text, std::string_view marker) {
 }
 
 // A member of an object, as the dictionary's look-up: no object, no member.
-const json::ValorJSON& Miembro(const json::ValorJSON& v, const char* key) {
+json::ValorJSON Miembro(const json::ValorJSON& v, const char* key) {
   if (!v.EsObjeto()) throw basic::RuntimeError(424, "Object required");
   return v[key];
 }
@@ -177,13 +177,13 @@ bool ProductInfoClient::GetProductInfo(std::string EAN) {
         ErrMessage = "Error parsing JSON";
         return false;
       }
-      const json::ValorJSON& data = Miembro(root, "data");
+      const json::ValorJSON data = Miembro(root, "data");
       Description = Miembro(data, "description").Utf8();
       ImageLinkToDownload = TextoONada(data["imageLinkToDownload"]);
       ImageName = TextoONada(data["imageName"]);
       DescriptionBrand = TextoONada(data["descriptionBrand"]);
       DescriptionUnitOfMeasurement = TextoONada(data["descriptionUnitOfMeasurement"]);
-      const json::ValorJSON& prices = data["prices"];
+      const json::ValorJSON prices = data["prices"];
       if (!prices.EsLista()) throw basic::RuntimeError(424, "Object required");
       // The count is a 16-bit integer, as it always was.
       if (prices.Lista().Count() > 32767) throw basic::RuntimeError(6, "Overflow");

@@ -103,6 +103,30 @@ Decimal Decimal::Make(bool negative, unsigned __int128 magnitude, int scale) {
 
 template <typename Char>
 Decimal Decimal::ParseText(std::basic_string_view<Char> text) {
+  // The common short forms ("-12", "1234.50") at once: at most 18 digits fit
+  // a 64-bit magnitude exactly, and need no rounding.
+  {
+    std::size_t i = 0;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (negative) ++i;
+    uint64_t magnitude = 0;
+    int digits = 0;
+    int scale = -1;  // none until a point
+    for (; i < text.size() && digits <= 18; ++i) {
+      const Char c = text[i];
+      if (c >= '0' && c <= '9') {
+        magnitude = magnitude * 10 + static_cast<uint64_t>(c - '0');
+        ++digits;
+        if (scale >= 0) ++scale;
+      } else if (c == '.' && scale < 0 && digits > 0) {
+        scale = 0;
+      } else {
+        break;
+      }
+    }
+    if (i == text.size() && digits > 0 && digits <= 18)
+      return Make(negative, magnitude, std::max(scale, 0));
+  }
   const Digits d = Scan(text);
   const int64_t len = static_cast<int64_t>(d.digits.size());
   const int64_t scale = d.exponent < 0 ? -d.exponent : 0;

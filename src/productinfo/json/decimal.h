@@ -40,14 +40,17 @@ class Decimal {
 
   friend bool operator==(const Decimal& a, const Decimal& b);
 
- private:
+  // The number from its parts (a magnitude of at most 96 bits, a scale of 0
+  // to 28), and back.
   static Decimal Make(bool negative, unsigned __int128 magnitude, int scale);
-  template <typename Char>
-  static Decimal ParseText(std::basic_string_view<Char> text);
-
   unsigned __int128 Magnitude() const {
     return (static_cast<unsigned __int128>(high_) << 64) | low_;
   }
+
+ private:
+  template <typename Char>
+  static Decimal ParseText(std::basic_string_view<Char> text);
+
   void SetMagnitude(unsigned __int128 m) {
     low_ = static_cast<uint64_t>(m);
     high_ = static_cast<uint32_t>(m >> 64);

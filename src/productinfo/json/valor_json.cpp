@@ -4,54 +4,92 @@
 #include <iterator>
 
 #include "platform/basic/runtime_error.h"
+#include "productinfo/json/documento.h"
 
 namespace json {
 
-namespace {
+using detalle::Clase;
 
-constexpr std::size_t kScanLimit = 8;
+namespace {
 
 [[noreturn]] void TypeMismatch() {
   throw basic::RuntimeError(basic::err::kTypeMismatch, "Type mismatch");
 }
 [[noreturn]] void ObjectRequired() { throw basic::RuntimeError(424, "Object required"); }
 
-const ValorJSON& Vacio() {
-  static const ValorJSON vacio;
-  return vacio;
-}
-
 }  // namespace
 
-ValorJSON ValorJSON::Nulo() {
-  ValorJSON v;
-  v.v_ = NuloT{};
-  return v;
+ValorJSON ValorJSON::Nulo() { return ValorJSON(nullptr, detalle::Hacer(Clase::Nulo)); }
+
+ValorJSON::ValorJSON(bool b) : nodo_(detalle::Hacer(b ? Clase::Verdadero : Clase::Falso)) {}
+
+ValorJSON::ValorJSON(Decimal d) {
+  if (detalle::CabeJunto(d)) {
+    nodo_ = detalle::NumeroJunto(d);
+    return;
+  }
+  auto doc = std::make_shared<detalle::Documento>();
+  nodo_ = doc->Numero(d);
+  doc_ = std::move(doc);
+}
+
+ValorJSON::ValorJSON(QString s) {
+  auto doc = std::make_shared<detalle::Documento>();
+  nodo_ = doc->Texto(0, static_cast<std::size_t>(s.size()));
+  doc->fuente = std::move(s);
+  doc_ = std::move(doc);
+}
+
+TipoJSON ValorJSON::Tipo() const {
+  switch (detalle::ClaseDe(nodo_)) {
+    case Clase::Vacio:
+      return TipoJSON::Vacio;
+    case Clase::Nulo:
+      return TipoJSON::Nulo;
+    case Clase::Falso:
+    case Clase::Verdadero:
+      return TipoJSON::Logico;
+    case Clase::Numero:
+    case Clase::NumeroAparte:
+      return TipoJSON::Numero;
+    case Clase::Texto:
+    case Clase::TextoAparte:
+      return TipoJSON::Texto;
+    case Clase::Objeto:
+    case Clase::ObjetoAparte:
+      return TipoJSON::Objeto;
+    case Clase::Lista:
+    case Clase::ListaAparte:
+      return TipoJSON::Lista;
+  }
+  return TipoJSON::Vacio;
 }
 
 bool ValorJSON::Logico() const {
-  if (auto* b = std::get_if<bool>(&v_)) return *b;
-  TypeMismatch();
+  if (Tipo() != TipoJSON::Logico) TypeMismatch();
+  return detalle::ClaseDe(nodo_) == Clase::Verdadero;
 }
 
-const Decimal& ValorJSON::Numero() const {
-  if (auto* d = std::get_if<Decimal>(&v_)) return *d;
-  TypeMismatch();
+Decimal ValorJSON::Numero() const {
+  if (Tipo() != TipoJSON::Numero) TypeMismatch();
+  if (detalle::ClaseDe(nodo_) == Clase::Numero) return detalle::DecimalJunto(nodo_);
+  return doc_->NumeroDe(nodo_);
 }
 
-const QString& ValorJSON::Texto() const {
-  if (auto* s = std::get_if<QString>(&v_)) return *s;
-  TypeMismatch();
+QString ValorJSON::Texto() const {
+  if (Tipo() != TipoJSON::Texto) TypeMismatch();
+  if (!doc_) return {};
+  return doc_->Vista(nodo_).toString();
 }
 
-ObjetoJSON& ValorJSON::Objeto() const {
-  if (auto* o = std::get_if<std::shared_ptr<ObjetoJSON>>(&v_)) return **o;
-  ObjectRequired();
+ObjetoJSON ValorJSON::Objeto() const {
+  if (!EsObjeto()) ObjectRequired();
+  return ObjetoJSON(doc_, nodo_);
 }
 
-ListaJSON& ValorJSON::Lista() const {
-  if (auto* l = std::get_if<std::shared_ptr<ListaJSON>>(&v_)) return **l;
-  ObjectRequired();
+ListaJSON ValorJSON::Lista() const {
+  if (!EsLista()) ObjectRequired();
+  return ListaJSON(doc_, nodo_);
 }
 
 QString ValorJSON::ComoTexto() const {
@@ -122,7 +160,7 @@ int32_t ValorJSON::ComoLong() const { return ComoDecimal(*this).ToLong(); }
 
 basic::Currency ValorJSON::ComoMoneda() const { return ComoDecimal(*this).ToCurrency(); }
 
-const ValorJSON& ValorJSON::operator[](const char* key) const {
+ValorJSON ValorJSON::operator[](const char* key) const {
   char16_t wide[64];
   std::size_t n = 0;
   for (; key[n] != '\0'; ++n) {
@@ -132,79 +170,61 @@ const ValorJSON& ValorJSON::operator[](const char* key) const {
   return (*this)[QStringView(wide, static_cast<qsizetype>(n))];
 }
 
-const ValorJSON& ValorJSON::operator[](QStringView key) const {
-  if (auto* o = std::get_if<std::shared_ptr<ObjetoJSON>>(&v_)) return (*o)->Item(key);
-  return Vacio();
+ValorJSON ValorJSON::operator[](QStringView key) const {
+  if (!EsObjeto()) return {};
+  return ObjetoJSON(doc_, nodo_).Item(key);
 }
 
-namespace {
-uint32_t Hash(QStringView key) { return static_cast<uint32_t>(qHash(key)); }
-}  // namespace
-
-int ObjetoJSON::Buscar(QStringView key, uint32_t hash) const {
-  if (indice_.empty()) {
-    for (std::size_t i = 0; i < miembros_.size(); ++i)
-      if (miembros_[i].first == key) return static_cast<int>(i);
-    return -1;
-  }
-  const std::size_t mask = indice_.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    const uint64_t slot = indice_[i];
-    if (slot == 0) return -1;
-    const auto posicion = static_cast<uint32_t>(slot) - 1;
-    if (static_cast<uint32_t>(slot >> 32) == hash && miembros_[posicion].first == key)
-      return static_cast<int>(posicion);
-  }
+ObjetoJSON::ObjetoJSON(std::shared_ptr<const detalle::Documento> documento, uint64_t nodo)
+    : doc_(std::move(documento)) {
+  const auto [primero, cuenta] = doc_->Miembros(nodo);
+  primero_ = primero;
+  cuenta_ = static_cast<int>(cuenta);
 }
 
-void ObjetoJSON::Indexar(uint32_t hash, std::size_t posicion) {
-  const std::size_t mask = indice_.size() - 1;
-  std::size_t i = hash & mask;
-  while (indice_[i] != 0) i = (i + 1) & mask;
-  indice_[i] = (uint64_t{hash} << 32) | (posicion + 1);
+QStringView ObjetoJSON::Clave(int i) const {
+  return doc_->Vista(doc_->nodos[primero_ + 2 * static_cast<uint64_t>(i)]);
 }
 
-const ValorJSON& ObjetoJSON::Item(QStringView key) const {
-  const int i = Buscar(key, indice_.empty() ? 0 : Hash(key));
-  return i < 0 ? Vacio() : miembros_[static_cast<std::size_t>(i)].second;
+// Objects are small, and are looked up a few times each: a scan does.
+int ObjetoJSON::Buscar(QStringView key) const {
+  for (int i = 0; i < cuenta_; ++i)
+    if (Clave(i) == key) return i;
+  return -1;
 }
 
-bool ObjetoJSON::Exists(QStringView key) const {
-  return Buscar(key, indice_.empty() ? 0 : Hash(key)) >= 0;
+ValorJSON ObjetoJSON::Item(QStringView key) const {
+  const int i = Buscar(key);
+  if (i < 0) return {};
+  return ValorJSON(doc_, doc_->nodos[primero_ + 2 * static_cast<uint64_t>(i) + 1]);
 }
 
-void ObjetoJSON::Add(QString key, ValorJSON valor) {
-  const bool indexed = !indice_.empty() || miembros_.size() >= kScanLimit;
-  const uint32_t hash = indexed ? Hash(key) : 0;
-  if (Buscar(key, hash) >= 0)
-    throw basic::RuntimeError(457,
-                              "This key is already associated with an element of this collection");
-  miembros_.emplace_back(std::move(key), std::move(valor));
-  if (!indexed) return;
-  if (miembros_.size() * 2 > indice_.size()) {
-    // Grow (or build) the index from the members' keys.
-    std::vector<uint64_t> old = std::move(indice_);
-    indice_.assign(std::max<std::size_t>(32, old.size() * 2), 0);
-    if (old.empty()) {
-      for (std::size_t i = 0; i + 1 < miembros_.size(); ++i) Indexar(Hash(miembros_[i].first), i);
-    } else {
-      for (uint64_t slot : old)
-        if (slot) Indexar(static_cast<uint32_t>(slot >> 32), static_cast<uint32_t>(slot) - 1);
-    }
-  }
-  Indexar(hash, miembros_.size() - 1);
+ObjetoJSON::Miembro ObjetoJSON::En(int i) const {
+  return {Clave(i).toString(),
+          ValorJSON(doc_, doc_->nodos[primero_ + 2 * static_cast<uint64_t>(i) + 1])};
 }
 
 std::vector<QString> ObjetoJSON::Keys() const {
   std::vector<QString> keys;
-  keys.reserve(miembros_.size());
-  for (const auto& m : miembros_) keys.push_back(m.first);
+  keys.reserve(static_cast<std::size_t>(cuenta_));
+  for (int i = 0; i < cuenta_; ++i) keys.push_back(Clave(i).toString());
   return keys;
 }
 
-const ValorJSON& ListaJSON::Item(int posicion) const {
+ListaJSON::ListaJSON(std::shared_ptr<const detalle::Documento> documento, uint64_t nodo)
+    : doc_(std::move(documento)) {
+  const auto [primero, cuenta] = doc_->Miembros(nodo);
+  primero_ = primero;
+  cuenta_ = static_cast<int>(cuenta);
+}
+
+ValorJSON ListaJSON::En(int i) const {
+  return ValorJSON(doc_, doc_->nodos[primero_ + static_cast<uint64_t>(i)]);
+}
+
+ValorJSON ListaJSON::Item(int posicion) const {
   if (posicion < 1 || posicion > Count()) throw basic::RuntimeError(9, "Subscript out of range");
-  return miembros_[static_cast<std::size_t>(posicion - 1)];
+  return En(posicion - 1);
 }
 
 }  // namespace json

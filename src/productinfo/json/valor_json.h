@@ -1,23 +1,30 @@
 #pragma once
 // ValorJSON, a value read by the JSON reader: empty, null, Boolean, a decimal
 // number, a text, an object (members in the order read, keys compared
-// exactly) or a list (members addressed from 1). Objects and lists are shared
-// by reference, as the original's dictionaries and collections were.
+// exactly) or a list (members addressed from 1). A value is a handle on the
+// reading it came from: objects and lists are shared by reference, as the
+// original's dictionaries and collections were, and a value taken out of a
+// tree keeps the reading alive.
 //
 // Texts are QString because the reader counts positions and escapes in
 // 16-bit units; callers take UTF-8 through Utf8().
-#include <QHash>
 #include <QString>
+#include <QStringView>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "productinfo/json/decimal.h"
 
 namespace json {
+
+namespace detalle {
+struct Documento;
+}
 
 class ObjetoJSON;
 class ListaJSON;
@@ -28,13 +35,14 @@ class ValorJSON {
  public:
   ValorJSON() = default;  // empty
   static ValorJSON Nulo();
-  explicit ValorJSON(bool b) : v_(b) {}
-  explicit ValorJSON(Decimal d) : v_(d) {}
-  explicit ValorJSON(QString s) : v_(std::move(s)) {}
-  explicit ValorJSON(std::shared_ptr<ObjetoJSON> o) : v_(std::move(o)) {}
-  explicit ValorJSON(std::shared_ptr<ListaJSON> l) : v_(std::move(l)) {}
+  explicit ValorJSON(bool b);
+  explicit ValorJSON(Decimal d);
+  explicit ValorJSON(QString s);
+  // A node of a reading (for the reader).
+  ValorJSON(std::shared_ptr<const detalle::Documento> documento, uint64_t nodo)
+      : doc_(std::move(documento)), nodo_(nodo) {}
 
-  TipoJSON Tipo() const { return static_cast<TipoJSON>(v_.index()); }
+  TipoJSON Tipo() const;
   bool EsVacio() const { return Tipo() == TipoJSON::Vacio; }
   bool EsNulo() const { return Tipo() == TipoJSON::Nulo; }
   bool EsTexto() const { return Tipo() == TipoJSON::Texto; }
@@ -46,10 +54,10 @@ class ValorJSON {
   // Direct access; the wrong kind raises 13 "Type mismatch" (424 "Object
   // required" for the containers).
   bool Logico() const;
-  const Decimal& Numero() const;
-  const QString& Texto() const;
-  ObjetoJSON& Objeto() const;
-  ListaJSON& Lista() const;
+  Decimal Numero() const;
+  QString Texto() const;
+  ObjetoJSON Objeto() const;
+  ListaJSON Lista() const;
 
   // The runtime's conversions of the value: to text (empty gives "", null
   // raises 94 "Invalid use of Null", Booleans "True"/"False", numbers with
@@ -63,55 +71,96 @@ class ValorJSON {
 
   // Member of an object by key: an absent key, or a value that is no object,
   // gives the empty value (as the dictionary's look-up of an absent key).
-  const ValorJSON& operator[](QStringView key) const;
-  const ValorJSON& operator[](const QString& key) const { return (*this)[QStringView(key)]; }
+  ValorJSON operator[](QStringView key) const;
+  ValorJSON operator[](const QString& key) const { return (*this)[QStringView(key)]; }
   // An ASCII key, looked up without building a QString.
-  const ValorJSON& operator[](const char* key) const;
+  ValorJSON operator[](const char* key) const;
 
  private:
-  struct NuloT {};
-  std::variant<std::monostate, NuloT, bool, Decimal, QString, std::shared_ptr<ObjetoJSON>,
-               std::shared_ptr<ListaJSON>>
-      v_;
+  std::shared_ptr<const detalle::Documento> doc_;
+  uint64_t nodo_ = 0;
+};
+
+// The members of a container, walked in order; each step gives a value (for
+// an object, its key and value). Holds the reading, so it may outlive the
+// container it came from.
+template <typename Contenedor, typename Elemento>
+class Recorrido {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = Elemento;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = Elemento;
+
+    iterator(const Contenedor* c, int i) : c_(c), i_(i) {}
+    Elemento operator*() const { return c_->En(i_); }
+    iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const iterator& o) const { return i_ == o.i_; }
+
+   private:
+    const Contenedor* c_;
+    int i_;
+  };
+
+  explicit Recorrido(Contenedor c) : c_(std::move(c)) {}
+  iterator begin() const { return iterator(&c_, 0); }
+  iterator end() const { return iterator(&c_, c_.Count()); }
+
+ private:
+  Contenedor c_;
 };
 
 class ObjetoJSON {
  public:
   using Miembro = std::pair<QString, ValorJSON>;
 
-  int Count() const { return static_cast<int>(miembros_.size()); }
-  bool Exists(QStringView key) const;
+  ObjetoJSON() = default;  // no members
+  ObjetoJSON(std::shared_ptr<const detalle::Documento> documento, uint64_t nodo);
+
+  int Count() const { return cuenta_; }
+  bool Exists(QStringView key) const { return Buscar(key) >= 0; }
   // The member of that key; the empty value when absent.
-  const ValorJSON& Item(QStringView key) const;
-  // Adds a member at the end; a key already present raises 457 "This key is
-  // already associated with an element of this collection".
-  void Add(QString key, ValorJSON valor);
+  ValorJSON Item(QStringView key) const;
   std::vector<QString> Keys() const;
-  void Reservar(std::size_t miembros) { miembros_.reserve(miembros); }
-  const std::vector<Miembro>& Miembros() const { return miembros_; }
+  Recorrido<ObjetoJSON, Miembro> Miembros() const { return Recorrido<ObjetoJSON, Miembro>(*this); }
+
+  // The member at a zero-based position.
+  Miembro En(int i) const;
 
  private:
-  int Buscar(QStringView key, uint32_t hash) const;
-  void Indexar(uint32_t hash, std::size_t posicion);
+  int Buscar(QStringView key) const;
+  QStringView Clave(int i) const;
 
-  std::vector<Miembro> miembros_;
-  // Built once the object outgrows a scan: open addressing over the members,
-  // each slot the key's hash (high half) and the member's position + 1 (low
-  // half); 0 is a free slot. At most half full.
-  std::vector<uint64_t> indice_;
+  std::shared_ptr<const detalle::Documento> doc_;
+  uint64_t primero_ = 0;
+  int cuenta_ = 0;
 };
 
 class ListaJSON {
  public:
-  int Count() const { return static_cast<int>(miembros_.size()); }
+  ListaJSON() = default;  // no members
+  ListaJSON(std::shared_ptr<const detalle::Documento> documento, uint64_t nodo);
+
+  int Count() const { return cuenta_; }
   // Position from 1; outside raises 9 "Subscript out of range".
-  const ValorJSON& Item(int posicion) const;
-  void Add(ValorJSON&& valor) { miembros_.push_back(std::move(valor)); }
-  void Add(const ValorJSON& valor) { miembros_.push_back(valor); }
-  const std::vector<ValorJSON>& Miembros() const { return miembros_; }
+  ValorJSON Item(int posicion) const;
+  Recorrido<ListaJSON, ValorJSON> Miembros() const {
+    return Recorrido<ListaJSON, ValorJSON>(*this);
+  }
+
+  // The member at a zero-based position.
+  ValorJSON En(int i) const;
 
  private:
-  std::vector<ValorJSON> miembros_;
+  std::shared_ptr<const detalle::Documento> doc_;
+  uint64_t primero_ = 0;
+  int cuenta_ = 0;
 };
 
 }  // namespace json
