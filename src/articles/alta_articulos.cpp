@@ -6,14 +6,19 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "app/error_handler.h"
 #include "app/routines.h"
 #include "app/settings.h"
 #include "articles/frm_art_alta.h"
 #include "articles/grabar_articulo.h"
 #include "articles/programas.h"
+#include "data/db_dll.h"
+#include "platform/basic/runtime_error.h"
+#include "platform/basic/steps.h"
 #include "platform/basic/text.h"
 #include "platform/ui/control_array.h"
 #include "platform/ui/picture_box.h"
+#include "platform/ui/prompts.h"
 
 namespace articles {
 
@@ -37,6 +42,22 @@ void FrmArtAlta::ActualizarDatos() { GrabarArticulo(false); }
 void FrmArtAlta::AltaArticulos() { GrabarArticulo(true); }
 
 void FrmArtAlta::GrabarArticulo(bool alta) {
+  // Another program holding the database is waited for once and told once,
+  // before anything is read or written: Retry waits again, anything else
+  // ends the save with nothing written.
+  const basic::StepsResult libre = basic::RunSteps(
+      {[this] { BaseDatos().EsperarEscritura(); }},
+      [alta](const basic::RuntimeError& error, size_t) {
+        const int respuesta = app::ReportarError(error, app::kBotonesReportarError,
+                                                 alta ? "AltaArticulos" : "Actualizar Datos");
+        return respuesta == basic::kAnswerRetry ? respuesta : ui::kAnswerAbort;
+      });
+  if (!libre.completed) {
+    FalloGrabacion = true;
+    FalloValidacion = true;
+    return;
+  }
+
   DatosGrabacion d;
   for (QLineEdit* t : txtfields) d.campos.push_back({ui::DataField(t), S(t->text())});
   for (QCheckBox* c : ChkFields) {

@@ -90,9 +90,10 @@ void FrmUTBovrix::ActualizarDatos() {
         ComprobarCarpetaDestino(pedido.carpeta, "ActualizarDatos");
       },
       [&] {
-        // Another program holding the database is told once, here, before
-        // anything is stored; Abort then ends the whole save.
-        BaseDatos().gCnn().Execute("SELECT COUNT(*) FROM V_MV_TROPA WHERE 1=0");
+        // Another program holding the database, reading or writing, is
+        // waited for once and told once, here, before anything is stored;
+        // Abort then ends the whole save.
+        BaseDatos().EsperarEscritura();
       },
       [&] {
         pedido.opciones.camara = basic::Trim(ObtenerNumeroCamaraBovrix());

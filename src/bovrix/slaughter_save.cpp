@@ -275,18 +275,9 @@ void GuardadoFaena::Iniciar() {
     // The embedded engine takes, before anything is read, the lock its
     // commit needs: two workstations never read the same batch number, and
     // another program holding the database stops the save here, with the
-    // lock message, before any file is written, never between the file
-    // appearing and the stamps being committed. (On SQL Server the stamps'
+    // lock message, before any file is written. (On SQL Server the stamps'
     // row locks are held from the UPDATE on.)
-    const long antes = cnn.IsolationLevel();
-    cnn.SetIsolationLevel(adodb::adXactSerializable);
-    try {
-      cnn.BeginTrans();
-    } catch (...) {
-      cnn.SetIsolationLevel(antes);
-      throw;
-    }
-    cnn.SetIsolationLevel(antes);
+    db_.IniciarTransaccionExclusiva();
   } else {
     cnn.BeginTrans();
   }

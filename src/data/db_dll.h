@@ -218,6 +218,19 @@ class DB_Dll {
   std::string EjecutaScriptSQL(std::string& Sentencia, long& RecordsAffected);
   // -----------------------------------------------------------------------
 
+  // Waits, within the connection's lock time-out, until another program no
+  // longer holds what a write of this connection would wait for (on the
+  // embedded engine, a reader's lock too), and gives it back at once; throws
+  // the lock error as a statement would. A save runs it before anything else,
+  // so that it waits once and tells the operator once. Inside a transaction,
+  // and on a server that locks by row, it does nothing.
+  void EsperarEscritura();
+  // Begins a transaction that holds, from its start, every lock its commit
+  // needs (on the embedded engine, the exclusive lock: it waits for readers
+  // and writers within the lock time-out); other engines begin an ordinary
+  // one.
+  void IniciarTransaccionExclusiva();
+
   // True when this instance's connection goes to Oracle: the Oracle provider
   // (or an Oracle driver) in its connection string. Decides every Oracle
   // rewriting.

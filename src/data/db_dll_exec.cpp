@@ -163,6 +163,26 @@ void DB_Dll::EjecutaConsultaRSQL(const std::string& SentenciaSQL, long* RecordsA
   Ejecuta(sentencia, RecordsAffected, LRCS, true);
 }
 
+void DB_Dll::IniciarTransaccionExclusiva() {
+  adodb::Connection& cnn = gCnn();
+  const long nivel = cnn.IsolationLevel();
+  cnn.SetIsolationLevel(adodb::adXactSerializable);
+  try {
+    cnn.BeginTrans();
+  } catch (...) {
+    cnn.SetIsolationLevel(nivel);
+    throw;
+  }
+  cnn.SetIsolationLevel(nivel);
+}
+
+void DB_Dll::EsperarEscritura() {
+  adodb::Connection& cnn = gCnn();
+  if (cnn.EngineName() != "sqlite" || cnn.InTransaction()) return;
+  IniciarTransaccionExclusiva();
+  cnn.RollbackTrans();
+}
+
 void DB_Dll::AbrirRecordset(std::string& SentenciaSQL, adodb::Recordset& LRCS,
                             adodb::Connection* Conexionactiva, long CursorType, long LockType,
                             long Options, bool ConvOracle) {

@@ -2,6 +2,7 @@
 // it, and a second F2 while a save runs.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -118,6 +120,56 @@ TEST_F(SaveFormTest, F2SavesANewArticleAndSaysSoOnce) {
   F2(f.txtfields[1]);
   EXPECT_EQ(Articulos(), 1);
   EXPECT_EQ(T(f.LblProceso->text()), "Se ha grabado correctamente el articulo 1");
+}
+
+// The program's clock: every reading moves it on by half a second, so a wait
+// for a lock passes at once and how long it waited is how far it moved.
+class Reloj : public basic::Clock {
+ public:
+  basic::Date Now() override { return *basic::Date::FromParts(2026, 3, 16, 9, 7, 3); }
+  int64_t MonotonicMs() override { return ms += 500; }
+  std::atomic<int64_t> ms{0};
+};
+
+// Another program holding the database, writing or with a read left open,
+// while F2 is pressed: the save waits once, for the setting's time, and
+// tells it once; "Interrumpir" (Abort) ends the save there, with nothing
+// written then or once the other program is done.
+TEST_F(SaveFormTest, AbortOnTheLockMessageEndsTheSaveWithNothingWritten) {
+  data::gDB_Dll().gCnn().SetLockTimeout(3);
+  for (const bool escribe : {true, false}) {
+    SCOPED_TRACE(escribe ? "writing" : "reading");
+    FrmArtAlta f;
+    f.DesdeConsulta = true;
+    f.Form_Load();
+    f.txtfields[1]->setText("Queso");
+    f.txtfields[2]->setText("10");
+    Reloj reloj;
+    basic::SetClock(&reloj);
+    {
+      sqlite3* otro = nullptr;
+      ASSERT_EQ(sqlite3_open(db_.Path().c_str(), &otro), SQLITE_OK);
+      ASSERT_EQ(
+          sqlite3_exec(otro,
+                       escribe ? "BEGIN EXCLUSIVE" : "BEGIN; SELECT count(*) FROM sqlite_master;",
+                       nullptr, nullptr, nullptr),
+          SQLITE_OK);
+      testsupport::ScriptedPrompts avisos;
+      avisos.ExpectMsgBox(::testing::HasSubstr("usada por otro programa o puesto de trabajo"),
+                          ui::kAnswerAbort);
+      F2(f.txtfields[1]);
+      avisos.VerifyAndClear();
+      EXPECT_GE(reloj.ms, 3000);
+      EXPECT_LT(reloj.ms, 4000);
+      sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr);
+      sqlite3_close(otro);
+    }
+    basic::SetClock(nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(Articulos(), 0);
+    EXPECT_EQ(T(f.LblProceso->text()), "");
+    EXPECT_EQ(T(f.txtfields[1]->text()), "Queso");
+  }
 }
 
 TEST_F(SaveFormTest, AFailedSaveKeepsTheTypedValuesAndShowsNoSuccess) {

@@ -485,9 +485,8 @@ TEST_F(GuardadoTest, AnotherProgramReadingGivesTheLockMessageBeforeAnyFile) {
   EXPECT_THAT(vistos, ::testing::Each(::testing::IsEmpty()));
   EXPECT_THAT(ArchivosEnCarpeta(), ::testing::IsEmpty());
   EXPECT_EQ(Tropas(), kSinCambios);
-  // The chamber number could not be stored either: the error log says so.
-  EXPECT_THAT(LeerArchivo(app::RutaLogErrores()),
-              HasSubstr("No se guardó el valor de NUMERO_CAMARA_FAENA"));
+  // The lock was told before anything was stored, the chamber number too.
+  EXPECT_EQ(Camara(), "<sin fila>");
 
   sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(otro);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/adodb/connection.h"
@@ -15,6 +16,7 @@
 #include "platform/adodb/tsql_adapter.h"
 #include "platform/basic/paths.h"
 #include "platform/basic/runtime_error.h"
+#include "platform/basic/seams.h"
 #include "platform/basic/text.h"
 
 namespace adodb {
@@ -446,6 +448,39 @@ int EsperaBloqueo(long command_seconds, long lock_seconds) {
   return static_cast<int>(segundos * 1000);
 }
 
+// The wait for another connection's lock, measured by the program's clock:
+// SQLite asks again after each nap until the time is up. (A clock that
+// stands still, in a test, would never let it end: the machine's own clock
+// bounds it too.)
+struct EsperaPorBloqueo {
+  int ms = 0;  // how long one wait lasts
+  int64_t desde = 0;
+  std::chrono::steady_clock::time_point desdeReal;
+
+  void Fijar(sqlite3* db, int milisegundos) {
+    ms = milisegundos;
+    sqlite3_busy_handler(db, &EsperaPorBloqueo::Otra, this);
+  }
+
+  // SQLite's busy handler: `vez` counts the calls of this one wait.
+  static int Otra(void* esta, int vez) {
+    auto& e = *static_cast<EsperaPorBloqueo*>(esta);
+    const int64_t ahora = basic::GetClock().MonotonicMs();
+    const auto ahoraReal = std::chrono::steady_clock::now();
+    if (vez == 0) {
+      e.desde = ahora;
+      e.desdeReal = ahoraReal;
+    }
+    const int64_t resta = e.ms - (ahora - e.desde);
+    if (resta <= 0 || ahoraReal - e.desdeReal >= std::chrono::milliseconds(e.ms)) return 0;
+    // Short naps first, as SQLite's own wait takes them.
+    static constexpr int kSiestas[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50};
+    const int siesta = vez < static_cast<int>(std::size(kSiestas)) ? kSiestas[vez] : 100;
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(siesta, resta)));
+    return 1;
+  }
+};
+
 class SqliteEngine : public detail::KeptTransactionEngine {
  public:
   ~SqliteEngine() override { Close(); }
@@ -494,7 +529,10 @@ class SqliteEngine : public detail::KeptTransactionEngine {
       Fail(basic::err::kCommandError, "07002", 0,
            "Parameters are only accepted for a single statement.");
     }
-    Deadline deadline(db_, timeout_seconds, lock_timeout_);
+    // Waiting for another program's lock: the lock time-out, within the
+    // command's own limit.
+    espera_.Fijar(db_, EsperaBloqueo(timeout_seconds, lock_timeout_));
+    Deadline deadline(db_, timeout_seconds);
     Outcome outcome;
     const auto& units = translation.units;
     try {
@@ -541,7 +579,7 @@ class SqliteEngine : public detail::KeptTransactionEngine {
 
   void SetLockTimeout(long seconds) override {
     lock_timeout_ = seconds;
-    if (db_) sqlite3_busy_timeout(db_, EsperaBloqueo(0, lock_timeout_));
+    if (db_) espera_.Fijar(db_, EsperaBloqueo(0, lock_timeout_));
   }
 
   void BeginTransExclusive() override {
@@ -651,10 +689,7 @@ class SqliteEngine : public detail::KeptTransactionEngine {
   // Stops a statement that runs past the command time-out.
   class Deadline {
    public:
-    Deadline(sqlite3* db, long seconds, long lock_seconds) : db_(db) {
-      // Waiting for another program's lock: the lock time-out, within the
-      // command's own limit.
-      sqlite3_busy_timeout(db_, EsperaBloqueo(seconds, lock_seconds));
+    Deadline(sqlite3* db, long seconds) : db_(db) {
       if (seconds > 0) {
         end_ = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         sqlite3_progress_handler(db_, 10000, &Deadline::Tick, this);
@@ -731,7 +766,7 @@ class SqliteEngine : public detail::KeptTransactionEngine {
            "Cannot open database file " + path + ": " + msg);
     }
     // The wait for another program's lock applies from the first statement on.
-    sqlite3_busy_timeout(db, EsperaBloqueo(command_timeout, lock_timeout_));
+    espera_.Fijar(db, EsperaBloqueo(command_timeout, lock_timeout_));
     rc = sqlite3_exec(db, "PRAGMA foreign_keys = ON;", nullptr, nullptr, nullptr);
     long tablas = 0;
     if (rc == SQLITE_OK) {
@@ -831,8 +866,8 @@ class SqliteEngine : public detail::KeptTransactionEngine {
     std::map<std::string, ColumnKind> columns;
     Finalizer f;
     const std::string sql = "PRAGMA table_info(\"" + QuoteName(table) + "\")";
-    bool leida = sqlite3_prepare_v2(db_, sql.c_str(), -1, &f.st, nullptr) == SQLITE_OK;
-    int rc = SQLITE_DONE;
+    int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &f.st, nullptr);
+    bool leida = rc == SQLITE_OK;
     while (leida && (rc = sqlite3_step(f.st)) == SQLITE_ROW) {
       const TypeInfo info =
           TypeFromDecl(reinterpret_cast<const char*>(sqlite3_column_text(f.st, 2)));
@@ -841,8 +876,14 @@ class SqliteEngine : public detail::KeptTransactionEngine {
       columns["#" + std::to_string(sqlite3_column_int(f.st, 0) + 1)] = kind;
     }
     leida = leida && rc == SQLITE_DONE;
-    // A look-up that failed (the database locked by another program, say)
-    // is not remembered as a table without columns: the next one asks again.
+    // The database locked by another program: the look-up has waited for it
+    // as the statement would, and the statement fails as it would, without
+    // a second wait.
+    if (!leida && ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)) {
+      FailFromSqlite(db_, rc);
+    }
+    // A look-up that failed otherwise is not remembered as a table without
+    // columns: the next one asks again.
     if (!leida) {
       columna_fallida_ = true;
       static const std::map<std::string, ColumnKind> kNinguna;
@@ -1093,6 +1134,7 @@ class SqliteEngine : public detail::KeptTransactionEngine {
   // The transaction being begun holds every lock its commit needs.
   bool exclusiva_ = false;
   long lock_timeout_ = kLockTimeoutDefault;
+  EsperaPorBloqueo espera_;
   // Set when a column look-up of the translation under way failed.
   bool columna_fallida_ = false;
   std::unordered_map<std::string, std::shared_ptr<const Translation>> translations_;

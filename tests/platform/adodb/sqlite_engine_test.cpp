@@ -2,6 +2,7 @@
 // collation, the T-SQL functions, attached databases, connection strings).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -433,6 +434,35 @@ TEST_F(SqliteEngineTest, AColumnLookUpThatMetALockIsAskedAgain) {
     otro.Terminar();
   }
   EXPECT_EQ(Column(sql), std::vector<std::string>{"Basado"});
+}
+
+// The wait for another's lock goes by the program's clock, and a statement
+// waits once, for the lock time-out, also when it had to look a column's
+// kind up first (its text joined with "+").
+TEST_F(SqliteEngineTest, AStatementWaitsForALockOnceByTheProgramsClock) {
+  class Reloj : public basic::Clock {
+   public:
+    basic::Date Now() override { return *basic::Date::FromParts(2026, 3, 16, 9, 5, 7); }
+    int64_t MonotonicMs() override { return ms += 500; }
+    std::atomic<int64_t> ms{0};
+  } reloj;
+  for (const char* sql : {"SELECT CODIGO FROM ARTICULOS",
+                          "SELECT CODIGO + DESCRIPCION FROM ARTICULOS WHERE CODIGO = 'B'"}) {
+    SCOPED_TRACE(sql);
+    adodb::Connection nueva;
+    nueva.Open(SqliteString("planta"));
+    nueva.SetLockTimeout(2);
+    OtroPuesto otro(SqliteString("planta"));
+    basic::SetClock(&reloj);
+    const int64_t antes = reloj.ms;
+    EXPECT_THROW(nueva.Execute(sql), RuntimeError);
+    const int64_t espera = reloj.ms - antes;
+    basic::SetClock(nullptr);
+    EXPECT_GE(espera, 2000);
+    EXPECT_LT(espera, 3000);
+    EXPECT_EQ(nueva.Errors()[0].NativeError(), 1222);
+    otro.Terminar();
+  }
 }
 
 // The open waits for a lock as any statement does: a lock that another
