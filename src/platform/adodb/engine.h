@@ -130,6 +130,15 @@ class Engine {
   virtual void SetDefaultDatabase(const std::string& name) = 0;
 };
 
+// SQLite's own message (of the embedded engine, or of a SQLite database
+// reached through its ODBC driver) with the texts of three faults that reach
+// the operator in Spanish: another program's lock ("database is locked"), a
+// full disk ("database or disk is full"), a database that cannot be written
+// ("attempt to write a readonly database"). Anything else is kept as it is.
+std::string TextoSqlite(std::string mensaje);
+// The text of another program's lock.
+extern const char* const kTextoBaseBloqueada;
+
 using EngineFactory = std::function<std::unique_ptr<Engine>()>;
 
 // The odbc engine's factory, defined in its own odbc_*.cpp; the registry

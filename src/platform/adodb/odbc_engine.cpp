@@ -78,6 +78,7 @@ std::vector<Diagnostic> ReadDiagnostics(SQLSMALLINT type, SQLHANDLE handle, bool
     d.description = StripDriverPrefixes(reinterpret_cast<const char*>(text.data()));
     d.source = source;
     if (sqlite_driver) {
+      d.description = TextoSqlite(std::move(d.description));
       for (const auto& fault : kSqliteFaults) {
         if (ContainsNoCase(d.description, fault.text)) {
           d.sql_state = fault.state;

@@ -77,14 +77,12 @@ std::string After(const std::string& s, std::string_view marker) {
   const int primary = ext & 0xff;
   if (primary == SQLITE_CONSTRAINT) Fail(basic::err::kIntegrityViolation, "23000", 547, msg);
   if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
-    Fail(basic::err::kTimeout, "HYT00", 1222,
-         "La base de datos está siendo usada por otro programa o puesto de trabajo. Espere a "
-         "que termine e intente nuevamente.");
+    Fail(basic::err::kTimeout, "HYT00", 1222, kTextoBaseBloqueada);
   }
   if (primary == SQLITE_INTERRUPT) Fail(basic::err::kTimeout, "HYT00", 0, "Query timeout expired");
   if (primary == SQLITE_CANTOPEN || primary == SQLITE_NOTADB || primary == SQLITE_IOERR ||
       primary == SQLITE_CORRUPT || primary == SQLITE_FULL || primary == SQLITE_READONLY) {
-    Fail(basic::err::kUnspecified, "HY000", 0, msg);
+    Fail(basic::err::kUnspecified, "HY000", 0, TextoSqlite(msg));
   }
   if (primary == SQLITE_MISMATCH)
     Fail(basic::err::kCommandError, "22018", 245, "Conversion failed: " + msg);
@@ -760,7 +758,7 @@ class SqliteEngine : public detail::KeptTransactionEngine {
     int rc =
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-      std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+      std::string msg = TextoSqlite(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
       sqlite3_close_v2(db);
       Fail(basic::err::kUnspecified, "08004", 4060,
            "Cannot open database file " + path + ": " + msg);
@@ -780,7 +778,7 @@ class SqliteEngine : public detail::KeptTransactionEngine {
     }
     if (rc == SQLITE_OK) rc = RegisterSqliteFunctions(db);
     if (rc != SQLITE_OK) {
-      std::string msg = sqlite3_errmsg(db);
+      std::string msg = TextoSqlite(sqlite3_errmsg(db));
       sqlite3_close_v2(db);
       Fail(basic::err::kUnspecified, "08004", 4060,
            "Cannot open database file " + path + ": " + msg);

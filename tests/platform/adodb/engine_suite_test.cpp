@@ -1,6 +1,7 @@
 // The behaviour every engine shows through Connection and Recordset.
 #include "engine_suite.h"
 
+#include <functional>
 #include <random>
 
 #include "platform/adodb/constants.h"
@@ -439,6 +440,56 @@ TEST_P(EngineSuite, FailuresCarryTheirNumbersAndStates) {
   }
   EXPECT_EQ(Count("CLIENTES"), 3);
   EXPECT_EQ(Count("PEDIDOS"), 3);
+}
+
+// SQLite's own texts for another program's lock, a full disk and a database
+// that cannot be written reach the operator in Spanish, on either engine;
+// their numbers and states stay what they were.
+TEST_P(EngineSuite, TheLockAFullDiskAndAReadOnlyDatabaseAreToldInSpanish) {
+  const bool embebido = GetParam().name == "sqlite";
+  struct Caso {
+    const char* nombre;
+    std::function<void()> preparar;
+    std::string sql;
+    const char* ingles;
+    const char* castellano;
+    long numero;  // embedded engine; through the driver always -2147467259
+    const char* estado;
+    long nativo;      // embedded engine
+    long nativoOdbc;  // the driver's
+  };
+  testsupport::LectorAbierto lector(DatabaseFile());
+  const std::vector<Caso> casos = {
+      {"lock", [&] { lector.Leer(); }, "INSERT INTO CLIENTES (CODIGO, NOMBRE) VALUES (80, 'a')",
+       "database is locked", "usada por otro programa o puesto de trabajo", err::kTimeout, "HYT00",
+       1222, 5},
+      {"read only", [&] { cn.Execute("PRAGMA query_only = 1"); },
+       "INSERT INTO CLIENTES (CODIGO, NOMBRE) VALUES (81, 'a')",
+       "attempt to write a readonly database", "es de solo lectura", err::kUnspecified, "HY000", 0,
+       8},
+      {"full disk", [&] { cn.Execute("PRAGMA max_page_count = 1"); },
+       "INSERT INTO CLIENTES (CODIGO, NOMBRE) VALUES (82, '" + std::string(20000, 'x') + "')",
+       "database or disk is full", "el disco están llenos", err::kUnspecified, "HY000", 0, 13},
+  };
+  cn.SetLockTimeout(1);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    cn.Close();
+    cn.Open(connection_string_);
+    cn.SetLockTimeout(1);
+    c.preparar();
+    const RuntimeError e =
+        Raised([&] { cn.Execute(c.sql); }, embebido ? c.numero : err::kUnspecified);
+    lector.Soltar();
+    ASSERT_GE(cn.Errors().Count(), 1);
+    for (const std::string& texto : {e.Description(), cn.Errors()[0].Description()}) {
+      EXPECT_NE(texto.find(c.castellano), std::string::npos) << texto;
+      EXPECT_EQ(texto.find(c.ingles), std::string::npos) << texto;
+    }
+    EXPECT_EQ(cn.Errors()[0].SQLState(), embebido ? c.estado : "HY000");
+    EXPECT_EQ(cn.Errors()[0].NativeError(), embebido ? c.nativo : c.nativoOdbc);
+  }
+  EXPECT_EQ(Count("CLIENTES"), 3);
 }
 
 // ------------------------------------------------------------------ values
