@@ -57,6 +57,11 @@ long FilasConsulta() {
 void Lib_ClsCons3::ConsultaSearch(std::string sql, Coleccion& CmpsDevueltos, std::string& Clave,
                                   std::string& CampoBusqueda, std::string& Where,
                                   std::string& SentenciaOpcional, bool& TreeView) {
+  // The result of an earlier search never stands for this one: a search that
+  // ends in a notice, or whose form fails, returns nothing chosen.
+  ValorDevuelto = basic::Variant(std::string());
+  Valores = NuevaColeccion();
+  Cantidades.reset();
   const std::string n = std::to_string(FilasConsulta());
   std::string sentencia = sql;
   bool propias = false;  // build from the table's own columns
@@ -140,13 +145,15 @@ void Lib_ClsCons3::ConsultaSearch(std::string sql, Coleccion& CmpsDevueltos, std
     }
   }
 
+  // A form that fails is passed over like any failing step: the search goes
+  // on with what the form left, and its clean-up runs.
   if (TreeView) {
     Lib_FrmCons3Tree arbol;
     arbol.sql = sentencia;
     arbol.CampoDevuelto = CampoDevuelto;
-    Mostrar(arbol);
-    ValorDevuelto = arbol.ValorDevuelto;
-    arbol.Form_Unload();
+    basic::RunSteps({[&] { Mostrar(arbol); }, [&] { ValorDevuelto = arbol.ValorDevuelto; },
+                     [&] { arbol.Form_Unload(); }},
+                    basic::IgnoreAll);
   } else {
     Lib_FrmCons3 form;
     form.OrdenarPorLwv = !Contiene(sentencia, "ORDER BY");
@@ -162,15 +169,18 @@ void Lib_ClsCons3::ConsultaSearch(std::string sql, Coleccion& CmpsDevueltos, std
     form.CmpsDevueltos = CmpsDevueltos;
     form.Valores.reset();
     form.Cantidades.reset();
-    Mostrar(form);
-    Checks = false;
-    Valores = form.Valores;
-    Cantidades = form.Cantidades;
-    ValorDevuelto = form.ValorDevuelto;
-    form.CampoDevuelto.clear();
-    form.Valores.reset();
-    form.Cantidades.reset();
-    form.Form_Unload();
+    basic::RunSteps({[&] { Mostrar(form); },
+                     [&] {
+                       Checks = false;
+                       Valores = form.Valores;
+                       Cantidades = form.Cantidades;
+                       ValorDevuelto = form.ValorDevuelto;
+                       form.CampoDevuelto.clear();
+                       form.Valores.reset();
+                       form.Cantidades.reset();
+                     },
+                     [&] { form.Form_Unload(); }},
+                    basic::IgnoreAll);
   }
   CampoDevuelto.clear();
   if (CmpsDevueltos) CmpsDevueltos->clear();

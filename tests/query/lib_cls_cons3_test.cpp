@@ -2,6 +2,8 @@
 // columns, a statement given), each run on a fresh database through the
 // real pick list, the notice of a mask without a search column, the row
 // limit, and what comes back after a choice or a cancel.
+#include "query/lib_cls_cons3.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -14,8 +16,8 @@
 #include "data/db_dll.h"
 #include "platform/adodb/connection.h"
 #include "platform/basic/paths.h"
+#include "platform/basic/runtime_error.h"
 #include "platform/ui/lista_filas.h"
-#include "query/lib_cls_cons3.h"
 #include "query/lib_frm_cons3.h"
 #include "query/mascaras.h"
 #include "support/scripted_prompts.h"
@@ -169,16 +171,45 @@ TEST_F(DriverTest, TheRowLimitComesFromTheSetting) {
   EXPECT_THAT(Buscar("VT_CLIENTES"), ::testing::StartsWith("SELECT TOP 1000 "));
 }
 
+// After a customer was chosen, a search that ends in the notice returns
+// nothing: the earlier key and values do not come back as its result.
 TEST_F(DriverTest, AMaskOfOneColumnWithoutSearchColumnAsksForConfiguration) {
+  Lib_ClsCons3& c = gConsulta();
+  c.CampoDevuelto = "CODIGO";
+  c.CmpsDevueltos->push_back("RAZON_SOCIAL");
+  elegir_ = 0;
+  Buscar("VT_CLIENTES");
+  ASSERT_EQ(c.ValorDevuelto.ToString(), "C1");
   prompts_.ExpectMsgBox("Debe configurar la consulta para esta tabla", ui::kOkOnly,
                         ui::kOkOnly + ui::kInformation, "Aviso al operador");
-  gConsulta().ValorDevuelto = basic::Variant(std::string("antes"));
-  gConsulta().CampoDevuelto = "CODIGO";
+  c.CampoDevuelto = "CODIGO";
   EXPECT_EQ(Buscar("T_CODIGO"), "");
   EXPECT_TRUE(sentencias_.empty());
-  EXPECT_EQ(gConsulta().ValorDevuelto.ToString(), "antes");
-  EXPECT_EQ(gConsulta().CampoDevuelto, "CODIGO");
-  gConsulta().CampoDevuelto.clear();
+  EXPECT_EQ(c.ValorDevuelto.ToString(), "");
+  ASSERT_TRUE(c.Valores);
+  EXPECT_TRUE(c.Valores->empty());
+  EXPECT_EQ(c.CampoDevuelto, "CODIGO");
+  c.CampoDevuelto.clear();
+}
+
+// A list that fails while it is shown: the search ends with nothing chosen,
+// and its state is reset as after any search.
+TEST_F(DriverTest, AListThatFailsReturnsNothingAndResetsTheSearch) {
+  Lib_ClsCons3& c = gConsulta();
+  c.CampoDevuelto = "CODIGO";
+  elegir_ = 0;
+  Buscar("VT_CLIENTES");
+  ASSERT_EQ(c.ValorDevuelto.ToString(), "C1");
+  SetMostrarFormulario([](QDialog&) { throw basic::RuntimeError(3021, "Sin registro actual"); });
+  c.CampoDevuelto = "CODIGO";
+  c.Checks = true;
+  c.CmpsDevueltos->push_back("RAZON_SOCIAL");
+  EXPECT_NO_THROW(Buscar("VT_CLIENTES"));
+  EXPECT_EQ(c.ValorDevuelto.ToString(), "");
+  EXPECT_TRUE(!c.Valores || c.Valores->empty());
+  EXPECT_EQ(c.CampoDevuelto, "");
+  EXPECT_FALSE(c.Checks);
+  EXPECT_TRUE(c.CmpsDevueltos->empty());
 }
 
 // Masks on but no mask file: the table is built from its own columns.
