@@ -47,9 +47,10 @@ std::string SubConsultaLike(const std::string& tabla) {
   return elegido;
 }
 
-std::string EjecutaConsultaTabla(std::string& tabla) {
+std::string EjecutaConsultaTabla(std::string& tabla, const std::string& columna) {
   if (const auto& instalada = Instalados().EjecutaConsultaTabla) return instalada(tabla);
-  std::string mostrar, clave, descripcion, where;
+  std::string mostrar, descripcion, where;
+  std::string clave = columna;
   bool ejecutar = true;
   query::EjecutaConsultaTabla(tabla, mostrar, clave, descripcion, ejecutar, where);
   return clave;

@@ -41,7 +41,8 @@ void DescargarImagen(productinfo::FormularioArticulo& formulario);
 // (no typed text, no filter): the chosen article's identifier.
 std::string SubConsultaLike(const std::string& tabla);
 // The installed table look-up, else the query forms' table definitions run
-// on `tabla`: the chosen key.
-std::string EjecutaConsultaTabla(std::string& tabla);
+// on `tabla`: the chosen key. `columna` is the field's own column, the key
+// of a table that no definition knows.
+std::string EjecutaConsultaTabla(std::string& tabla, const std::string& columna = "");
 
 }  // namespace articles

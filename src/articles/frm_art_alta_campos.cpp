@@ -543,7 +543,9 @@ void FrmArtAlta::ConsultarCampo() {
                         if (basic::EqualsNoCase(T, "FECHA")) {
                           V = vexo2::gFunciones().ElegirFecha();
                         } else {
-                          V = EjecutaConsultaTabla(T);
+                          // The field's column is the key of a table that
+                          // the look-up's definitions do not know.
+                          V = EjecutaConsultaTabla(T, ui::DataField(F));
                         }
                       },
                       [&] {

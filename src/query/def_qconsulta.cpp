@@ -8,6 +8,7 @@
 #include "platform/basic/text.h"
 #include "platform/vexo2/funciones.h"
 #include "query/lib_cls_cons3.h"
+#include "query/lib_frm_cons3_tree.h"
 
 namespace query {
 
@@ -144,6 +145,9 @@ void DefinicionConsultaTabla(std::string& Tabla, std::string& CamposMostrar,
 void EjecutaConsultaTabla(std::string& Tabla, std::string& CamposMostrar, std::string& CampoClave,
                           std::string& CampoDescripcion, bool& Ejecutar, std::string& Where) {
   DefinicionConsultaTabla(Tabla, CamposMostrar, CampoClave, CampoDescripcion);
+  // A table no definition knows has no columns to show: it is listed by its
+  // mask or its own columns, and returns the key column the caller named.
+  const bool sinDefinicion = basic::Trim(CamposMostrar).empty();
 
   bool programaConMascaras = true;
   for (const std::string& n : ProgramasSinMascaras()) {
@@ -155,10 +159,21 @@ void EjecutaConsultaTabla(std::string& Tabla, std::string& CamposMostrar, std::s
   vexo2::Funciones& f = vexo2::gFunciones();
   std::string vacio1, vacio2;
   bool arbol = false;
+  if ((mascaras || Ejecutar) && sinDefinicion && EsUna(basic::Trim(Tabla), {"V_TA_FAMILIAS"})) {
+    // The families are a tree of codes: they are chosen in the family tree.
+    g.CampoDevuelto = "IDFAMILIA";
+    bool enArbol = true;
+    std::string ninguna;
+    g.ConsultaSearch(kSqlFamilias, g.CmpsDevueltos, vacio1, vacio2, Where, ninguna, enArbol);
+    CampoClave = f.ConvertirATexto(g.ValorDevuelto);
+    CampoDescripcion.clear();
+    return;
+  }
   if (mascaras) {
     if (EsUna(Tabla, {"VT_CLIENTES", "VT_PROVEEDORES"})) CampoClave = "CODIGO";
-    std::string opcional =
-        "select " + CamposMostrar + "," + CampoClave + " from " + Tabla + " " + Where;
+    std::string opcional = sinDefinicion ? std::string()
+                                         : "select " + CamposMostrar + "," + CampoClave + " from " +
+                                               Tabla + " " + Where;
     g.CampoDevuelto = CampoClave;
     if (!g.CmpsDevueltos) g.CmpsDevueltos = std::make_shared<std::vector<std::string>>();
     if (!CampoDescripcion.empty()) g.CmpsDevueltos->push_back(CampoDescripcion);

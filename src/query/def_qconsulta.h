@@ -21,7 +21,10 @@ void DefinicionConsultaTabla(std::string& Tabla, std::string& CamposMostrar,
 // the driver's list. Afterwards `CampoClave` holds the chosen key ("" when
 // nothing was chosen) and, after a masked look-up, `CampoDescripcion` the
 // chosen row's value of that column. `Where` follows the table name in the
-// statement (bringing its own keyword) and is the driver's filter.
+// statement (bringing its own keyword) and is the driver's filter. A table
+// that no definition knows is listed by its mask or its own columns and
+// returns the column the caller gave as `CampoClave`; the families are
+// chosen in the family tree.
 void EjecutaConsultaTabla(std::string& Tabla, std::string& CamposMostrar, std::string& CampoClave,
                           std::string& CampoDescripcion, bool& Ejecutar, std::string& Where);
 

@@ -193,6 +193,35 @@ TEST_F(ConsultaTablaTest, TableLookUpWithMasksListsByMaskOrByTheFallBackStatemen
   EXPECT_EQ(descripcion, "");
 }
 
+// A table that no definition knows is listed by its own columns and
+// returns the key column the caller named; the families by their tree.
+TEST_F(ConsultaTablaTest, TableLookUpOfATableNoDefinitionKnows) {
+  Mascaras(MascarasPorDefecto());
+  ElegirFila(2, "B");
+  std::string tabla = "T_PRECIOS", mostrar, clave = "CODIGO", descripcion, where;
+  bool ejecutar = true;
+  EjecutaConsultaTabla(tabla, mostrar, clave, descripcion, ejecutar, where);
+  ASSERT_EQ(mostrados_.size(), 1u);
+  EXPECT_EQ(mostrados_[0].sql,
+            "SELECT TOP 1000 PRECIO,DESCRIPCION,CODIGO FROM T_PRECIOS ORDER BY DESCRIPCION");
+  EXPECT_EQ(mostrados_[0].CampoDevuelto, "CODIGO");
+  EXPECT_EQ(clave, "B");
+
+  Ejecutar("INSERT INTO V_TA_FAMILIAS VALUES ('1','Carnes'),('11','Vacunos'),('2','Fiambres')");
+  arbol_ = [](Lib_FrmCons3Tree& t) {
+    t.TreeV->setCurrentItem(t.Nodo("A11"));
+    t.CmdAceptar_Click();
+  };
+  tabla = "v_ta_familias";
+  clave = "IdFamilia";
+  EjecutaConsultaTabla(tabla, mostrar, clave, descripcion, ejecutar, where);
+  ASSERT_EQ(mostrados_.size(), 2u);
+  EXPECT_TRUE(mostrados_[1].arbol);
+  EXPECT_EQ(mostrados_[1].filas, 3);
+  EXPECT_EQ(clave, "11");
+  EXPECT_EQ(descripcion, "");
+}
+
 TEST_F(ConsultaTablaTest, TableLookUpWithoutMasksRunsOnlyWhenAsked) {
   std::string tabla = "V_TA_Rubros", mostrar, clave, descripcion, where;
   bool ejecutar = false;
