@@ -260,6 +260,9 @@ void Lib_FrmCons3::showEvent(QShowEvent* event) {
   if (!cargado_) {
     cargado_ = true;
     Form_Load();
+    // The operator types at once: the first search box has the focus (not
+    // the default button, where letters are lost and Space accepts).
+    if (!CmbSearch.empty()) CmbSearch[0]->setFocus(Qt::OtherFocusReason);
   }
   QDialog::showEvent(event);
 }

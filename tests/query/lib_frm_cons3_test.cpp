@@ -3,6 +3,8 @@
 // thumbnails, default checks, the widths read and stored, type-ahead, the F5
 // refinement with typed text kept inside one literal, the keys, quantities,
 // accept and cancel.
+#include "query/lib_frm_cons3.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -33,7 +35,6 @@
 #include "platform/ui/control_array.h"
 #include "platform/ui/lista_filas.h"
 #include "query/anchos_consulta.h"
-#include "query/lib_frm_cons3.h"
 #include "support/scripted_prompts.h"
 #include "support/test_db.h"
 
@@ -253,6 +254,20 @@ TEST_F(ListaTest, TypeAheadSelectsTheFirstRowThatBeginsWithTheText) {
   EXPECT_EQ(f.ListView1->Texto(f.ListView1->FilaActual(), 0), "A1");
   EXPECT_EQ(f.IndiceColumna(" descripcion"), 2);
   EXPECT_EQ(f.IndiceColumna("x"), 0);
+}
+
+// The list opens with the focus in its first search box: what the operator
+// types at once searches, and Space is typed, not a press of a button.
+TEST_F(ListaTest, TheListOpensWithTheFocusInTheFirstSearchBox) {
+  Lib_FrmCons3& f = Abrir("SELECT DESCRIPCION, CODIGO FROM T_PRUEBA ORDER BY CODIGO");
+  QApplication::setActiveWindow(&f);
+  ASSERT_EQ(QApplication::focusWidget(), f.CmbSearch[0]);
+  for (const char* letra : {"b", "e", " "}) {
+    Tecla(QApplication::focusWidget(), letra[0] == ' ' ? Qt::Key_Space : Qt::Key_B, letra);
+  }
+  EXPECT_EQ(f.CmbSearch[0]->currentText().toStdString(), "be ");
+  EXPECT_EQ(f.ListView1->Texto(f.ListView1->FilaActual(), 0), "Beta");
+  EXPECT_TRUE(f.isVisible());
 }
 
 // A search box that holds values (the menu fills it with them) does not
