@@ -352,8 +352,9 @@ void Lib_FrmCons3::Form_Load() {
           },
           [&] {
             if (fin) return;
-            // The list sorts itself by its first column, ascending.
-            if (OrdenarPorLwv) ListView1->sortByColumn(0, Qt::AscendingOrder);
+            // The list sorts itself by its sort column and order (the first
+            // column, ascending, until a column is clicked).
+            if (OrdenarPorLwv) ListView1->sortByColumn(columnaOrden_, ordenLista_);
             ListView1->setSortingEnabled(OrdenarPorLwv);
           },
           [&] {
@@ -764,13 +765,12 @@ void Lib_FrmCons3::RefinarBusqueda(int index) {
 
 void Lib_FrmCons3::ListView1_ColumnClick(int columna) {
   try {
-    const Qt::SortOrder orden =
-        ListView1->header()->sortIndicatorSection() == columna - 1 &&
-                ListView1->header()->sortIndicatorOrder() == Qt::AscendingOrder
-            ? Qt::DescendingOrder
-            : Qt::AscendingOrder;
+    // The list keeps one sort order: each click turns it over, whichever
+    // column is clicked.
+    ordenLista_ = ordenLista_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    columnaOrden_ = columna - 1;
     ListView1->setSortingEnabled(true);
-    ListView1->sortByColumn(columna - 1, orden);
+    ListView1->sortByColumn(columnaOrden_, ordenLista_);
     const std::string titulo = S(ListView1->Titulo(columna - 1));
     if (Contiene(titulo, "fecha") || Contiene(titulo, "VENCIMIENTO")) OrdenarPorFecha(titulo);
   } catch (const std::exception&) {
@@ -782,6 +782,7 @@ void Lib_FrmCons3::OrdenarPorFecha(const std::string& Cual) {
   const std::string copia = sql;
   if (!Contiene(sql, "order")) {
     ListView1->setSortingEnabled(false);
+    columnaOrden_ = 0;
     OrdenarPorLwv = false;
     sql += " order by " + Cual;
     if (basic::EqualsNoCase(Cual, "fechaDte") || basic::EqualsNoCase(Cual, "fechahorafinromaneo")) {

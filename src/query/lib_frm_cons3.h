@@ -183,6 +183,9 @@ class Lib_FrmCons3 : public QDialog {
   int ItemActual = -1;  // the row being filled or searched
   int16_t ColumnaActiva = 0;
   std::string SqlOrden;
+  // The list's own sort column and order (one order for the whole list).
+  int columnaOrden_ = 0;
+  Qt::SortOrder ordenLista_ = Qt::AscendingOrder;
 
   // The thumbnails ("ImageArticulos"), keyed "ART_" + code; the hash is
   // keyed by the lower-case key.

@@ -526,6 +526,21 @@ TEST_F(ListaTest, TheButtonsStartTheTablesProgram) {
   app::SetProgramLauncher(nullptr);
 }
 
+// A column click turns the list's one sort order over, whichever column
+// it is: the first click sorts descending, a click on another column then
+// ascending.
+TEST_F(ListaTest, AColumnClickTurnsTheListsSortOrderOver) {
+  Lib_FrmCons3& f = Abrir("SELECT CODIGO, DESCRIPCION FROM T_PRUEBA ORDER BY CODIGO");
+  const std::vector<std::string> descendente = {"D4", "C3", "B2", "A1"};
+  f.ListView1_ColumnClick(1);
+  EXPECT_EQ(Columna(0), descendente);
+  f.ListView1_ColumnClick(2);  // ascending, by the descriptions
+  f.ListView1_ColumnClick(1);
+  EXPECT_EQ(Columna(0), descendente);
+  f.ListView1_ColumnClick(1);
+  EXPECT_EQ(Columna(0), (std::vector<std::string>{"A1", "B2", "C3", "D4"}));
+}
+
 TEST_F(ListaTest, ADateColumnIsOrderedByTheStatementForOneLoad) {
   Lib_FrmCons3& f = Abrir("SELECT CODIGO, FechaAlta FROM T_PRUEBA");
   f.ListView1_ColumnClick(2);
