@@ -467,6 +467,10 @@ CREATE TABLE Stk_Stock_UDKG (
   CantidadUD DECIMAL(18,4) NULL,
   CantidadKG DECIMAL(18,4) NULL
 );
+-- The similar-articles panel meets the equivalent articles, their stock and
+-- brand by code without regard to case or accents.
+CREATE INDEX IX_V_MA_ARTICULOS_ID_AI ON V_MA_ARTICULOS (IdArticulo COLLATE SQLSRV_AI);
+CREATE INDEX IX_STK_STOCK_UDKG_AI ON Stk_Stock_UDKG (IDArticulo COLLATE SQLSRV_AI);
 
 -- Stock per article and deposit, and the articles with their stock as the
 -- look-ups list them (an article without a stock row shows no deposit).

@@ -18,7 +18,6 @@
 #include <QTableWidget>
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "app/error_handler.h"
 #include "app/form_state.h"
@@ -908,11 +907,14 @@ void Lib_FrmCons3::CmdConfigurar_Click() {
 // ------------------------------------------------------ similar articles
 
 std::string SentenciaArticulosSimilares(const std::string& lista) {
-  return "SELECT m.IDARTICULO, m.DESCRIPCION, m.DescripAbrev, (SELECT t.DescrTipo FROM "
-         "VT_RubroTipoArtDesc t WHERE t.IDARTICULO = m.IDARTICULO) AS Marca, "
-         "isnull(s.CantidadUD,0) AS CANTIDADUD, m.CodigoArtProveedor FROM V_MA_ARTICULOS m "
-         "LEFT OUTER JOIN Stk_Stock_UDKG s ON s.IDArticulo = m.IDARTICULO "
-         "WHERE m.IDARTICULO IN (" +
+  // Codes meet as the equivalences are joined: without regard to case or
+  // accents.
+  return "SELECT m.IDARTICULO, m.DESCRIPCION, m.DescripAbrev, (SELECT TOP 1 t.DescrTipo FROM "
+         "VT_RubroTipoArtDesc t WHERE t.IDARTICULO COLLATE Latin1_General_CI_AI = m.IDARTICULO "
+         "COLLATE Latin1_General_CI_AI) AS Marca, isnull(s.CantidadUD,0) AS CANTIDADUD, "
+         "m.CodigoArtProveedor FROM V_MA_ARTICULOS m LEFT OUTER JOIN Stk_Stock_UDKG s ON "
+         "s.IDArticulo COLLATE Latin1_General_CI_AI = m.IDARTICULO COLLATE Latin1_General_CI_AI "
+         "WHERE m.IDARTICULO COLLATE Latin1_General_CI_AI IN (" +
          lista + ")";
 }
 
@@ -952,10 +954,14 @@ void Lib_FrmCons3::CargaArticulosSimilares(const std::string& IdArticulo) {
   InicializaGridSimilares();
   const std::string codigo = f.PrepararTexto(IdArticulo, 25);
   const std::string literal = data::SqlValue(basic::Variant(codigo), data::kTipoTexto);
-  const auto clave = [](const std::string& id) { return basic::ToLower(basic::Trim(id)); };
+  // A code as the equivalences are joined: without regard to case or accents,
+  // trailing blanks ignored.
+  const auto plegado = [&f](const std::string& id) {
+    return basic::ToUpper(f.NormalizarTexto(basic::RTrim(id)));
+  };
 
   // The pairs of the article first (each pair gives at least one of the 50
-  // rows the list is made of), then their articles by id.
+  // rows the list is made of), then their articles by code.
   std::vector<std::pair<std::string, std::string>> pares;
   paso([&] {
     adodb::Recordset rs;
@@ -975,8 +981,9 @@ void Lib_FrmCons3::CargaArticulosSimilares(const std::string& IdArticulo) {
   struct Articulo {
     std::string id, descripcion, abreviada, marca, proveedor;
     basic::Variant stock;
+    std::string plegado;
   };
-  std::unordered_map<std::string, Articulo> articulos;
+  std::vector<Articulo> articulos;
   paso([&] {
     if (pares.empty()) return;
     std::string lista;
@@ -996,33 +1003,42 @@ void Lib_FrmCons3::CargaArticulosSimilares(const std::string& IdArticulo) {
                  f.ConvertirATexto(c["Descripabrev"].Value()),
                  f.ConvertirATexto(c["Marca"].Value()),
                  f.ConvertirATexto(c["codigoArtProveedor"].Value()),
-                 c["CantidadUd"].Value()};
-      articulos.emplace(clave(a.id), std::move(a));
+                 c["CantidadUd"].Value(),
+                 {}};
+      a.plegado = plegado(a.id);
+      articulos.push_back(std::move(a));
       rs.MoveNext();
     }
     db.CierraRecordset(rs);
   });
-  // The rows as the pairs give them: each pair its two articles (one when
-  // both name the same), a pair without articles one empty row; the first
-  // 50, then the article's own rows left out.
+  // The rows as the pairs give them: each pair the articles that answer to
+  // either of its codes (each once), a pair without articles one empty row;
+  // the first 50, then the article's own rows left out.
   std::vector<const Articulo*> filas;
   for (const auto& [a, b] : pares) {
     if (filas.size() >= 50) break;
-    const auto ia = articulos.find(clave(a));
-    const auto ib = articulos.find(clave(b));
-    const Articulo* pa = ia == articulos.end() ? nullptr : &ia->second;
-    const Articulo* pb = ib == articulos.end() ? nullptr : &ib->second;
-    if (pa == nullptr && pb == nullptr) {
-      filas.push_back(nullptr);
-      continue;
+    const std::string pa = plegado(a);
+    const std::string pb = plegado(b);
+    const size_t antes = filas.size();
+    for (const std::string* codigoPar : {&pa, &pb}) {
+      for (const Articulo& articulo : articulos) {
+        if (filas.size() >= 50) break;
+        if (articulo.plegado != *codigoPar) continue;
+        if (std::find(filas.begin() + static_cast<long>(antes), filas.end(), &articulo) !=
+            filas.end()) {
+          continue;
+        }
+        filas.push_back(&articulo);
+      }
     }
-    if (pa != nullptr) filas.push_back(pa);
-    if (pb != nullptr && pb != pa && filas.size() < 50) filas.push_back(pb);
+    if (filas.size() == antes) filas.push_back(nullptr);
   }
-  const std::string propio = clave(codigo);
+  // The article's own rows go as the list compares codes: without regard to
+  // case, trailing blanks ignored.
+  const std::string propio = basic::RTrim(codigo);
   std::vector<const Articulo*> mostrar;
   for (const Articulo* a : filas) {
-    if (a != nullptr && clave(a->id) != propio) mostrar.push_back(a);
+    if (a != nullptr && !basic::EqualsNoCase(basic::RTrim(a->id), propio)) mostrar.push_back(a);
   }
   if (mostrar.empty()) return;
   // The rows of the equivalents after the header, then the hint row.

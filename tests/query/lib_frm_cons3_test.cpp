@@ -644,6 +644,23 @@ TEST_F(SimilaresTest, WithoutPairsTheGridIsHiddenAndAMissingPartnerGivesAnEmptyG
   EXPECT_EQ(Filas("b_articulos_equivalencias"), 1);
 }
 
+// The pairs meet their articles, stock and brand without regard to case or
+// accents: a pair that names "cafe-1" lists the article "CAFÉ-1".
+TEST_F(SimilaresTest, CodesMeetWithoutRegardToCaseOrAccents) {
+  const std::string cafe = std::string(19, ' ') + "CAF\xC3\x89-1";
+  Ejecutar("INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, DescripAbrev, IdTipo) VALUES ('" +
+           cafe + "','Cafe molido','CAF','1')");
+  Ejecutar("INSERT INTO Stk_Stock_UDKG (IDArticulo, CantidadUD) VALUES ('" + cafe + "', 7)");
+  Ejecutar("INSERT INTO b_articulos_equivalencias VALUES ('" + std::string(24, ' ') + "4','" +
+           std::string(19, ' ') + "cafe-1')");
+  Abrir("SELECT IdArticulo, Descripcion FROM V_MA_ARTICULOS ORDER BY IdArticulo");
+  Clic(3);
+  ASSERT_TRUE(form_->MSFlexGrid1->isVisible());
+  ASSERT_EQ(form_->MSFlexGrid1->rowCount(), 3);
+  EXPECT_EQ(Grilla()[1],
+            (std::vector<std::string>{"CAF\xC3\x89-1", "Cafe molido", "7", "CAF", "ACME", ""}));
+}
+
 // A code holding a quote reaches both statements as a literal.
 TEST_F(SimilaresTest, ACodeWithAQuoteIsALiteral) {
   Ejecutar("INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion) VALUES ('X''1','Raro')");
