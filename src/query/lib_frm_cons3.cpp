@@ -1,23 +1,25 @@
+// Lib_FrmCons3, loading and columns: the controls, the load of the
+// statement into columns, search boxes and rows (thumbnails, stock colours,
+// default checks), the stored column widths, the widths of the list and the
+// window, the layout on every resize and the unload.
 #include "query/lib_frm_cons3.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTableWidget>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/error_handler.h"
 #include "app/form_state.h"
@@ -25,12 +27,8 @@
 #include "app/settings.h"
 #include "data/context.h"
 #include "data/db_dll.h"
-#include "data/sql_text.h"
-#include "platform/adodb/connection.h"
-#include "platform/adodb/errors.h"
 #include "platform/adodb/recordset.h"
 #include "platform/basic/paths.h"
-#include "platform/basic/regional.h"
 #include "platform/basic/seams.h"
 #include "platform/basic/steps.h"
 #include "platform/basic/text.h"
@@ -39,27 +37,19 @@
 #include "platform/ui/prompts.h"
 #include "platform/vexo2/funciones.h"
 #include "query/anchos_consulta.h"
+#include "query/lib_frm_cons3_comun.h"
+#include "query/texto_consulta.h"
 
 namespace query {
 
+using lista::Px;
+using lista::Q;
+using lista::S;
+using lista::Tw;
+
 namespace {
 
-constexpr int kTwips = app::kTwipsPorPixel;
 constexpr long kErrNoHayCampo = 3265;
-
-int Px(double twips) { return static_cast<int>(std::lround(twips / kTwips)); }
-double Tw(int pixels) { return static_cast<double>(pixels) * kTwips; }
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
-
-// Position of `buscado` in `texto` without regard to case (npos when absent).
-size_t Buscar(const std::string& texto, std::string_view buscado) {
-  return basic::ToLower(texto).find(basic::ToLower(buscado));
-}
-bool Contiene(const std::string& texto, std::string_view buscado) {
-  return Buscar(texto, buscado) != std::string::npos;
-}
 
 bool EsNumerico(const adodb::Field& campo) {
   const int tipo = campo.Type();
@@ -80,38 +70,6 @@ basic::Currency Importe(const basic::Variant& valor) {
   if (valor.IsNull() || valor.IsEmpty()) return basic::Currency();
   if (valor.IsString() && basic::Trim(valor.ToString()).empty()) return basic::Currency();
   return valor.ToCurrency();
-}
-
-// The leading decimal number of a text with "." as the decimal point; 0
-// when it does not begin with one.
-double NumeroInicial(const std::string& texto) {
-  size_t i = 0;
-  while (i < texto.size() && texto[i] == ' ') ++i;
-  std::string numero;
-  if (i < texto.size() && (texto[i] == '-' || texto[i] == '+')) numero += texto[i++];
-  bool punto = false;
-  for (; i < texto.size(); ++i) {
-    const char c = texto[i];
-    if (c >= '0' && c <= '9') {
-      numero += c;
-    } else if ((c == '.' || c == ',') && !punto) {
-      // Quantities are read as written: either mark is the decimal point.
-      punto = true;
-      numero += '.';
-    } else {
-      break;
-    }
-  }
-  try {
-    return numero.empty() ? 0.0 : std::stod(numero);
-  } catch (const std::exception&) {
-    return 0.0;
-  }
-}
-
-// "########0.0" and "########0.00" with the workstation's decimal mark.
-std::string Formato(double valor, int decimales) {
-  return basic::Currency::FromDouble(valor).Format(decimales, basic::Regional().decimal);
 }
 
 // The folder of the thumbnails: RUTAIMAGENES when absolute ("/", "\" or a
@@ -176,10 +134,8 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : QDialog(parent) {
   ListView1->header()->setStretchLastSection(false);
   ListView1->header()->setSectionsClickable(true);
   ListView1->installEventFilter(this);
-  MSFlexGrid1 = new QTableWidget(picFields);
-  MSFlexGrid1->setObjectName("MSFlexGrid1");
-  MSFlexGrid1->setGeometry(0, Px(3000), Px(7575), Px(1695));
-  MSFlexGrid1->hide();
+  // The similar-articles grid (MSFlexGrid1) is made when the panel is first
+  // shown: most lists never show it.
 
   HScroll1 = new QScrollBar(Qt::Horizontal, this);
   HScroll1->setObjectName("HScroll1");
@@ -220,14 +176,6 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : QDialog(parent) {
           [this](int seccion) { ListView1_ColumnClick(seccion + 1); });
   connect(HScroll1, &QScrollBar::valueChanged, this, [this](int v) { HScroll1_Change(v); });
   connect(ListView1, &QAbstractItemView::clicked, this, [this] { ListView1_ItemClick(); });
-  connect(MSFlexGrid1, &QTableWidget::cellDoubleClicked, this, [this] { MSFlexGrid1_DblClick(); });
-  MSFlexGrid1->installEventFilter(this);
-  MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  MSFlexGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  MSFlexGrid1->horizontalHeader()->hide();
-  MSFlexGrid1->verticalHeader()->hide();
-  // Rows as high as a line of text, as a flex grid's are.
-  MSFlexGrid1->verticalHeader()->setDefaultSectionSize(MSFlexGrid1->fontMetrics().height() + 4);
 }
 
 Lib_FrmCons3::~Lib_FrmCons3() = default;
@@ -300,7 +248,7 @@ void Lib_FrmCons3::Form_Load() {
                 "SI");
             TamanioImagen = "2";
           },
-          [&] { EsConsultaArticulos = Contiene(sql, "articulos"); },
+          [&] { EsConsultaArticulos = ContieneSinCaso(sql, "articulos"); },
           [&] {
             Valores = std::make_shared<std::vector<std::string>>();
             Cantidades = std::make_shared<std::vector<std::string>>();
@@ -322,7 +270,7 @@ void Lib_FrmCons3::Form_Load() {
             if (fin) return;
             sql += " ";
             // The word after "from": with one blank after it, the table.
-            const size_t p = Buscar(sql, "from");
+            const size_t p = BuscarSinCaso(sql, "from");
             if (p == std::string::npos) {
               NombreTabla.clear();
             } else {
@@ -378,7 +326,8 @@ void Lib_FrmCons3::Form_Load() {
 void Lib_FrmCons3::Encolumnar() {
   if (LrcsConsulta == nullptr) return;
   adodb::Fields& campos = LrcsConsulta->Fields();
-  const bool articulos = Contiene(sql, "V_MA_ARTICULOS") || Contiene(sql, "STK_MA_ARTICULOS");
+  const bool articulos =
+      ContieneSinCaso(sql, "V_MA_ARTICULOS") || ContieneSinCaso(sql, "STK_MA_ARTICULOS");
   const bool masDiez = basic::EqualsNoCase(ValoresDefault, "@10");
   QStringList titulos;
   std::vector<int> anchos;
@@ -542,7 +491,7 @@ void Lib_FrmCons3::Leer(long /*Cdesde*/, long /*Cuantas*/) {
         modelo.FijarMarca(item, Qt::Unchecked);
         if (campoDevuelto < 0) return;
         const std::string valor = basic::Trim(f.ConvertirATexto(campos[campoDevuelto].Value()));
-        if (!valor.empty() && Contiene(ValoresDefault, valor)) {
+        if (!valor.empty() && ContieneSinCaso(ValoresDefault, valor)) {
           modelo.FijarMarca(item, Qt::Checked);
         }
       },
@@ -686,597 +635,6 @@ void Lib_FrmCons3::Form_Unload() {
   }
   ListView1->Vaciar();
   ItemActual = -1;
-}
-
-// ---------------------------------------------------- search, keys, choice
-
-int16_t Lib_FrmCons3::IndiceColumna(const std::string& Columna) const {
-  const std::string buscada = basic::Trim(Columna);
-  for (int i = 0; i < ListView1->Columnas(); ++i) {
-    if (basic::EqualsNoCase(basic::Trim(S(ListView1->Titulo(i))), buscada)) {
-      return static_cast<int16_t>(i + 1);
-    }
-  }
-  return 0;
-}
-
-long Lib_FrmCons3::Busqueda(long columna, const std::string& QueValor) {
-  const QString buscado = Q(basic::Trim(QueValor));
-  const int col = columna < 1 ? 0 : static_cast<int>(columna);
-  for (int i = 0; i < ListView1->Filas(); ++i) {
-    ItemActual = i;
-    if (ListView1->Texto(i, col).trimmed().startsWith(buscado, Qt::CaseInsensitive)) return i + 1;
-  }
-  return 0;
-}
-
-void Lib_FrmCons3::CmbSearch_Change(int index) {
-  if (static_cast<size_t>(index) >= CmbSearch.size()) return;
-  const long i =
-      Busqueda(index, basic::Trim(S(CmbSearch[static_cast<size_t>(index)]->currentText())));
-  if (i == 0) return;
-  const int fila = static_cast<int>(i - 1);
-  ListView1->FijarFilaActual(fila);
-  ListView1->scrollTo(ListView1->model()->index(fila, 0));
-}
-
-void Lib_FrmCons3::CmbSearch_GotFocus(int index) {
-  ColumnaActiva = static_cast<int16_t>(index);
-  CmbSearch[static_cast<size_t>(index)]->setStyleSheet("QComboBox { background: #00FFFF; }");
-}
-
-void Lib_FrmCons3::CmbSearch_LostFocus(int index) {
-  CmbSearch[static_cast<size_t>(index)]->setStyleSheet("QComboBox { background: #FFFFFF; }");
-}
-
-void Lib_FrmCons3::RefinarBusqueda(int index) {
-  QComboBox* caja = CmbSearch[static_cast<size_t>(index)];
-  SqlOrden.clear();
-  std::string base = sql;
-  if (const size_t p = Buscar(sql, "order by"); p != std::string::npos) {
-    SqlOrden = sql.substr(p);
-    base = sql.substr(0, p);
-  }
-  if (const size_t p = Buscar(sql, "group by"); p != std::string::npos) {
-    SqlOrden = sql.substr(p);
-    base = sql.substr(0, p);
-  }
-  std::string calificador;
-  if (Contiene(base, "stk_ma_articulos.")) calificador = "stk_ma_articulos.";
-  if (Contiene(base, "v_ma_articulos.")) calificador = "v_ma_articulos.";
-  const std::string columna = ui::DataField(caja);
-  const std::string conector = Contiene(sql, "where") ? " and " : " where ";
-  std::string texto = S(caja->currentText());
-  std::string patron;
-  if (CfgUsaConsultaLIKE) {
-    patron = "%" + vexo2::gFunciones().ReemplazarTexto(texto, " ", "%") + "%";
-  } else {
-    texto = vexo2::gFunciones().ReemplazarTexto(texto, "*", "%");
-    caja->setEditText(Q(texto));
-    patron = texto + "%";
-  }
-  // The typed text reaches the statement as one literal, its quotes doubled.
-  sql = base + conector + calificador + columna + " like " +
-        data::SqlValue(basic::Variant(patron), data::kTipoTexto) + " " + SqlOrden;
-  caja->setEditText("");
-  Form_Load();
-}
-
-void Lib_FrmCons3::ListView1_ColumnClick(int columna) {
-  try {
-    // The list keeps one sort order: each click turns it over, whichever
-    // column is clicked.
-    ordenLista_ = ordenLista_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-    columnaOrden_ = columna - 1;
-    ListView1->setSortingEnabled(true);
-    ListView1->sortByColumn(columnaOrden_, ordenLista_);
-    const std::string titulo = S(ListView1->Titulo(columna - 1));
-    if (Contiene(titulo, "fecha") || Contiene(titulo, "VENCIMIENTO")) OrdenarPorFecha(titulo);
-  } catch (const std::exception&) {
-    // Errors are ignored.
-  }
-}
-
-void Lib_FrmCons3::OrdenarPorFecha(const std::string& Cual) {
-  const std::string copia = sql;
-  if (!Contiene(sql, "order")) {
-    ListView1->setSortingEnabled(false);
-    columnaOrden_ = 0;
-    OrdenarPorLwv = false;
-    sql += " order by " + Cual;
-    if (basic::EqualsNoCase(Cual, "fechaDte") || basic::EqualsNoCase(Cual, "fechahorafinromaneo")) {
-      sql += " desc ";
-    }
-  }
-  Form_Load();
-  sql = copia;
-}
-
-std::string Lib_FrmCons3::ValorColumna(int fila, int n) const {
-  return S(ListView1->Texto(fila, n - 1));
-}
-
-void Lib_FrmCons3::Aceptar() { hide(); }
-
-void Lib_FrmCons3::CmdAceptar_Click() {
-  std::string valor;
-  const int seleccionado = ListView1->FilaActual();
-  bool ocultar = true;
-  const basic::StepsResult resultado = basic::RunSteps(
-      {
-          [&] {
-            if (!Valores) Valores = std::make_shared<std::vector<std::string>>();
-            if (CheckBoxes) {
-              if (CampoDevuelto.empty() && ListView1->Columnas() > 0) {
-                CampoDevuelto = S(ListView1->Titulo(0));
-              }
-              const int n = IndiceColumna(CampoDevuelto);
-              for (int i = 0; i < ListView1->Filas(); ++i) {
-                if (ListView1->Marca(i) != Qt::Checked) continue;
-                if (n > 0) valor = ValorColumna(i, n);
-                Valores->push_back(valor);
-              }
-              return;
-            }
-            if (seleccionado < 0) return;
-            if (CmpsDevueltos) {
-              for (const std::string& titulo : *CmpsDevueltos) {
-                const int n = IndiceColumna(titulo);
-                if (n > 0) valor = ValorColumna(seleccionado, n);
-                Valores->push_back(valor);
-              }
-            }
-            if (!basic::Trim(CampoDevuelto).empty()) {
-              const int n = IndiceColumna(CampoDevuelto);
-              if (n > 0) valor = ValorColumna(seleccionado, n);
-            }
-            ValorDevuelto = basic::Variant(valor);
-          },
-      },
-      app::ReportarErrorEnPasos("CmdAceptar_Click"));
-  ocultar = resultado.completed;
-  if (ocultar) Aceptar();
-}
-
-void Lib_FrmCons3::CmdCancelar_Click() {
-  ValorDevuelto = basic::Variant(std::string());
-  CmpsDevueltos.reset();
-  Valores.reset();
-  hide();
-}
-
-void Lib_FrmCons3::CmdNueva_Click() {
-  try {
-    sql = SqlInicial;
-    Form_Load();
-    if (!CmbSearch.empty()) CmbSearch[0]->setFocus();
-  } catch (const std::exception&) {
-    // Errors are ignored.
-  }
-}
-
-void Lib_FrmCons3::CmdTodos_Click() {
-  for (int i = 0; i < ListView1->Filas(); ++i) {
-    ListView1->FijarMarca(i, ListView1->Marca(i) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-  }
-}
-
-void Lib_FrmCons3::CmdNuevo_Click() {
-  try {
-    const std::string tabla = basic::Trim(NombreTabla);
-    struct Programa {
-      const char* tabla;
-      const char* programa;
-      const char* argumento;  // nullptr: the table's name
-    };
-    static constexpr Programa kProgramas[] = {
-        {"V_TA_RUBROS", ProgramasConsulta::kTablasGenerales, nullptr},
-        {"V_TA_UNIDAD", ProgramasConsulta::kTablasGenerales, nullptr},
-        {"VT_CLIENTES", ProgramasConsulta::kCuentas, "1"},
-        {"VT_PROVEEDORES", ProgramasConsulta::kCuentas, "0"},
-        {"V_TA_Tecnicos", ProgramasConsulta::kTecnicos, ""},
-        {"V_TA_VENDEDORES", ProgramasConsulta::kVendedores, ""},
-        {"V_MA_ARTICULOS", ProgramasConsulta::kArticulos, ""},
-        {"VT_MA_ARTICULOS", ProgramasConsulta::kArticulos, ""},
-    };
-    std::string programa = ProgramasConsulta::kTablasGenerales;
-    std::string argumento = NombreTabla;
-    for (const Programa& p : kProgramas) {
-      if (!basic::EqualsNoCase(tabla, p.tabla)) continue;
-      programa = p.programa;
-      argumento = p.argumento == nullptr ? NombreTabla : p.argumento;
-      break;
-    }
-    int32_t proceso = 0;
-    app::MenuExes("SHELL:" + programa, argumento, proceso);
-  } catch (const std::exception&) {
-    // Errors are ignored.
-  }
-}
-
-void Lib_FrmCons3::CmdConfigurar_Click() {
-  try {
-    std::string argumento = "*" + NombreTabla;
-    int32_t proceso = 0;
-    app::MenuExes(std::string("SHELL:") + ProgramasConsulta::kConfigurador, argumento, proceso);
-  } catch (const std::exception&) {
-    // Errors are ignored.
-  }
-}
-
-// ------------------------------------------------------ similar articles
-
-std::string SentenciaArticulosSimilares(const std::string& lista) {
-  // Codes meet as the equivalences are joined: without regard to case or
-  // accents.
-  return "SELECT m.IDARTICULO, m.DESCRIPCION, m.DescripAbrev, (SELECT TOP 1 t.DescrTipo FROM "
-         "VT_RubroTipoArtDesc t WHERE t.IDARTICULO COLLATE Latin1_General_CI_AI = m.IDARTICULO "
-         "COLLATE Latin1_General_CI_AI) AS Marca, isnull(s.CantidadUD,0) AS CANTIDADUD, "
-         "m.CodigoArtProveedor FROM V_MA_ARTICULOS m LEFT OUTER JOIN Stk_Stock_UDKG s ON "
-         "s.IDArticulo COLLATE Latin1_General_CI_AI = m.IDARTICULO COLLATE Latin1_General_CI_AI "
-         "WHERE m.IDARTICULO COLLATE Latin1_General_CI_AI IN (" +
-         lista + ")";
-}
-
-void Lib_FrmCons3::ListView1_ItemClick() {
-  if (EsConsultaArticulos) TieneSimilares();
-}
-
-void Lib_FrmCons3::InicializaGridSimilares() {
-  struct Columna {
-    const char* titulo;
-    int ancho;  // twips
-  };
-  static constexpr Columna kColumnas[] = {
-      {"", 100},         {"IdArticulo", 1500}, {"Descripci\xC3\xB3n ARTICULOS SIMILARES", 5000},
-      {"Stock", 1500},   {"Abreviada", 2000},  {"Marca", 3500},
-      {"Cod.Prov", 3000}};
-  MSFlexGrid1->clear();
-  MSFlexGrid1->setRowCount(2);
-  MSFlexGrid1->setColumnCount(7);
-  for (int c = 0; c < 7; ++c) {
-    MSFlexGrid1->setItem(0, c, new QTableWidgetItem(kColumnas[c].titulo));
-    MSFlexGrid1->setColumnWidth(c, Px(kColumnas[c].ancho));
-  }
-}
-
-void Lib_FrmCons3::CargaArticulosSimilares(const std::string& IdArticulo) {
-  if (IdArticulo.empty()) return;
-  vexo2::Funciones& f = vexo2::gFunciones();
-  data::DB_Dll& db = data::gDB_Dll();
-  const auto paso = [](auto&& hacer) {
-    try {
-      hacer();
-    } catch (const basic::RuntimeError&) {
-      // Every failing step is skipped.
-    }
-  };
-  InicializaGridSimilares();
-  const std::string codigo = f.PrepararTexto(IdArticulo, 25);
-  const std::string literal = data::SqlValue(basic::Variant(codigo), data::kTipoTexto);
-  // A code as the equivalences are joined: without regard to case or accents,
-  // trailing blanks ignored.
-  const auto plegado = [&f](const std::string& id) {
-    return basic::ToUpper(f.NormalizarTexto(basic::RTrim(id)));
-  };
-
-  // The pairs of the article first (each pair gives at least one of the 50
-  // rows the list is made of), then their articles by code.
-  std::vector<std::pair<std::string, std::string>> pares;
-  paso([&] {
-    adodb::Recordset rs;
-    db.AbrirRecordset(
-        "SELECT TOP 50 IdArticulo1, IdArticulo2 FROM b_articulos_equivalencias "
-        "WHERE IdArticulo1 = " +
-            literal + " OR IdArticulo2 = " + literal,
-        rs);
-    if (rs.State() == adodb::adStateClosed) return;
-    while (!rs.Eof()) {
-      pares.emplace_back(f.ConvertirATexto(rs.Fields()[0].Value()),
-                         f.ConvertirATexto(rs.Fields()[1].Value()));
-      rs.MoveNext();
-    }
-    db.CierraRecordset(rs);
-  });
-  struct Articulo {
-    std::string id, descripcion, abreviada, marca, proveedor;
-    basic::Variant stock;
-    std::string plegado;
-  };
-  std::vector<Articulo> articulos;
-  paso([&] {
-    if (pares.empty()) return;
-    std::string lista;
-    for (const auto& [a, b] : pares) {
-      for (const std::string* id : {&a, &b}) {
-        if (!lista.empty()) lista += ",";
-        lista += data::SqlValue(basic::Variant(*id), data::kTipoTexto);
-      }
-    }
-    adodb::Recordset rs;
-    db.AbrirRecordset(SentenciaArticulosSimilares(lista), rs);
-    if (rs.State() == adodb::adStateClosed) return;
-    adodb::Fields& c = rs.Fields();
-    while (!rs.Eof()) {
-      Articulo a{f.ConvertirATexto(c["IdArticulo"].Value()),
-                 f.ConvertirATexto(c["Descripcion"].Value()),
-                 f.ConvertirATexto(c["Descripabrev"].Value()),
-                 f.ConvertirATexto(c["Marca"].Value()),
-                 f.ConvertirATexto(c["codigoArtProveedor"].Value()),
-                 c["CantidadUd"].Value(),
-                 {}};
-      a.plegado = plegado(a.id);
-      articulos.push_back(std::move(a));
-      rs.MoveNext();
-    }
-    db.CierraRecordset(rs);
-  });
-  // The rows as the pairs give them: each pair the articles that answer to
-  // either of its codes (each once), a pair without articles one empty row;
-  // the first 50, then the article's own rows left out.
-  std::vector<const Articulo*> filas;
-  for (const auto& [a, b] : pares) {
-    if (filas.size() >= 50) break;
-    const std::string pa = plegado(a);
-    const std::string pb = plegado(b);
-    const size_t antes = filas.size();
-    for (const std::string* codigoPar : {&pa, &pb}) {
-      for (const Articulo& articulo : articulos) {
-        if (filas.size() >= 50) break;
-        if (articulo.plegado != *codigoPar) continue;
-        if (std::find(filas.begin() + static_cast<long>(antes), filas.end(), &articulo) !=
-            filas.end()) {
-          continue;
-        }
-        filas.push_back(&articulo);
-      }
-    }
-    if (filas.size() == antes) filas.push_back(nullptr);
-  }
-  // The article's own rows go as the list compares codes: without regard to
-  // case, trailing blanks ignored.
-  const std::string propio = basic::RTrim(codigo);
-  std::vector<const Articulo*> mostrar;
-  for (const Articulo* a : filas) {
-    if (a != nullptr && !basic::EqualsNoCase(basic::RTrim(a->id), propio)) mostrar.push_back(a);
-  }
-  if (mostrar.empty()) return;
-  // The rows of the equivalents after the header, then the hint row.
-  MSFlexGrid1->setRowCount(static_cast<int>(mostrar.size()) + 2);
-  int r = 1;
-  for (const Articulo* a : mostrar) {
-    MSFlexGrid1->setItem(r, 1, new QTableWidgetItem(Q(basic::Trim(a->id))));
-    MSFlexGrid1->setItem(r, 2, new QTableWidgetItem(Q(a->descripcion)));
-    // The stock is the field's number in the workstation's format.
-    auto* stock = new QTableWidgetItem(Q(f.ConvertirATexto(a->stock)));
-    stock->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    MSFlexGrid1->setItem(r, 3, stock);
-    MSFlexGrid1->setItem(r, 4, new QTableWidgetItem(Q(a->abreviada)));
-    MSFlexGrid1->setItem(r, 5, new QTableWidgetItem(Q(a->marca)));
-    MSFlexGrid1->setItem(r, 6, new QTableWidgetItem(Q(a->proveedor)));
-    ++r;
-  }
-  auto* pista = new QTableWidgetItem("* DOBLE CLIC PARA ELEGIR *");
-  pista->setForeground(QColor(255, 0, 0));
-  MSFlexGrid1->setItem(r, 2, pista);
-  MSFlexGrid1->setCurrentCell(r, 2);
-}
-
-basic::Variant Lib_FrmCons3::TieneSimilares() {
-  const int seleccionado = ListView1->FilaActual();
-  const int n = IndiceColumna("idarticulo");
-  const std::string id = seleccionado >= 0 && n > 0 ? ValorColumna(seleccionado, n) : "";
-  data::DB_Dll& db = data::gDB_Dll();
-  // The list shows codes trimmed; the pairs hold their stored form.
-  const std::string literal =
-      data::SqlValue(basic::Variant(vexo2::gFunciones().PrepararTexto(id, 25)), data::kTipoTexto);
-  adodb::Recordset rs;
-  bool hay = false;
-  try {
-    db.AbrirRecordset("select idarticulo1 from b_articulos_equivalencias where idarticulo1 = " +
-                          literal + " OR  idArticulo2 = " + literal,
-                      rs);
-    hay = rs.State() != adodb::adStateClosed && !rs.Eof();
-  } catch (const basic::RuntimeError&) {
-    // Every failing step is skipped.
-  }
-  if (!hay) {
-    MSFlexGrid1->hide();
-  } else if (seleccionado >= 0) {
-    const QRect fila = ListView1->RectanguloFila(seleccionado);
-    const double izquierda = Tw(ListView1->x()) + 600;
-    const double ancho = std::max(0.0, Tw(ListView1->width()) - 1800);
-    double arriba = Tw(fila.top()) + 3 * Tw(fila.height());
-    if ((Tw(ListView1->y()) + Tw(ListView1->height())) / 2 < arriba) {
-      arriba -= Tw(MSFlexGrid1->height()) + 400;
-    }
-    MSFlexGrid1->setGeometry(Px(izquierda), Px(arriba), Px(ancho), MSFlexGrid1->height());
-    MSFlexGrid1->show();
-    MSFlexGrid1->raise();
-    CargaArticulosSimilares(id);
-  }
-  if (rs.State() != adodb::adStateClosed) db.CierraRecordset(rs);
-  return {};
-}
-
-void Lib_FrmCons3::MSFlexGrid1_DblClick() {
-  const int r = MSFlexGrid1->currentRow();
-  const QTableWidgetItem* celda = r >= 0 ? MSFlexGrid1->item(r, 1) : nullptr;
-  const std::string valor = celda != nullptr ? basic::Trim(S(celda->text())) : "";
-  ValorDevuelto = basic::Variant(valor);
-  if (!valor.empty()) hide();
-}
-
-void Lib_FrmCons3::HScroll1_Change(int valor) { picFields->move(-valor, picFields->y()); }
-
-void Lib_FrmCons3::InformarFaltante() {
-  const int item = ListView1->FilaActual();
-  // With no row there is nothing to report.
-  if (item < 0) return;
-  const int nId = IndiceColumna("idarticulo");
-  const int nDesc = IndiceColumna("Descripcion");
-  const std::string id = nId > 0 ? ValorColumna(item, nId) : "";
-  const std::string desc = nDesc > 0 ? ValorColumna(item, nDesc) : "";
-  const int respuesta =
-      ui::GetPrompts().MsgBox("Desea informar el articulo " + basic::Trim(id) + " " +
-                                  basic::Trim(desc) + "\r\n" + "como un faltante de stock?",
-                              ui::kQuestion + ui::kYesNo, "Atenci\xC3\xB3n!");
-  if (respuesta != ui::kAnswerYes) return;
-  data::DB_Dll& db = data::gDB_Dll();
-  const std::string ahora = basic::FormatDate(basic::GetClock().Now());
-  const std::string sentencia =
-      "INSERT INTO V_MV_FALTANTES (FechaHora,IdArticulo,Descripcion,Usuario) values(" +
-      data::SqlValue(basic::Variant(ahora), data::kTipoTexto) + "," +
-      data::SqlValue(basic::Variant(vexo2::gFunciones().PrepararTexto(id, 25)), data::kTipoTexto) +
-      "," + data::SqlValue(basic::Variant(basic::Trim(desc)), data::kTipoTexto) + "," +
-      data::SqlValue(basic::Variant(db.gUsuario), data::kTipoTexto) + ")";
-  // The statement runs silently; a failure is shown from its errors.
-  db.gCnn().Errors().Clear();
-  db.EjecutaConsultaSQL(sentencia);
-  if (db.gCnn().Errors().Count() > 0) {
-    const adodb::Error& e = db.gCnn().Errors()[0];
-    db.TratamientoErrores(basic::RuntimeError(e.Number(), e.Description(), e.Source()), ui::kOkOnly,
-                          std::string("Form_KeyDown"));
-  }
-}
-
-void Lib_FrmCons3::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F12 && EsConsultaArticulos) {
-    event->accept();
-    InformarFaltante();
-    return;
-  }
-  if (event->key() == Qt::Key_Escape) {
-    CmdCancelar_Click();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
-
-void Lib_FrmCons3::Cantidad(int tecla, bool conShift) {
-  const int item = ListView1->FilaActual();
-  if (item < 0) return;
-  const int q = IndiceColumna("**Cantidad**");
-  if (q < 1) return;
-  const int col = q - 1;
-  const std::string celda = S(ListView1->Texto(item, col));
-  if (tecla == Qt::Key_Insert && conShift) {
-    const std::string respuesta =
-        ui::GetPrompts().InputBox("Ingrese la Cantidad del Articulo...", "Carga de Datos", celda);
-    const double valor = NumeroInicial(respuesta);
-    std::string texto = "0" + std::string(1, basic::Regional().decimal) + "00";
-    if (valor != 0) {
-      const basic::Variant v(respuesta);
-      texto = v.IsNumeric() ? Formato(v.ToDouble(), 2) : respuesta;
-    }
-    ListView1->FijarTexto(item, col, Q(texto));
-    ListView1->FijarMarca(item, Qt::Checked);
-  } else if (tecla == Qt::Key_Insert) {
-    ListView1->FijarTexto(item, col, Q(Formato(NumeroInicial(celda) + 1, 1)));
-    ListView1->FijarMarca(item, Qt::Checked);
-  } else if (tecla == Qt::Key_Delete) {
-    const std::string nuevo = Formato(NumeroInicial(celda) - 1, 1);
-    ListView1->FijarTexto(item, col, Q(nuevo));
-    if (NumeroInicial(nuevo) <= 0) {
-      ListView1->FijarMarca(item, Qt::Unchecked);
-      ListView1->FijarTexto(item, col, "0.00");
-    }
-  }
-}
-
-void Lib_FrmCons3::ListView1_KeyDown(QKeyEvent* event) {
-  const int tecla = event->key();
-  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-  basic::RunSteps(
-      {
-          [&] {
-            if (tecla == Qt::Key_Space && CheckBoxes) {
-              const int item = ListView1->FilaActual();
-              if (item >= 0) {
-                ListView1->FijarMarca(
-                    item, ListView1->Marca(item) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-              }
-              return;
-            }
-            if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
-              CmdAceptar_Click();
-              return;
-            }
-            if (tecla == Qt::Key_Insert || tecla == Qt::Key_Delete) {
-              if (UsaCantidades && (mods == Qt::NoModifier ||
-                                    (tecla == Qt::Key_Insert && mods == Qt::ShiftModifier))) {
-                Cantidad(tecla, mods == Qt::ShiftModifier);
-              }
-              return;
-            }
-            if (CmbSearch.empty()) return;
-            QComboBox* caja = CmbSearch[std::min<size_t>(ColumnaActiva, CmbSearch.size() - 1)];
-            if (tecla == Qt::Key_Backspace) {
-              QString texto = caja->currentText();
-              texto.chop(1);
-              caja->setEditText(texto);
-              caja->setFocus();
-              return;
-            }
-            // The character the key types goes to the active search box.
-            const QString texto = event->text();
-            if (texto.isEmpty() || !texto.at(0).isPrint()) return;
-            caja->setEditText(caja->currentText() + texto);
-            caja->setFocus();
-          },
-      },
-      app::ReportarErrorEnPasos("ListView1_KeyDown"));
-}
-
-bool Lib_FrmCons3::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == MSFlexGrid1 && event->type() == QEvent::KeyPress) {
-    const int k = static_cast<QKeyEvent*>(event)->key();
-    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-      MSFlexGrid1_DblClick();
-      return true;
-    }
-    return false;
-  }
-  if (watched == ListView1 && event->type() == QEvent::KeyPress) {
-    auto* tecla = static_cast<QKeyEvent*>(event);
-    if (tecla->key() == Qt::Key_F12 && EsConsultaArticulos) {
-      InformarFaltante();
-      return true;
-    }
-    if (tecla->key() == Qt::Key_Escape) return false;
-    const int k = tecla->key();
-    if (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_PageUp || k == Qt::Key_PageDown ||
-        k == Qt::Key_Home || k == Qt::Key_End) {
-      return false;
-    }
-    ListView1_KeyDown(tecla);
-    return true;
-  }
-  for (size_t i = 0; i < CmbSearch.size(); ++i) {
-    QComboBox* caja = CmbSearch[i];
-    if (watched != caja && watched != caja->lineEdit()) continue;
-    const int index = static_cast<int>(i);
-    if (event->type() == QEvent::FocusIn) CmbSearch_GotFocus(index);
-    if (event->type() == QEvent::FocusOut) CmbSearch_LostFocus(index);
-    if (event->type() == QEvent::KeyPress) {
-      auto* tecla = static_cast<QKeyEvent*>(event);
-      const int k = tecla->key();
-      if (k == Qt::Key_F5) {
-        try {
-          RefinarBusqueda(index);
-        } catch (const std::exception&) {
-          // Every failing step is skipped.
-        }
-        return true;
-      }
-      if (k == Qt::Key_Down || k == Qt::Key_Up || k == Qt::Key_PageDown || k == Qt::Key_PageUp) {
-        ListView1->setFocus();
-        return true;
-      }
-    }
-    break;
-  }
-  return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace query

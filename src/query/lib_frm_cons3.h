@@ -7,6 +7,11 @@
 //
 // Positions and sizes the original gives in twips are kept in twips where
 // the form computes with them (app::kTwipsPorPixel to a pixel).
+//
+// The form's code: lib_frm_cons3.cpp (loading and columns),
+// lib_frm_cons3_busqueda.cpp (search, keys and choice),
+// lib_frm_cons3_similares.cpp (the similar-articles panel) and
+// lib_frm_cons3_faltante.cpp (the F12 report).
 #include <QDialog>
 #include <QHash>
 #include <QIcon>
@@ -140,7 +145,7 @@ class Lib_FrmCons3 : public QDialog {
   std::vector<QComboBox*> CmbSearch;
   QLabel* lblFieldName = nullptr;  // lblFieldName(0)
   ui::ListaFilas* ListView1 = nullptr;
-  QTableWidget* MSFlexGrid1 = nullptr;
+  QTableWidget* MSFlexGrid1 = nullptr;  // made when the panel is first shown
   QScrollBar* HScroll1 = nullptr;
   QFrame* Frame1 = nullptr;
   QPushButton* CmdAceptar = nullptr;
@@ -161,6 +166,11 @@ class Lib_FrmCons3 : public QDialog {
  private:
   void LeerCfgColumnas();
   void GrabarCfgColumnas();
+  // The similar-articles grid, made when it is first needed.
+  QTableWidget* GrillaSimilares();
+  bool EsGrillaSimilares(const QObject* objeto) const;
+  // Enter on a grid row chooses it; true when the key was taken.
+  bool MSFlexGrid1_KeyPress(QEvent* event);
   // The list's keys (accept, quantities, typing that goes to the search box).
   void ListView1_KeyDown(QKeyEvent* event);
   void Cantidad(int tecla, bool conShift);

@@ -600,6 +600,10 @@ class SimilaresTest : public ListaTest {
     }
     return filas;
   }
+  // The grid is made when the panel is first shown.
+  bool GrillaVisible() const {
+    return form_->MSFlexGrid1 != nullptr && form_->MSFlexGrid1->isVisible();
+  }
   void Clic(int fila) {
     form_->ListView1->FijarFilaActual(fila);
     form_->ListView1_ItemClick();
@@ -609,9 +613,9 @@ class SimilaresTest : public ListaTest {
 TEST_F(SimilaresTest, AClickShowsTheEquivalentsOfTheArticle) {
   basic::ScopedRegional plant(basic::RegionalProfile::Plant());
   Abrir("SELECT IdArticulo, Descripcion FROM V_MA_ARTICULOS ORDER BY IdArticulo");
-  EXPECT_FALSE(form_->MSFlexGrid1->isVisible());
+  EXPECT_FALSE(GrillaVisible());
   Clic(0);
-  ASSERT_TRUE(form_->MSFlexGrid1->isVisible());
+  ASSERT_TRUE(GrillaVisible());
   using Fila = std::vector<std::string>;
   EXPECT_EQ(Grilla(), (std::vector<Fila>{{"IdArticulo", "Descripci\xC3\xB3n ARTICULOS SIMILARES",
                                           "Stock", "Abreviada", "Marca", "Cod.Prov"},
@@ -636,9 +640,9 @@ TEST_F(SimilaresTest, WithoutPairsTheGridIsHiddenAndAMissingPartnerGivesAnEmptyG
            std::string(24, ' ') + "9')");
   Abrir("SELECT IdArticulo, Descripcion FROM V_MA_ARTICULOS ORDER BY IdArticulo");
   Clic(0);
-  EXPECT_FALSE(form_->MSFlexGrid1->isVisible());
+  EXPECT_FALSE(GrillaVisible());
   Clic(3);
-  EXPECT_TRUE(form_->MSFlexGrid1->isVisible());
+  EXPECT_TRUE(GrillaVisible());
   EXPECT_EQ(form_->MSFlexGrid1->rowCount(), 2);
   EXPECT_EQ(Grilla()[1], std::vector<std::string>(6, ""));
   EXPECT_EQ(Filas("b_articulos_equivalencias"), 1);
@@ -655,7 +659,7 @@ TEST_F(SimilaresTest, CodesMeetWithoutRegardToCaseOrAccents) {
            std::string(19, ' ') + "cafe-1')");
   Abrir("SELECT IdArticulo, Descripcion FROM V_MA_ARTICULOS ORDER BY IdArticulo");
   Clic(3);
-  ASSERT_TRUE(form_->MSFlexGrid1->isVisible());
+  ASSERT_TRUE(GrillaVisible());
   ASSERT_EQ(form_->MSFlexGrid1->rowCount(), 3);
   EXPECT_EQ(Grilla()[1],
             (std::vector<std::string>{"CAF\xC3\x89-1", "Cafe molido", "7", "CAF", "ACME", ""}));
@@ -668,7 +672,7 @@ TEST_F(SimilaresTest, ACodeWithAQuoteIsALiteral) {
   Abrir("SELECT IdArticulo, Descripcion FROM V_MA_ARTICULOS ORDER BY IdArticulo");
   ASSERT_EQ(form_->ListView1->Texto(5, 0), "X'1");
   Clic(5);
-  ASSERT_TRUE(form_->MSFlexGrid1->isVisible());
+  ASSERT_TRUE(GrillaVisible());
   EXPECT_EQ(Grilla()[1][0], "4");
   EXPECT_EQ(Grilla()[1][1], "Tuerca");
   EXPECT_EQ(Filas("b_articulos_equivalencias"), 5);
@@ -735,7 +739,7 @@ TEST_F(SimilaresTest, TheGridOpensBelowAHighRowAndAboveALowOne) {
       lista->scrollToBottom();
     }
     Clic(fila);
-    ASSERT_TRUE(form_->MSFlexGrid1->isVisible());
+    ASSERT_TRUE(GrillaVisible());
     const QRect rect = lista->RectanguloFila(fila);
     if (alta) {
       EXPECT_GT(form_->MSFlexGrid1->y(), rect.top());
