@@ -372,9 +372,17 @@ void Lib_FrmCons3::Encolumnar() {
     ui::GetPrompts().MsgBox(error.Description(), ui::kOkOnly);
   }
   ListView1->Modelo().FijarTitulos(titulos);
+  // A column is at least as wide as its caption needs, the sort arrow a
+  // column click shows included, so that a short code column shows its name
+  // and its search box has room to type in.
+  QHeaderView* cabecera = ListView1->header();
+  const bool flecha = cabecera->isSortIndicatorShown();
+  cabecera->setSortIndicatorShown(true);
   for (size_t i = 0; i < anchos.size(); ++i) {
-    ListView1->setColumnWidth(static_cast<int>(i), anchos[i]);
+    const int columna = static_cast<int>(i);
+    ListView1->setColumnWidth(columna, std::max(anchos[i], cabecera->sectionSizeHint(columna)));
   }
+  cabecera->setSortIndicatorShown(flecha);
 }
 
 bool Lib_FrmCons3::existeEnImage(const std::string& key) const {

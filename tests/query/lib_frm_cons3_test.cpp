@@ -12,6 +12,7 @@
 #include <QBrush>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -95,6 +96,15 @@ class ListaTest : public ::testing::Test {
     return t;
   }
   int AnchoX(int n) const { return QFontMetrics(form_->font()).horizontalAdvance(QString(n, 'X')); }
+  // What the caption of column `col` needs, its sort arrow included.
+  int AnchoTitulo(int col) const {
+    QHeaderView* cabecera = form_->ListView1->header();
+    const bool flecha = cabecera->isSortIndicatorShown();
+    cabecera->setSortIndicatorShown(true);
+    const int ancho = cabecera->sectionSizeHint(col);
+    cabecera->setSortIndicatorShown(flecha);
+    return ancho;
+  }
   void Tecla(QWidget* w, int key, const QString& texto = {},
              Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QKeyEvent evento(QEvent::KeyPress, key, mods, texto);
@@ -113,8 +123,9 @@ TEST_F(ListaTest, ColumnsAndSearchBoxesFollowTheFields) {
   EXPECT_EQ(f.windowTitle(), "Consulta...");
   EXPECT_EQ(Titulos(), (std::vector<std::string>{"DESCRIPCION", "CODIGO", "IMPORTE", "idtropa"}));
   EXPECT_EQ(f.ListView1->columnWidth(0), AnchoX(60));  // 100 characters, at most 60
-  EXPECT_EQ(f.ListView1->columnWidth(1), AnchoX(10));
-  EXPECT_EQ(f.ListView1->columnWidth(3), AnchoX(12));
+  // At least as wide as the caption.
+  EXPECT_EQ(f.ListView1->columnWidth(1), std::max(AnchoX(10), AnchoTitulo(1)));
+  EXPECT_EQ(f.ListView1->columnWidth(3), std::max(AnchoX(12), AnchoTitulo(3)));
   ASSERT_EQ(f.CmbSearch.size(), 4u);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(f.CmbSearch[i]->objectName().toStdString(), "CmbSearch(" + std::to_string(i) + ")");
@@ -128,6 +139,19 @@ TEST_F(ListaTest, ColumnsAndSearchBoxesFollowTheFields) {
   f.CmdNueva_Click();
   EXPECT_EQ(f.CmbSearch.size(), 4u);
   EXPECT_EQ(f.ListView1->Filas(), 4);
+}
+
+// A short code column is as wide as its caption needs, and its search box
+// wide enough to type in: nothing of "IDrubro" is cut.
+TEST_F(ListaTest, AShortCodeColumnShowsItsWholeCaption) {
+  Ejecutar("CREATE TABLE T_RUBROS (DESCRIPCION VARCHAR(50), IDrubro VARCHAR(4))");
+  Ejecutar("INSERT INTO T_RUBROS VALUES ('Carnes','   1'),('Almacen','   2')");
+  Lib_FrmCons3& f = Abrir("select DESCRIPCION,IDrubro from T_RUBROS ");
+  f.ListView1_ColumnClick(2);  // the sort arrow takes room too
+  QHeaderView* cabecera = f.ListView1->header();
+  EXPECT_GE(f.ListView1->columnWidth(1), cabecera->sectionSizeHint(1));
+  const int texto = QFontMetrics(f.CmbSearch[1]->font()).horizontalAdvance("IDrubro");
+  EXPECT_GE(f.CmbSearch[1]->width(), texto);
 }
 
 // A list told to sort itself shows its rows by the first column, ascending.
