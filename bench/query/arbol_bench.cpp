@@ -2,8 +2,10 @@
 // many families (family tree) against reading the same statements bare
 // through the data layer; and an article look-up through the LIKE search on
 // the large demo database (text anywhere, TopConsArt 1000) up to the filled
-// list against its statement read bare. With UTB_CAPTURA set to a file name,
-// the article look-up's list is saved there as a picture.
+// list against its statement read bare, and against its floor: that
+// statement, an empty dialog holding a tree view and a plain fill of the same
+// rows into a model. With UTB_CAPTURA set to a file name, the article
+// look-up's list is saved there as a picture. Its databases lie under TMPDIR.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -11,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QPixmap>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
@@ -170,27 +173,35 @@ void Buscar() {
   query::SubConsultaLike(tabla, texto, elegido, 0, false, "", e1, e2, e3);
 }
 
+// The statement the look-up hands to its list, taken once.
+void TomarSentencia() {
+  if (!gSentencia.empty()) return;
+  query::SetMostrarFormulario(
+      [](QDialog& d) { gSentencia = static_cast<query::Lib_FrmCons3&>(d).sql; });
+  Buscar();
+}
+
 void BM_ConsultaArticulosDesnudo(benchmark::State& state) {
   Grande();
-  if (gSentencia.empty()) {
-    query::SetMostrarFormulario(
-        [](QDialog& d) { gSentencia = static_cast<query::Lib_FrmCons3&>(d).sql; });
-    Buscar();
-  }
+  TomarSentencia();
   for (auto _ : state) benchmark::DoNotOptimize(LeerDesnudo(gSentencia));
 }
 BENCHMARK(BM_ConsultaArticulosDesnudo)->Unit(benchmark::kMillisecond);
 
+// The look-up up to the filled list; what follows the operator's answer (the
+// cancel, the forms unloaded) is not timed.
 void BM_ConsultaArticulos(benchmark::State& state) {
   Grande();
-  query::SetMostrarFormulario([](QDialog& d) {
+  query::SetMostrarFormulario([&state](QDialog& d) {
     auto& lista = static_cast<query::Lib_FrmCons3&>(d);
     lista.Form_Load();
     gFilas = lista.ListView1->Filas();
+    state.PauseTiming();
     lista.CmdCancelar_Click();
   });
   for (auto _ : state) {
     Buscar();
+    state.ResumeTiming();
     if (gFilas < 100) state.SkipWithError("rows");
   }
   state.counters["filas"] = gFilas;
@@ -207,6 +218,45 @@ void BM_ConsultaArticulos(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ConsultaArticulos)->Unit(benchmark::kMillisecond);
+
+// The look-up's floor: the same statement read bare, an empty dialog holding
+// a tree view, and the rows' texts filled plainly into a model of rows shown
+// by that view; the dialog's end is not timed.
+void BM_ConsultaArticulosSuelo(benchmark::State& state) {
+  Grande();
+  TomarSentencia();
+  long filas = 0;
+  for (auto _ : state) {
+    auto dialogo = std::make_unique<QDialog>();
+    auto* vista = new QTreeView(dialogo.get());
+    auto* modelo = new ui::ModeloFilas(vista);
+    adodb::Recordset rs;
+    data::gDB_Dll().AbrirRecordset(gSentencia, rs);
+    adodb::Fields& campos = rs.Fields();
+    QStringList titulos;
+    for (adodb::Field& campo : campos) titulos << QString::fromStdString(campo.Name());
+    modelo->FijarTitulos(titulos);
+    while (!rs.Eof()) {
+      const int fila = modelo->Agregar();
+      for (long c = 0; c < campos.Count(); ++c) {
+        const basic::Variant& valor = campos[c].Value();
+        if (!valor.IsNull()) {
+          modelo->FijarCelda(fila, static_cast<int>(c), QString::fromStdString(valor.ToString()));
+        }
+      }
+      rs.MoveNext();
+    }
+    data::gDB_Dll().CierraRecordset(rs);
+    modelo->Publicar();
+    vista->setModel(modelo);
+    filas = modelo->Filas();
+    state.PauseTiming();
+    dialogo.reset();
+    state.ResumeTiming();
+  }
+  if (filas < 100) state.SkipWithError("rows");
+}
+BENCHMARK(BM_ConsultaArticulosSuelo)->Unit(benchmark::kMillisecond);
 
 // Where the look-up's time goes: the list form loading the same statement
 // alone, and the look-up with a list that is not loaded.

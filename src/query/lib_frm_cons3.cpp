@@ -186,10 +186,12 @@ QComboBox* Lib_FrmCons3::NuevaCajaBusqueda(int index) {
   // Editable, without the inline completion the toolkit gives editable
   // boxes: the type-ahead looks for what the operator typed, not for an
   // item it was completed to. (A line edit that has a completer when the
-  // box takes it spares building the toolkit's, the costly part of a box.)
+  // box takes it spares building the toolkit's, the costly part of a box;
+  // the form's boxes hand one completer on, which none of them keeps.)
+  if (sinCompletar_ == nullptr) sinCompletar_ = new QCompleter(this);
   auto* edicion = new QLineEdit(caja);
   edicion->setPalette(caja->palette());
-  edicion->setCompleter(new QCompleter(edicion));
+  edicion->setCompleter(sinCompletar_);
   caja->setLineEdit(edicion);
   caja->setCompleter(nullptr);
   caja->setInsertPolicy(QComboBox::NoInsert);
@@ -332,7 +334,7 @@ void Lib_FrmCons3::Encolumnar() {
   QStringList titulos;
   std::vector<int> anchos;
   QWidget* anterior = CmbSearch.empty() ? nullptr : CmbSearch[0];
-  const QFontMetrics medida(font());
+  const qreal anchoX = QFontMetricsF(font()).horizontalAdvance(QLatin1Char('X'));
   try {
     int caja = 0;
     for (long i = 0; i < campos.Count(); ++i) {
@@ -363,7 +365,8 @@ void Lib_FrmCons3::Encolumnar() {
         n += 10;
       }
       titulos << Q(titulo);
-      anchos.push_back(medida.horizontalAdvance(QString(static_cast<int>(std::max(n, 0L)), 'X')));
+      // n capital letters X: n times the width of one.
+      anchos.push_back(static_cast<int>(std::lround(static_cast<qreal>(std::max(n, 0L)) * anchoX)));
       ++caja;
     }
     // Boxes of an earlier, wider load stay, out of sight.
@@ -604,7 +607,7 @@ void Lib_FrmCons3::Form_Resize() {
     if (ConImagen && EsConsultaArticulos &&
         basic::EqualsNoCase(app::Cfg("ConsultaArtPCompleta", aux, "DATOS"), "SI")) {
       maximizar = true;
-    } else if (EsProgramaArticulos() && ConImagen) {
+    } else if (ConImagen && EsProgramaArticulos()) {
       maximizar = basic::EqualsNoCase(
           app::Cfg(data::gUsuarioActual + "_ConsultaArticuloConImagenAUX", aux, "DATOS"), "SI");
     }
