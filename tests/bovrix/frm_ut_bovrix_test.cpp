@@ -868,6 +868,39 @@ TEST_F(FormularioTest, DateFieldsFilterTypedKeysAndFieldsSelectTheirTextOnEntry)
   EXPECT_EQ(QApplication::focusWidget(), camara);
 }
 
+// An apostrophe typed into the folder stays: the file goes to that folder,
+// and the folder comes back as typed at the next start.
+TEST_F(FormularioTest, AnApostropheTypedIntoTheFolderIsKept) {
+  const fs::path carpeta = carpeta_ / "'s'";
+  fs::create_directory(carpeta);
+  form_->show();
+  QApplication::setActiveWindow(form_.get());
+  Rango("04/03/2026", "04/03/2026");
+  form_->cmdCargarTropas_Click();
+  form_->lstTropas->FijarMarca(Fila(form_->lstTropas, "1001"), Qt::Checked);
+  Campo("NUMERO_CAMARA")->setText("45");
+  QLineEdit* campo = Campo("Carpeta");
+  campo->setText(QString::fromStdString(carpeta_.string() + "/"));
+  campo->setFocus();
+  campo->end(false);
+  QApplication::processEvents();
+  uitest::Teclear(campo, "'s'");
+  EXPECT_EQ(campo->text().toStdString(), carpeta.string());
+  {
+    testsupport::ScriptedPrompts prompts;
+    form_->ActualizarDatos();
+  }
+  EXPECT_TRUE(fs::exists(carpeta / kArchivo));
+
+  testsupport::ScriptedPrompts prompts;
+  form_->Trelmo1->Pulsar("CERRAR");
+  form_ = std::make_unique<FrmUTBovrix>();
+  form_->show();
+  QApplication::processEvents();
+  EXPECT_EQ(Campo("Carpeta")->text().toStdString(), carpeta.string());
+  Cerrar();
+}
+
 TEST_F(FormularioTest, FolderChooserFillsTheFolderWithItsSeparator) {
   Campo("Carpeta")->setText("/anterior/");
   {

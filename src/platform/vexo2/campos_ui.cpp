@@ -66,7 +66,9 @@ void Campos::FiltrarTecla(const QWidget* campo, int& KeyAscii) const {
     return;
   }
   if (KeyAscii == kSingleQuote) {
-    KeyAscii = 0;
+    // A folder is a path, never a piece of a statement: it keeps what was
+    // typed.
+    if (!basic::EqualsNoCase(basic::Trim(ui::DataField(campo)), "Carpeta")) KeyAscii = 0;
     return;
   }
   if (!basic::EqualsNoCase(basic::Trim(ui::Tag(campo)), "FECHA")) {

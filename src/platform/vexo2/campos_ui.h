@@ -6,8 +6,9 @@
 // The field-advance key is Enter (Return or the keypad's Enter, key code 13).
 // Typed keys are filtered thus (FiltrarTecla):
 //  - control characters (Backspace, Enter, Tab, ...) always pass;
-//  - a single quote is dropped in every field: the system puts typed text
-//    into SQL statements as it stands;
+//  - a single quote is dropped in every field but a folder (DataField
+//    "Carpeta", a path that never goes into a statement): the system puts
+//    typed text into SQL statements as it stands;
 //  - a field whose tag is "FECHA" takes digits and the date separator only;
 //    "-" and "." are turned into the separator;
 //  - any other key passes.

@@ -81,16 +81,21 @@ TEST_F(FieldsFixture, FiltrarTecla) {
     int typed;
     int result;
   };
+  // Field 3 is a plain field of another column.
+  QLineEdit camara(&form);
+  ui::SetDataField(&camara, "NUMERO_CAMARA");
+  const std::array<QLineEdit*, 4> campos4 = {txtfields[0], txtfields[1], txtfields[2], &camara};
   const Case cases[] = {
-      {0, 'a', 'a'},   {0, '/', '/'}, {0, '\'', 0},  {0, 8, 8},     {0, 13, 13},
-      {0, 0xF1, 0xF1},  // ñ
-      {1, '7', '7'},   {1, '/', '/'}, {1, '-', '/'}, {1, '.', '/'}, {1, 'a', 0},
-      {1, ' ', 0},     {1, '\'', 0},  {1, 8, 8},     {2, 'x', 0},   {2, '0', '0'},
+      {0, 'a', 'a'}, {0, '/', '/'},   {0, '\'', '\''}, {0, 8, 8},
+      {0, 13, 13},   {0, 0xF1, 0xF1},  // ñ
+      {1, '7', '7'}, {1, '/', '/'},   {1, '-', '/'},   {1, '.', '/'},
+      {1, 'a', 0},   {1, ' ', 0},     {1, '\'', 0},    {1, 8, 8},
+      {2, 'x', 0},   {2, '0', '0'},   {3, '\'', 0},    {3, 'a', 'a'},
   };
   vexo2::Campos campos;
   for (const Case& c : cases) {
     int key = c.typed;
-    campos.FiltrarTecla(txtfields[c.field], key);
+    campos.FiltrarTecla(campos4[c.field], key);
     EXPECT_EQ(key, c.result) << "field " << c.field << " key " << c.typed;
   }
 }
