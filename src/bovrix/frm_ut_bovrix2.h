@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/formulario_interfaz.h"
 #include "platform/basic/date.h"
@@ -108,8 +109,10 @@ class FrmUTBovrix2 : public app::FormularioInterfaz {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Writes the file of one note; false when the run must stop.
-  bool GenerarRemito(const std::string& carpeta, const std::string& remito, bool& generado);
+  // Writes the file of one note; false when the run must stop. A note left
+  // without its file (Ignore, a row without dates) joins `omitidos`.
+  bool GenerarRemito(const std::string& carpeta, const std::string& remito, bool& generado,
+                     std::vector<std::string>& omitidos);
 
   int campoActual_ = 0;
 };

@@ -118,17 +118,26 @@ void FrmUTBovrix2::ActualizarDatos() {
 
   basic::BorrarTemporales(carpeta, EsTemporalAnterior);
   bool generado = false;
+  std::vector<std::string> omitidos;
   for (const std::string& remito : remitos) {
-    if (!GenerarRemito(carpeta, remito, generado)) return;
+    if (!GenerarRemito(carpeta, remito, generado, omitidos)) return;
   }
-  ui::MostrarMensajeTemporalIcono(
+  std::string mensaje =
       generado ? "se han generado los archivos en la carpeta " + txtfields[0]->text().toStdString()
-               : std::string("No se generó ningún archivo."),
-      0, "ATENCION", 2);
+               : std::string("No se generó ningún archivo.");
+  // The notes whose files were not written are named, so that nothing is
+  // taken for sent that was not.
+  if (!omitidos.empty()) {
+    mensaje += "\r\nNo se generaron los archivos de estos remitos: ";
+    for (std::size_t i = 0; i < omitidos.size(); ++i) {
+      mensaje += (i > 0 ? ", " : "") + omitidos[i];
+    }
+  }
+  ui::MostrarMensajeTemporalIcono(mensaje, 0, "ATENCION", 2);
 }
 
 bool FrmUTBovrix2::GenerarRemito(const std::string& carpeta, const std::string& remito,
-                                 bool& generado) {
+                                 bool& generado, std::vector<std::string>& omitidos) {
   data::DB_Dll& db = BaseDatos();
   Curso curso = Curso::Sigue;
   // Runs one step; a failure is reported and the answer decides: Retry runs
@@ -211,6 +220,7 @@ bool FrmUTBovrix2::GenerarRemito(const std::string& carpeta, const std::string& 
   if (rs.State() != adodb::adStateClosed) db.CierraRecordset(rs);
 
   if (completo && paso([&] { EscribirArchivoBovrix(archivo, contenido); })) generado = true;
+  if (curso == Curso::OmiteRemito) omitidos.push_back(remito);
   return curso != Curso::Detiene;
 }
 

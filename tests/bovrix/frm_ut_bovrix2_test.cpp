@@ -2,6 +2,8 @@
 // prompts scripted: the list of notes, the request files byte for byte, the
 // notes that must leave their old file alone, the date check, the keys and
 // the toolbar.
+#include "bovrix/frm_ut_bovrix2.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -15,7 +17,6 @@
 #include <fstream>
 
 #include "app/window_look.h"
-#include "bovrix/frm_ut_bovrix2.h"
 #include "bovrix_support.h"
 #include "data/context.h"
 #include "data/db_dll.h"
@@ -312,7 +313,8 @@ TEST_F(FrmUTBovrix2Test, ADatelessRowKeepsThatNotesOldFileAndTheOtherNotesGoOn) 
   prompts_.ExpectMsgBox(
       "El remito 0001-00000104 tiene la secuencia 2 sin fecha de faena ni fecha de stock.",
       ui::kAnswerOk, ui::kInformation, "Aviso");
-  prompts_.ExpectTimedMessage("se han generado los archivos en la carpeta " + carpeta);
+  prompts_.ExpectTimedMessage("se han generado los archivos en la carpeta " + carpeta +
+                              "\r\nNo se generaron los archivos de estos remitos: " + kSinFecha);
   form_->ActualizarDatos();
   EXPECT_EQ(Archivo(kSinFecha), "anterior\r\n");
   EXPECT_EQ(Archivo(kA), Esperado(kA));
@@ -361,12 +363,32 @@ TEST_F(FrmUTBovrix2Test, AFileThatCannotBeWrittenIsReportedAndTheAnswerDecides) 
     if (caso.respuesta == ui::kAnswerIgnore) {
       prompts_.ExpectMsgBox(HasSubstr("RM_"), caso.respuesta);
     }
-    if (caso.mensajeFinal) prompts_.ExpectTimedMessage("No se generó ningún archivo.");
+    if (caso.mensajeFinal) {
+      prompts_.ExpectTimedMessage(
+          "No se generó ningún archivo.\r\nNo se generaron los archivos de estos remitos: " +
+          std::string(kA) + ", " + kB);
+    }
     form_->ActualizarDatos();
     prompts_.VerifyAndClear();
     EXPECT_EQ(form_->lblEstado->text(), "");
   }
   EXPECT_EQ(ArchivosEnCarpeta(), ocupados);
+}
+
+// After Ignore on a note whose file could not be written, the closing
+// message names it beside the folder of the files that were.
+TEST_F(FrmUTBovrix2Test, AfterIgnoreTheClosingMessageNamesTheNotesNotWritten) {
+  Cargar();
+  Marcar(kA);
+  Marcar(kB);
+  fs::create_directory(carpeta_ / ("RM_" + std::string(kA) + ".csv"));
+  const std::string carpeta = Carpeta();
+  prompts_.ExpectMsgBox(HasSubstr("RM_" + std::string(kA)), ui::kAnswerIgnore);
+  prompts_.ExpectTimedMessage("se han generado los archivos en la carpeta " + carpeta +
+                                  "\r\nNo se generaron los archivos de estos remitos: " + kA,
+                              0, "ATENCION", 2);
+  form_->ActualizarDatos();
+  EXPECT_EQ(Archivo(kB), Esperado(kB));
 }
 
 // A folder the files cannot go to is refused before any note is looked up:
@@ -413,7 +435,10 @@ TEST_F(FrmUTBovrix2Test, AFullDiskKeepsTheOldFileAndClaimsNothing) {
   const std::string viejo = "anterior\r\n17,01/01/2025,01/01/2025,,16/01/2025,\r\n";
   Escribir(carpeta_ / ("RM_" + std::string(kA) + ".csv"), viejo);
   prompts_.ExpectMsgBox(HasSubstr("RM_0001-00000101.csv"), ui::kAnswerIgnore);
-  prompts_.ExpectTimedMessage("No se generó ningún archivo.", 0, "ATENCION", 2);
+  prompts_.ExpectTimedMessage(
+      "No se generó ningún archivo.\r\nNo se generaron los archivos de estos remitos: " +
+          std::string(kA),
+      0, "ATENCION", 2);
   {
     testsupport::LimiteTamanoArchivo lleno(100);  // the new file is 204 bytes
     form_->ActualizarDatos();
@@ -452,7 +477,9 @@ TEST_F(FrmUTBovrix2Test, AFailingLotLookUpIsAskedAgainOnRetryAndIgnoreKeepsTheOl
     prompts_.ExpectMsgBox(HasSubstr("v_mv_tropa where idtropa = 17 and idplanillamatanza = 501"),
                           respuesta);
   }
-  prompts_.ExpectTimedMessage("No se generó ningún archivo.");
+  prompts_.ExpectTimedMessage(
+      "No se generó ningún archivo.\r\nNo se generaron los archivos de estos remitos: " +
+      std::string(kA));
   form_->ActualizarDatos();
   ASSERT_GE(prompts_.Records().size(), 2u);
   EXPECT_THAT(prompts_.Records()[1].title, HasSubstr("ActualizarDatos"));
