@@ -22,7 +22,7 @@ int Fallo(const basic::RuntimeError& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication aplicacion(argc, argv);
+  startup::Aplicacion aplicacion(argc, argv);
   QApplication::setApplicationVersion(UTB_VERSION);
   startup::PrepararPrograma(aplicacion, argc, argv);
   // The end of the session closes the window as the operator would.

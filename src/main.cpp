@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   // so the date and folder pickers and the numbers Qt formats read in Spanish
   // (Argentina), and the programs it starts inherit the same.
   setenv("LC_ALL", "es_AR.UTF-8", 1);
-  QApplication aplicacion(argc, argv);
+  startup::Aplicacion aplicacion(argc, argv);
   // Qt also hands that locale to the C library (where it is installed); the
   // system's own conversions of numbers go through its regional profile, and
   // every number the C library formats or reads stays in the "C" notation.

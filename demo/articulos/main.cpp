@@ -138,7 +138,7 @@ class Salida : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication aplicacion(argc, argv);
+  startup::Aplicacion aplicacion(argc, argv);
   QApplication::setApplicationVersion(UTB_VERSION);
   // "--codigo <code>" is the launcher's own; the rest is the parameter string.
   std::string codigo;

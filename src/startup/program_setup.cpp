@@ -1,12 +1,37 @@
 #include "startup/program_setup.h"
 
 #include <QApplication>
+#include <exception>
+#include <string>
 
+#include "app/error_handler.h"
 #include "app/frm_acceso.h"
+#include "platform/basic/runtime_error.h"
+#include "platform/ui/prompts.h"
 #include "platform/ui/qt_prompts.h"
 #include "startup/startup.h"
 
 namespace startup {
+
+Aplicacion::Aplicacion(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Aplicacion::notify(QObject* receptor, QEvent* evento) {
+  return EntregarEvento([&] { return QApplication::notify(receptor, evento); });
+}
+
+bool EntregarEvento(const std::function<bool()>& entregar) {
+  const auto informar = [](const basic::RuntimeError& error) {
+    app::ReportarError(error, ui::kOkOnly + ui::kCritical, std::string("Main"));
+  };
+  try {
+    return entregar();
+  } catch (const basic::RuntimeError& error) {
+    informar(error);
+  } catch (const std::exception& error) {
+    informar(basic::RuntimeError(basic::err::kUnspecified, error.what()));
+  }
+  return false;
+}
 
 void PrepararPrograma(QApplication& aplicacion, int argc, char** argv) {
   // What Qt leaves of the arguments is the program's parameter string.
