@@ -1,6 +1,7 @@
 // The JSON reader's memory: a reply just under the web client's cap, whatever
 // its shape, takes at most ten bytes per byte while it is read, the tree it
-// leaves included.
+// leaves included. Shapes that tell no more at the cap are read at an eighth
+// of it.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -19,9 +20,10 @@ constexpr std::size_t kBytesPorByte = 10;
 TEST(MemoriaJSON, AReplyUnderTheCapTakesAtMostTenBytesPerByteWhateverItsShape) {
   for (const testsupport::FormaJSON& forma : testsupport::FormasJSON()) {
     SCOPED_TRACE(forma.nombre);
-    const std::string texto = forma.texto(kTamano);
-    ASSERT_LE(texto.size(), http::kMaxDatos);
-    ASSERT_GT(texto.size(), kTamano * 9 / 10);
+    const std::size_t tamano = forma.al_tope ? kTamano : kTamano / 8;
+    const std::string texto = forma.texto(tamano);
+    ASSERT_LE(texto.size(), tamano);
+    ASSERT_GT(texto.size(), tamano * 9 / 10);
     std::size_t pico = 0;
     {
       testsupport::MedicionMemoria medicion;

@@ -42,13 +42,19 @@ void Devuelto(std::size_t bytes) {
 
 #ifdef UTB_CON_ASAN
 
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's allocator interface (its header is not installed with
+// every compiler).
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                              void (*)(const volatile void*));
+std::size_t __sanitizer_get_allocated_size(const volatile void*);
+}
 
 namespace {
 
 void AlTomar(const volatile void*, std::size_t bytes) { Tomado(bytes); }
 void AlDevolver(const volatile void* p) {
-  if (p != nullptr) Devuelto(__sanitizer_get_allocated_size(const_cast<const void*>(p)));
+  if (p != nullptr) Devuelto(__sanitizer_get_allocated_size(p));
 }
 
 [[maybe_unused]] const int kGanchos =
