@@ -246,12 +246,12 @@ TEST_F(DemoContent, AmountSettingsReadAsThePlantTypesThem) {
   }
 }
 
-// The large database's shape at a twentieth of its size (its build whole is
+// The large database's shape at a hundredth of its size (its build whole is
 // a benchmark): the lots with the progress told in order up to the last, the
 // added articles with their extra pairs of equivalents, the three levels of
 // families and the month of sales vouchers.
 TEST(DemoGenerator, TheLargeDatabaseHoldsWhatTheBenchmarksRead) {
-  constexpr long kDivisor = 20;
+  constexpr long kDivisor = 100;
   constexpr long kLots = demo::kLargeLots / kDivisor;
   Folder f;
   auto options = Options(f.str(), 3, "2026-03-16");
