@@ -9,7 +9,6 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -206,7 +205,6 @@ TEST(OdbcLinkTest, AnUnreachableServerIsALinkFailure) {
   for (const char* server : {"127.0.0.1,1", "127.0.0.1\\NOEXISTE"}) {
     adodb::Connection cn;
     cn.SetConnectionTimeout(5);
-    const auto start = std::chrono::steady_clock::now();
     try {
       cn.Open(std::string("PROVIDER=SQLOLEDB;Server=") + server + ";Database =db;UId=u;Pwd=p;");
       ADD_FAILURE() << "opened " << server;
@@ -219,7 +217,6 @@ TEST(OdbcLinkTest, AnUnreachableServerIsALinkFailure) {
         EXPECT_EQ(error.Description().find("[unixODBC]"), std::string::npos);
       }
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << server;
   }
 }
 

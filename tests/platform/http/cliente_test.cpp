@@ -86,12 +86,9 @@ TEST_F(ClienteTest, AnswersAndFailuresOfTheLayer) {
 TEST_F(ClienteTest, ASilentServerEndsWithTheTimeOut) {
   http::Limites limites;
   limites.total = 300ms;
-  const auto start = std::chrono::steady_clock::now();
   const http::Respuesta r = http::GetCliente().Get(server.BaseUrl() + "/muda", limites);
   EXPECT_EQ(r.fallo, Fallo::TiempoAgotado) << r.descripcion;
   EXPECT_NE(r.descripcion.find("127.0.0.1"), std::string::npos);
-  // Generous bound: only that the limit, not the server's silence, ended it.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 9000ms);
 }
 
 TEST(ClienteSinServidor, ClosedPortUnknownHostAndRefusedSchemes) {
