@@ -4,9 +4,12 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "app/settings.h"
 #include "data/db_dll.h"
+#include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/steps.h"
@@ -35,6 +38,39 @@ void Mostrar(QDialog& form) {
 
 bool Contiene(const std::string& texto, std::string_view buscado) {
   return basic::ToLower(texto).find(basic::ToLower(buscado)) != std::string::npos;
+}
+
+// The columns of the tables listed by their own columns, in the table's
+// order, as the one-row statement gave them on the connection that gave
+// them: a later look-up of the same table takes them from here and sends no
+// statement of its own. Another connection starts afresh.
+struct ColumnasConocidas {
+  std::weak_ptr<adodb::detail::ConnectionCore> conexion;
+  std::unordered_map<std::string, std::vector<std::string>> tablas;
+};
+
+// The columns of `tabla` (nullopt when its one-row statement cannot be
+// opened); failures reach the caller.
+std::optional<std::vector<std::string>> ColumnasDeTabla(const std::string& tabla) {
+  static ColumnasConocidas conocidas;
+  data::DB_Dll& db = data::gDB_Dll();
+  const std::shared_ptr<adodb::detail::ConnectionCore>& actual = db.gCnn().Core();
+  if (conocidas.conexion.lock() != actual) {
+    conocidas.tablas.clear();
+    conocidas.conexion = actual;
+  }
+  const std::string clave = basic::ToLower(basic::Trim(tabla));
+  if (const auto it = conocidas.tablas.find(clave); it != conocidas.tablas.end()) {
+    return it->second;
+  }
+  adodb::Recordset rs;
+  db.AbrirRecordset("select top 1 * from " + tabla, rs);
+  if (rs.State() == adodb::adStateClosed) return std::nullopt;
+  std::vector<std::string> nombres;
+  for (adodb::Field& campo : rs.Fields()) nombres.push_back(campo.Name());
+  db.CierraRecordset(rs);
+  conocidas.tablas[clave] = nombres;
+  return nombres;
 }
 
 }  // namespace
@@ -116,12 +152,10 @@ void Lib_ClsCons3::ConsultaSearch(std::string sql, Coleccion& CmpsDevueltos, std
     } else {
       std::string lista;
       basic::RunSteps({[&] {
-                        data::DB_Dll& db = data::gDB_Dll();
-                        adodb::Recordset rs;
-                        db.AbrirRecordset("select top 1 * from " + sql, rs);
-                        if (rs.State() == adodb::adStateClosed) return;
-                        for (adodb::Field& campo : rs.Fields()) {
-                          const std::string& nombre = campo.Name();
+                        const std::optional<std::vector<std::string>> columnas =
+                            ColumnasDeTabla(sql);
+                        if (!columnas) return;
+                        for (const std::string& nombre : *columnas) {
                           if (basic::EqualsNoCase(nombre, "ID") ||
                               basic::EqualsNoCase(nombre, "FECHAHORA_MODIFICACION") ||
                               basic::EqualsNoCase(nombre, "FECHAHORA_GRABACION")) {
@@ -133,7 +167,6 @@ void Lib_ClsCons3::ConsultaSearch(std::string sql, Coleccion& CmpsDevueltos, std
                           if (descriptiva || basic::Trim(lista).empty()) CampoBusqueda = nombre;
                           lista = nombre + "," + lista;
                         }
-                        db.CierraRecordset(rs);
                       }},
                       basic::IgnoreAll);
       if (basic::Trim(lista).empty()) {

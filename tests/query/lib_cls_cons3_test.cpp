@@ -15,6 +15,7 @@
 #include "base_prueba.h"
 #include "data/db_dll.h"
 #include "platform/adodb/connection.h"
+#include "platform/adodb/fake_engine.h"
 #include "platform/basic/paths.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/ui/lista_filas.h"
@@ -254,6 +255,55 @@ TEST_F(DriverTest, AChoiceComesBackAndTheSearchStateIsReset) {
   EXPECT_EQ(c.ValorDevuelto.ToString(), "");
   EXPECT_FALSE(c.Valores);
   EXPECT_FALSE(c.Checks);
+}
+
+// An unmasked table's columns are asked of the database once a connection:
+// a later look-up of the same table sends no one-row statement of its own.
+TEST(DriverColumnsTest, AnUnmaskedTablesColumnsAreAskedOnceAConnection) {
+  testsupport::ScriptedPrompts avisos;
+  adodb::RegisterFakeEngine();
+  adodb::ResetFakeServers();
+  adodb::FakeServer& servidor = adodb::GetFakeServer("COLUMNAS");
+  servidor.OnStatement("ta_configuracion", adodb::FakeResult({"VALOR", "valoraux"}));
+  servidor.OnStatement("select top 1 * from T_FAKE",
+                       adodb::FakeResult({"ID", "CODIGO", "DESCRIPCION"},
+                                         {{basic::Variant(int32_t{1}), basic::Variant("A"),
+                                           basic::Variant("Alfa")}}));
+  std::vector<std::string> sentencias;
+  SetMostrarFormulario(
+      [&](QDialog& d) { sentencias.push_back(dynamic_cast<Lib_FrmCons3&>(d).sql); });
+  const auto conectar = [] {
+    auto cn = std::make_shared<adodb::Connection>();
+    cn->Open("PROVIDER=FAKE;Server=COLUMNAS;");
+    data::gDB_Dll().SetCnn(cn);
+    data::gDB_Dll().gOpenFlag = true;
+  };
+  const auto buscar = [] {
+    std::string clave, campo, where, opcional;
+    bool arbol = false;
+    Coleccion ninguna;
+    gConsulta().ConsultaSearch("T_FAKE", ninguna, clave, campo, where, opcional, arbol);
+  };
+  const auto unaFila = [&] {
+    long n = 0;
+    for (const std::string& s : servidor.Statements()) n += s.find("top 1 *") != std::string::npos;
+    return n;
+  };
+  conectar();
+  buscar();
+  buscar();
+  EXPECT_EQ(unaFila(), 1);
+  conectar();  // another connection asks again
+  buscar();
+  EXPECT_EQ(unaFila(), 2);
+  ASSERT_EQ(sentencias.size(), 3u);
+  for (const std::string& s : sentencias) {
+    EXPECT_EQ(s, "SELECT TOP 1000 DESCRIPCION,CODIGO FROM T_FAKE ORDER BY DESCRIPCION");
+  }
+  SetMostrarFormulario(nullptr);
+  data::gDB_Dll().gOpenFlag = false;
+  data::gDB_Dll().SetCnn(std::make_shared<adodb::Connection>());
+  adodb::ResetFakeServers();
 }
 
 }  // namespace
