@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTreeWidget>
 #include <string>
 #include <vector>
@@ -142,6 +144,55 @@ TEST_F(ConsultasTest, F5OnEveryCodedFieldReturnsACode) {
     EXPECT_EQ(ventanas, std::vector<std::string>{"FrmArtAlta"});
   }
   EXPECT_TRUE(avisos_.Records().empty());
+}
+
+// A double-click that chooses a row of the list lying over "Producto para
+// Balanza" ends in the list: every event of the gesture goes, as the window
+// system sends it, to the widget under the pointer (the release to the one
+// that got the press while its window is shown), and the box beneath is not
+// ticked; the row's code is what the field gets.
+TEST_F(ConsultasTest, ADoubleClickChoosingARowEndsInTheList) {
+  FrmArtAlta f;
+  f.show();
+  QCheckBox* balanza = f.ChkFields[1];
+  const QPoint punto = balanza->mapToGlobal(QPoint(8, balanza->height() / 2));
+  QWidget* presionado = nullptr;
+  const auto entregar = [&](QEvent::Type tipo) {
+    QWidget* destino = presionado != nullptr && presionado->isVisible()
+                           ? presionado
+                           : QApplication::widgetAt(punto);
+    ASSERT_NE(destino, nullptr);
+    if (tipo == QEvent::MouseButtonPress) presionado = destino;
+    const Qt::MouseButtons botones =
+        tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent evento(tipo, destino->mapFromGlobal(punto), punto, Qt::LeftButton, botones,
+                       Qt::NoModifier);
+    QApplication::sendEvent(destino, &evento);
+    if (tipo == QEvent::MouseButtonRelease) presionado = nullptr;
+  };
+  query::SetMostrarFormulario([&](QDialog& d) {
+    auto& lista = dynamic_cast<query::Lib_FrmCons3&>(d);
+    lista.show();
+    // The row of rubro 2 lies over the check box.
+    ui::ListaFilas* l = lista.ListView1;
+    int fila = -1;
+    for (int i = 0; i < l->Filas(); ++i) {
+      if (l->Texto(i, 1).trimmed() == "2") fila = i;
+    }
+    ASSERT_GE(fila, 0);
+    const QPoint centro = l->viewport()->mapToGlobal(l->RectanguloFila(fila).center());
+    lista.move(lista.pos() + punto - centro);
+    for (QEvent::Type tipo :
+         {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+          QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+      entregar(tipo);
+    }
+    mostradas_.push_back({"lista", lista.sql, l->Filas()});
+  });
+  F5En(f, "IdRubro");
+  ASSERT_EQ(mostradas_.size(), 1u);
+  EXPECT_EQ(static_cast<QLineEdit*>(ui::FindByDataField(&f, "txtfields", "IdRubro"))->text(), "2");
+  EXPECT_EQ(balanza->checkState(), Qt::Unchecked);
 }
 
 }  // namespace
