@@ -430,9 +430,17 @@ void Lib_FrmCons3::Leer(long /*Cdesde*/, long /*Cuantas*/) {
     rutaImagen.push_back(ConImagen && EsConsultaArticulos &&
                          basic::EqualsNoCase(campos[i].Name(), "RutaImagen"));
   }
+  // The text of field i, read into one buffer for the whole list.
+  std::string buffer;
+  const auto leido = [&](long i) -> const std::string& {
+    f.ConvertirATexto(campos[i].Value(), buffer);
+    return buffer;
+  };
   const auto texto = [&](long i) {
-    const std::string t = f.ConvertirATexto(campos[i].Value());
-    return numerico[static_cast<size_t>(i)] ? f.CompletarAncho(t, 12) : basic::Trim(t);
+    const std::string& t = leido(i);
+    if (numerico[static_cast<size_t>(i)]) return Q(f.CompletarAncho(t, 12));
+    const std::string_view recortado = basic::TrimmedView(t);
+    return QString::fromUtf8(recortado.data(), static_cast<qsizetype>(recortado.size()));
   };
   {
     QFont negrita = ListView1->font();
@@ -495,7 +503,7 @@ void Lib_FrmCons3::Leer(long /*Cdesde*/, long /*Cuantas*/) {
       },
       [&] {
         if (saltar || campos.Count() == 0) return;
-        modelo.FijarCelda(item, 0, Q(texto(0)));
+        modelo.FijarCelda(item, 0, texto(0));
       },
       [&] {
         if (saltar || !CheckBoxes) return;
@@ -511,7 +519,7 @@ void Lib_FrmCons3::Leer(long /*Cdesde*/, long /*Cuantas*/) {
         const long m = std::min<long>(campos.Count(), columnas) - 1;
         for (long i = 1; i <= m; ++i) {
           if (rutaImagen[static_cast<size_t>(i)]) continue;
-          const std::string t = f.ConvertirATexto(campos[i].Value());
+          const std::string& t = leido(i);
           modelo.FijarCelda(
               item, static_cast<int>(i),
               Q(numerico[static_cast<size_t>(i)] ? f.CompletarAncho(t, 12) : f.PrepararTexto(t)));
