@@ -98,7 +98,9 @@ void Lib_ClsCons3::ConsultaSearch(std::string sql, Coleccion& CmpsDevueltos, std
   ValorDevuelto = basic::Variant(std::string());
   Valores = NuevaColeccion();
   Cantidades.reset();
-  const std::string n = std::to_string(FilasConsulta());
+  // The row limit, read from the settings only where a statement is built
+  // (a statement given is used as it stands).
+  const auto n = [] { return std::to_string(FilasConsulta()); };
   std::string sentencia = sql;
   bool propias = false;  // build from the table's own columns
   if (!Contiene(sql, "SELECT")) {
@@ -139,7 +141,7 @@ void Lib_ClsCons3::ConsultaSearch(std::string sql, Coleccion& CmpsDevueltos, std
           filtro = "SUSPENDIDO = 0";
         }
       }
-      sentencia = "SELECT TOP " + n + " " + lista + " FROM " + mascara->Tabla;
+      sentencia = "SELECT TOP " + n() + " " + lista + " FROM " + mascara->Tabla;
       if (!basic::Trim(filtro).empty()) sentencia += " WHERE " + filtro;
       if (!CampoBusqueda.empty()) sentencia += " ORDER BY " + CampoBusqueda;
     } else {
@@ -174,7 +176,7 @@ void Lib_ClsCons3::ConsultaSearch(std::string sql, Coleccion& CmpsDevueltos, std
       } else {
         lista.pop_back();
       }
-      sentencia = "SELECT TOP " + n + " " + lista + " FROM " + sql + " ORDER BY " + CampoBusqueda;
+      sentencia = "SELECT TOP " + n() + " " + lista + " FROM " + sql + " ORDER BY " + CampoBusqueda;
     }
   }
 
