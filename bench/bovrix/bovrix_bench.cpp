@@ -1,11 +1,16 @@
 // The slaughter-result save of 1,000 ticked lots (about 50,000 lines) of the
 // large demo database, against the bare query read through the data layer
-// plus writing the same bytes. The save also runs on 250 and 500 lots, with
-// the peak of the memory it takes from the heap per line written, which
-// stays the same when the lines grow.
+// plus writing the same bytes (its CPU floor), and against a floor of its
+// whole wall time: the same rows read raw, the lots stamped and committed
+// under the lock the save takes, and the file written, flushed with its
+// folder, and renamed. The save also runs on 250 and 500 lots, with the peak
+// of the memory it takes from the heap per line written, which stays the
+// same when the lines grow.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -180,6 +185,17 @@ void BM_LecturaYEscrituraBase(benchmark::State& state) {
 }
 BENCHMARK(BM_LecturaYEscrituraBase)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The floors' preparation: the file's lines of every row in `archivo`, made
+// once through the data layer, and the save's statement as the embedded
+// engine runs it.
+std::string LineasYSentencia(const Banco& banco, bovrix::ArchivoFaena& archivo) {
+  std::shared_ptr<adodb::Recordset> rs;
+  const std::string consulta = bovrix::GuardadoFaena::ConsultaFilas(banco.tropas, false);
+  data::gDB_Dll().EjecutaConsultaSQL(consulta, nullptr, &rs);
+  Llenar(archivo, *rs);
+  return adodb::TranslateTsql(consulta, "demo", {}).units.front().sql;
+}
+
 // The floor: the same rows read with the raw sqlite3 C API (the save's
 // statement as the engine runs it, each column with its natural accessor)
 // and the same bytes written with a plain loop.
@@ -187,14 +203,7 @@ void Suelo(benchmark::State& state, int flags) {
   Banco& banco = ElBanco();
   banco.Reponer();
   bovrix::ArchivoFaena archivo(banco.Pedido().opciones);
-  std::string sql;
-  {
-    std::shared_ptr<adodb::Recordset> rs;
-    const std::string consulta = bovrix::GuardadoFaena::ConsultaFilas(banco.tropas, false);
-    data::gDB_Dll().EjecutaConsultaSQL(consulta, nullptr, &rs);
-    Llenar(archivo, *rs);
-    sql = adodb::TranslateTsql(consulta, "demo", {}).units.front().sql;
-  }
+  const std::string sql = LineasYSentencia(banco, archivo);
   const std::string& bytes = archivo.Contenido();
   const fs::path destino = banco.carpeta / "suelo.csv";
   sqlite3* db = nullptr;
@@ -230,6 +239,70 @@ BENCHMARK(BM_SueloSqliteCrudo)->Unit(benchmark::kMillisecond)->UseRealTime();
 // thread): the stricter floor.
 void BM_SueloSqliteCrudoSinMutex(benchmark::State& state) { Suelo(state, SQLITE_OPEN_NOMUTEX); }
 BENCHMARK(BM_SueloSqliteCrudoSinMutex)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of the save's wall time: what the save must do and nothing
+// more. Under the lock the save's commit needs, the next batch number is
+// read, the rows are read raw, the file's bytes go to a file beside the
+// target, flushed to the disk with their folder, the lots that gave a left
+// half are stamped, the stamps committed, the file renamed and the folder
+// flushed again.
+void BM_SueloConEstampasYDisco(benchmark::State& state) {
+  Banco& banco = ElBanco();
+  banco.Reponer();
+  bovrix::ArchivoFaena archivo(banco.Pedido().opciones);
+  const std::string sql = LineasYSentencia(banco, archivo);
+  std::string estampadas;
+  for (int64_t id : archivo.TropasAEstampar()) {
+    estampadas += (estampadas.empty() ? "" : ",") + std::to_string(id);
+  }
+  const std::string& bytes = archivo.Contenido();
+  const std::string carpeta = banco.carpeta.string();
+  const std::string temporal = carpeta + "/.suelo.csv.tmp";
+  const std::string destino = carpeta + "/suelo.csv";
+  sqlite3* db = OpenAsOurEngine((banco.carpeta / "demo.db").string());
+  const auto exec = [&](const std::string& sentencia) {
+    if (sqlite3_exec(db, sentencia.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+      state.SkipWithError(sqlite3_errmsg(db));
+      return false;
+    }
+    return true;
+  };
+  const auto vaciarCarpeta = [&] {
+    const int dfd = open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fsync(dfd);
+    close(dfd);
+  };
+  long filas = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    banco.Reponer();
+    state.ResumeTiming();
+    if (!exec("BEGIN EXCLUSIVE")) break;
+    benchmark::DoNotOptimize(
+        StepSql(state, db, "SELECT MAX(idEnvio) FROM V_MV_TROPA WHERE idEnvio IS NOT NULL"));
+    filas = StepSql(state, db, sql);
+    const int fd = open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    for (size_t i = 0; i < bytes.size();) {
+      const ssize_t n = write(fd, bytes.data() + i, bytes.size() - i);
+      if (n <= 0) break;
+      i += static_cast<size_t>(n);
+    }
+    fsync(fd);
+    close(fd);
+    vaciarCarpeta();
+    if (!exec("UPDATE V_MV_TROPA SET idEnvio=1000000 WHERE id IN (" + estampadas +
+              ") AND idEnvio IS NULL") ||
+        !exec("COMMIT")) {
+      break;
+    }
+    rename(temporal.c_str(), destino.c_str());
+    vaciarCarpeta();
+  }
+  sqlite3_close(db);
+  state.counters["filas"] = static_cast<double>(filas);
+  state.counters["lineas"] = static_cast<double>(archivo.CantidadLineas());
+}
+BENCHMARK(BM_SueloConEstampasYDisco)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
