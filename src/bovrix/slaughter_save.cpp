@@ -196,9 +196,13 @@ int GuardadoFaena::RecuperarPendientes(const std::string& carpeta) {
       carpeta, [](std::string_view nombre) { return LeerNombrePendiente(nombre).has_value(); },
       [&](std::string_view nombre) -> std::optional<std::string> {
         const ArchivoPendiente p = *LeerNombrePendiente(nombre);
-        // Its batch committed: the lots stamped with it are the file's.
+        // Its batch committed: the lots stamped with it are the file's. On
+        // SQL Server only committed stamps count, whatever the connection's
+        // isolation (another save's stamps are waited for).
         std::vector<int64_t> estampadas;
-        auto rs = Filas("SELECT id FROM V_MV_TROPA WHERE idEnvio=" + std::to_string(p.nroEnvio));
+        auto rs = Filas("SELECT id FROM V_MV_TROPA" +
+                        std::string(EsSqlServer(db_.gCnn()) ? " WITH (READCOMMITTED)" : "") +
+                        " WHERE idEnvio=" + std::to_string(p.nroEnvio));
         for (; !rs->Eof(); rs->MoveNext()) estampadas.push_back(rs->Fields()[0].Value().ToInt64());
         if (estampadas.empty() || HuellaTropas(estampadas) != p.huella) return std::nullopt;
         return base + p.nombre;

@@ -693,7 +693,7 @@ TEST(GuardadoSqlServer, BatchNumberUnderLockAndOneStampPerLot) {
   const auto& enviadas = server.Statements();
   ASSERT_EQ(enviadas.size(), 6u);
   EXPECT_EQ(enviadas[0], "SELECT MAX(idEnvio) as envio FROM V_MV_TROPA WITH (UPDLOCK, HOLDLOCK)");
-  EXPECT_EQ(enviadas[1], "SELECT id FROM V_MV_TROPA WHERE idEnvio=41");
+  EXPECT_EQ(enviadas[1], "SELECT id FROM V_MV_TROPA WITH (READCOMMITTED) WHERE idEnvio=41");
   EXPECT_THAT(enviadas[2], HasSubstr("WHERE id IN (12) AND idEnvio IS NOT NULL"));
   EXPECT_THAT(enviadas[3], ::testing::EndsWith(" ORDER BY id, origen, Secuencia"));
   EXPECT_EQ(enviadas[4], "UPDATE V_MV_TROPA SET CODIGODESTINO='107' WHERE ID=12");
