@@ -524,6 +524,10 @@ TEST_F(GuardadoTest, TwoSavesAtOnceGetTwoBatchNumbers) {
   for (data::DB_Dll* puesto : {&puestoA, &puestoB}) {
     auto cn = std::make_shared<adodb::Connection>();
     cn->Open(db_->ConnectionString());
+    // The second waits for the first's lock by the program's clock, which
+    // this test's server clock runs fast: a wait long enough for a slow
+    // machine.
+    cn->SetLockTimeout(120);
     puesto->SetCnn(cn);
     puesto->gOpenFlag = true;
     puesto->gEsAdmin = true;
