@@ -5,6 +5,9 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <numeric>
 
 namespace ui {
@@ -224,22 +227,8 @@ void ModeloFilas::sort(int column, Qt::SortOrder order) {
   const size_t n = static_cast<size_t>(publicadas_);
   std::vector<QString> textos(n);
   for (size_t i = 0; i < n; ++i) textos[i] = Texto(static_cast<int>(i), column);
-  std::vector<int> orden(n);
-  std::iota(orden.begin(), orden.end(), 0);
-  // The texts ordered as QString::localeAwareCompare orders them, with one
-  // collator for the whole sort (comparing texts stops at their first
-  // difference, which with the program's locale is faster than making sort
-  // keys). Stable, and descending as the reverse comparison, so rows of
-  // equal texts keep their order either way.
-  const QCollator collator(QLocale::system().collation());
-  const auto menor = [&](int a, int b) {
-    return collator.compare(textos[static_cast<size_t>(a)], textos[static_cast<size_t>(b)]) < 0;
-  };
-  if (order == Qt::AscendingOrder) {
-    std::stable_sort(orden.begin(), orden.end(), menor);
-  } else {
-    std::stable_sort(orden.begin(), orden.end(), [&](int a, int b) { return menor(b, a); });
-  }
+  const std::vector<int> orden =
+      OrdenDeTextos(textos, QCollator(QLocale::system().collation()), order);
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
   std::vector<Fila> filas(filas_.begin(), filas_.begin() + publicadas_);
   std::vector<Celda> celdas(celdas_.begin(),
@@ -264,6 +253,165 @@ void ModeloFilas::sort(int column, Qt::SortOrder order) {
   columnaOrden_ = column;
   orden_ = order;
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+namespace {
+
+// Where a text's characters stand in the collation at its first level (the
+// letters without their accents or case), for the characters up to U+00FF,
+// learnt from the collator itself: 0 for a character the collation passes
+// over, 255 for one it does not know. A text's ranks in a row give a key
+// whose byte order is the collation's first level for texts of these
+// characters, so most comparisons of a sort are a comparison of bytes.
+class RangosLatinos {
+ public:
+  explicit RangosLatinos(const QCollator& collator) {
+    const QString a("a");
+    const QString b("b");
+    std::vector<char16_t> caracteres;
+    for (char16_t c = 0; c < 256; ++c) {
+      const QString s(QChar{c});
+      if (collator.compare(s + a, a) == 0) {
+        rango_[c] = 0;
+      } else {
+        caracteres.push_back(c);
+      }
+    }
+    std::stable_sort(caracteres.begin(), caracteres.end(), [&](char16_t x, char16_t y) {
+      return collator.compare(QString(QChar{x}), QString(QChar{y})) < 0;
+    });
+    // Characters equal at the first level lie side by side once sorted;
+    // x and y are equal there when "xb" follows "ya" and "yb" follows "xa".
+    int rango = 0;
+    for (size_t i = 0; i < caracteres.size(); ++i) {
+      const QString x(QChar{caracteres[i]});
+      const bool igual = i > 0 && [&] {
+        const QString y(QChar{caracteres[i - 1]});
+        return collator.compare(x + b, y + a) > 0 && collator.compare(y + b, x + a) > 0;
+      }();
+      if (!igual) ++rango;
+      rango_[caracteres[i]] = static_cast<uint8_t>(std::min(rango, 254));
+    }
+    util_ = rango < 255;
+  }
+  bool Util() const { return util_; }
+  // Writes the key of `texto` at `clave` (room for one byte a character);
+  // its length.
+  size_t Clave(const QString& texto, uint8_t* clave) const {
+    const char16_t* c = reinterpret_cast<const char16_t*>(texto.utf16());
+    const char16_t* fin = c + texto.size();
+    uint8_t* escrito = clave;
+    for (; c != fin; ++c) {
+      const uint8_t r = *c < 256 ? rango_[*c] : 255;
+      *escrito = r;
+      escrito += r != 0;
+    }
+    return static_cast<size_t>(escrito - clave);
+  }
+
+ private:
+  uint8_t rango_[256] = {};
+  bool util_ = false;
+};
+
+// The ranks of a collator's collation, learnt once a process for each
+// locale and option the lists sort with.
+const RangosLatinos& Rangos(const QCollator& collator) {
+  struct Conocido {
+    QLocale locale;
+    Qt::CaseSensitivity caso;
+    std::unique_ptr<RangosLatinos> rangos;
+  };
+  static std::mutex mutex;
+  static std::vector<Conocido> conocidos;
+  const QLocale locale = collator.locale();
+  std::lock_guard<std::mutex> lock(mutex);
+  for (const Conocido& c : conocidos) {
+    if (c.locale == locale && c.caso == collator.caseSensitivity()) return *c.rangos;
+  }
+  conocidos.push_back(
+      {locale, collator.caseSensitivity(), std::make_unique<RangosLatinos>(collator)});
+  return *conocidos.back().rangos;
+}
+
+// A text in the sort: the first eight bytes of its key as one number (byte
+// order kept), where the rest of the key lies, and its place in the list.
+struct Entrada {
+  uint64_t prefijo;
+  uint32_t desde;
+  uint32_t largo;
+  int lugar;
+};
+
+}  // namespace
+
+std::vector<int> OrdenDeTextos(const std::vector<QString>& textos, const QCollator& collator,
+                               Qt::SortOrder orden) {
+  const size_t n = textos.size();
+  std::vector<int> lugares(n);
+  const bool ascendente = orden == Qt::AscendingOrder;
+  const auto comparar = [&](int x, int y) {
+    return collator.compare(textos[static_cast<size_t>(x)], textos[static_cast<size_t>(y)]);
+  };
+  // The collator's own order, stable; descending as the reverse comparison,
+  // so rows of equal texts keep their order either way. (Comparing texts
+  // stops at their first difference, cheaper than the collator's sort keys.)
+  const auto comoElColador = [&] {
+    std::iota(lugares.begin(), lugares.end(), 0);
+    std::stable_sort(lugares.begin(), lugares.end(), [&](int x, int y) {
+      return ascendente ? comparar(x, y) < 0 : comparar(y, x) < 0;
+    });
+    return lugares;
+  };
+  // The numeric mode and ignored punctuation order texts otherwise than
+  // character by character.
+  if (n < 2 || collator.numericMode() || collator.ignorePunctuation()) return comoElColador();
+  const RangosLatinos& rangos = Rangos(collator);
+  if (!rangos.Util()) return comoElColador();
+  // The keys first: texts whose keys differ are ordered by them, the rest by
+  // the collator. Then one pass with the collator over neighbours proves the
+  // order its own stable sort gives; when a text of unusual characters
+  // (one the collation expands or joins with the next) breaks it, the
+  // collator's sort stands.
+  size_t total = 0;
+  for (const QString& t : textos) total += static_cast<size_t>(t.size());
+  if (total >= UINT32_MAX) return comoElColador();
+  std::vector<uint8_t> claves(total);
+  std::vector<Entrada> entradas(n);
+  size_t desde = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t largo = rangos.Clave(textos[i], claves.data() + desde);
+    uint64_t prefijo = 0;
+    for (size_t k = 0; k < 8; ++k) {
+      prefijo = (prefijo << 8) | (k < largo ? claves[desde + k] : 0u);
+    }
+    entradas[i] = {prefijo, static_cast<uint32_t>(desde), static_cast<uint32_t>(largo),
+                   static_cast<int>(i)};
+    desde += largo;
+  }
+  const auto antes = [&](const Entrada& x, const Entrada& y) {
+    if (x.prefijo != y.prefijo) return x.prefijo < y.prefijo;
+    const int c = std::memcmp(claves.data() + x.desde, claves.data() + y.desde,
+                              std::min(x.largo, y.largo));
+    if (c != 0) return c < 0;
+    if (x.largo != y.largo) return x.largo < y.largo;
+    return comparar(x.lugar, y.lugar) < 0;
+  };
+  if (ascendente) {
+    std::stable_sort(entradas.begin(), entradas.end(), antes);
+  } else {
+    std::stable_sort(entradas.begin(), entradas.end(),
+                     [&](const Entrada& x, const Entrada& y) { return antes(y, x); });
+  }
+  for (size_t i = 0; i < n; ++i) lugares[i] = entradas[i].lugar;
+  for (size_t i = 1; i < n; ++i) {
+    const int x = lugares[i - 1];
+    const int y = lugares[i];
+    const int c = comparar(x, y);
+    const bool enOrden = ascendente ? c < 0 : c > 0;
+    if (!enOrden && !(c == 0 && x < y)) return comoElColador();
+  }
+  return lugares;
 }
 
 ListaFilas::ListaFilas(QWidget* parent) : QTreeView(parent), modelo_(new ModeloFilas(this)) {

@@ -11,6 +11,7 @@
 // Sorting orders the shown rows by the texts of a column as the platform's
 // item lists do (locale-aware, stable), and keeps the current row.
 #include <QAbstractTableModel>
+#include <QCollator>
 #include <QColor>
 #include <QFont>
 #include <QIcon>
@@ -134,6 +135,12 @@ class ModeloFilas : public QAbstractTableModel {
   int columnaOrden_ = 0;
   Qt::SortOrder orden_ = Qt::AscendingOrder;
 };
+
+// The places of `textos` in the order `collator` gives them (stable: equal
+// texts keep their order, ascending or descending), as the list sorts its
+// rows: element i is the index of the text that goes i-th.
+std::vector<int> OrdenDeTextos(const std::vector<QString>& textos, const QCollator& collator,
+                               Qt::SortOrder orden);
 
 // The view of a ModeloFilas: single selection of whole rows, no branches,
 // rows of one height, no editing.

@@ -4,6 +4,8 @@
 
 #include <QBrush>
 #include <QHeaderView>
+#include <algorithm>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,55 @@ TEST(ListaFilasTest, SortsByTheShownTextsStablyBothWays) {
     lista.sortByColumn(c.columna, c.orden);
     EXPECT_EQ(Columna(lista, 0), c.textos);
     EXPECT_EQ(Columna(lista, 1), c.lugares);
+  }
+}
+
+// The list orders texts exactly as its collator's own stable sort does, in
+// every locale and whatever characters the texts hold: accents and case,
+// letters the collation expands or joins ("ß", "æ", "ch"), characters it
+// passes over, punctuation, digits, texts beyond the first 256 characters.
+TEST(ListaFilasTest, TextsAreOrderedAsTheCollatorOrdersThem) {
+  const std::vector<QString> piezas = {
+      "",  " ", "a", "A", QString::fromUtf8("á"), QString::fromUtf8("Á"), "b", "c", "ch", "h",
+      "l", "ll", "n", QString::fromUtf8("ñ"), QString::fromUtf8("Ñ"), "o", "s", "ss",
+      QString::fromUtf8("ß"), "ae", QString::fromUtf8("æ"), QString::fromUtf8("ø"), "1", "9", "10",
+      "-", ".", "'", "$", QString(QChar(0x01)), QString(QChar(0xAD)), QString::fromUtf8("中"),
+      QString::fromUtf8("e\u0301"), QString::fromUtf8("é"), QString::fromUtf8("Œ"), "z", "Z"};
+  // Short texts of those pieces, many of them equal at the first level and
+  // some equal outright.
+  std::vector<QString> textos;
+  uint32_t semilla = 12345;
+  const auto azar = [&](uint32_t n) {
+    semilla = semilla * 1103515245u + 12345u;
+    return (semilla >> 16) % n;
+  };
+  for (int i = 0; i < 1500; ++i) {
+    QString t;
+    const uint32_t largo = azar(5);
+    for (uint32_t j = 0; j < largo; ++j) t += piezas[azar(static_cast<uint32_t>(piezas.size()))];
+    textos.push_back(t);
+  }
+  // Only ordinary article names: the order the keys give needs no fallback.
+  std::vector<QString> articulos;
+  for (int i = 0; i < 300; ++i) {
+    articulos.push_back(QString::fromUtf8(i % 3 == 0 ? "Asado de Tira %1" : i % 3 == 1 ? "ASADO %1 kg"
+                                                                                         : "asado ñandú %1")
+                            .arg(azar(50)));
+  }
+  for (const char* nombre : {"es_AR", "C", "en_US", "de_DE", "sv_SE", "cs_CZ"}) {
+    const QCollator collator{QLocale(QString::fromLatin1(nombre))};
+    for (const auto& lista : {textos, articulos}) {
+      for (const Qt::SortOrder orden : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        SCOPED_TRACE(std::string(nombre) + (orden == Qt::AscendingOrder ? " asc" : " desc"));
+        std::vector<int> esperado(lista.size());
+        std::iota(esperado.begin(), esperado.end(), 0);
+        std::stable_sort(esperado.begin(), esperado.end(), [&](int x, int y) {
+          const int c = collator.compare(lista[static_cast<size_t>(x)], lista[static_cast<size_t>(y)]);
+          return orden == Qt::AscendingOrder ? c < 0 : c > 0;
+        });
+        EXPECT_EQ(ui::OrdenDeTextos(lista, collator, orden), esperado);
+      }
+    }
   }
 }
 
