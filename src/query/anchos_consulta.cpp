@@ -94,9 +94,7 @@ class BloqueoCarpeta {
 }  // namespace
 
 std::optional<std::string> ArchivoAnchos() {
-  const std::string carpeta = basic::DataFolder();
-  if (auto archivo = basic::FindFileNoCase(carpeta, kArchivoAnchos)) return archivo;
-  return basic::FindFileNoCase(carpeta, kArchivoAnchosNuevo);
+  return basic::FindFirstFileNoCase(basic::DataFolder(), {kArchivoAnchos, kArchivoAnchosNuevo});
 }
 
 std::optional<double> LeerAncho(std::string_view texto) {

@@ -62,20 +62,43 @@ std::string DataFolder() {
 void SetDataFolder(std::string path) { DataFolderOverride() = std::move(path); }
 
 std::optional<std::string> FindFileNoCase(const std::string& folder, const std::string& name) {
+  return FindFirstFileNoCase(folder, {name});
+}
+
+std::optional<std::string> FindFirstFileNoCase(const std::string& folder,
+                                               const std::vector<std::string>& names) {
   std::error_code ec;
-  std::string exact = JoinPath(folder, name);
-  if (fs::exists(exact, ec)) return exact;
+  // The first name that exists as written, unless an earlier name exists in
+  // another case: only then is the folder looked through.
+  size_t exact = names.size();
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (fs::exists(JoinPath(folder, names[i]), ec)) {
+      exact = i;
+      break;
+    }
+  }
+  if (exact == 0 && !names.empty()) return JoinPath(folder, names[0]);
   fs::directory_iterator it(folder.empty() ? "." : folder, ec);
-  if (ec) return std::nullopt;
+  if (ec) {
+    if (exact < names.size()) return JoinPath(folder, names[exact]);
+    return std::nullopt;
+  }
   // Of several names that differ only in case, the first in byte order, so
   // the same file is found every time.
-  std::optional<std::string> match;
+  std::vector<std::optional<std::string>> matches(exact);
   for (const auto& entry : it) {
     std::string entry_name = entry.path().filename().string();
-    if (EqualsNoCase(entry_name, name) && (!match || entry_name < *match)) match = entry_name;
+    for (size_t i = 0; i < exact; ++i) {
+      if (EqualsNoCase(entry_name, names[i]) && (!matches[i] || entry_name < *matches[i])) {
+        matches[i] = entry_name;
+      }
+    }
   }
-  if (!match) return std::nullopt;
-  return JoinPath(folder, *match);
+  for (const auto& match : matches) {
+    if (match) return JoinPath(folder, *match);
+  }
+  if (exact < names.size()) return JoinPath(folder, names[exact]);
+  return std::nullopt;
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {

@@ -3,6 +3,7 @@
 // system gives in mixed case.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace basic {
 
@@ -31,6 +32,10 @@ void SetDataFolder(std::string path);
 // nullopt when neither exists.
 // The result is the full path.
 std::optional<std::string> FindFileNoCase(const std::string& folder, const std::string& name);
+// The first of `names` that FindFileNoCase finds in `folder`, looking
+// through the folder at most once.
+std::optional<std::string> FindFirstFileNoCase(const std::string& folder,
+                                               const std::vector<std::string>& names);
 
 // `folder` and `name` joined with exactly one "/" between them; `name` alone
 // when `folder` is empty.

@@ -65,11 +65,19 @@ class SystemHost : public Host {
   std::string ExecutableName() override { return Executable().filename().string(); }
 
  private:
+  // The program's file, read once: it stays the same for the whole run (an
+  // update that replaces the file meanwhile does not move the program).
   static std::filesystem::path Executable() {
+    static const std::optional<std::filesystem::path> leido =
+        []() -> std::optional<std::filesystem::path> {
+      std::error_code ec;
+      auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+      if (ec) return std::nullopt;
+      return path;
+    }();
+    if (leido) return *leido;
     std::error_code ec;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::filesystem::current_path(ec) / "utbovrix";
-    return path;
+    return std::filesystem::current_path(ec) / "utbovrix";
   }
 };
 

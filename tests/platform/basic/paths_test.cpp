@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -100,6 +102,36 @@ TEST_F(PathsTest, FindFileNoCase) {
   EXPECT_EQ(FindFileNoCase(root_.string(), "Dorvial.ini"), (root_ / "DORVIAL.INI").string());
   EXPECT_FALSE(FindFileNoCase(root_.string(), "otro.txt"));
   EXPECT_FALSE(FindFileNoCase((root_ / "no-existe").string(), "bases.txt"));
+}
+
+// Of several names, the first that FindFileNoCase would find: an earlier
+// name in another case wins over a later name as written.
+TEST_F(PathsTest, FindFirstFileNoCase) {
+  std::ofstream(root_ / "anchos.cfg") << "x";
+  std::ofstream(root_ / "NUEVO.cfg") << "x";
+  std::ofstream(root_ / "nuevo.CFG") << "x";
+  struct Caso {
+    std::vector<std::string> nombres;
+    const char* hallado;  // "" for none
+  };
+  const Caso casos[] = {
+      {{"ANCHOS.CFG", "NUEVO.cfg"}, "anchos.cfg"},
+      {{"anchos.cfg", "NUEVO.cfg"}, "anchos.cfg"},
+      {{"otro.cfg", "nuevo.CFG"}, "nuevo.CFG"},
+      {{"otro.cfg", "Nuevo.Cfg"}, "NUEVO.cfg"},
+      {{"otro.cfg", "mas.cfg"}, ""},
+      {{}, ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.hallado);
+    const auto hallado = FindFirstFileNoCase(root_.string(), c.nombres);
+    if (*c.hallado == '\0') {
+      EXPECT_FALSE(hallado);
+    } else {
+      EXPECT_EQ(hallado, (root_ / c.hallado).string());
+    }
+  }
+  EXPECT_EQ(FindFirstFileNoCase((root_ / "no-existe").string(), {"a.cfg"}), std::nullopt);
 }
 
 TEST(JoinPathTest, OneSeparatorBetween) {
