@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -187,11 +189,13 @@ QComboBox* Lib_FrmCons3::NuevaCajaBusqueda(int index) {
   // boxes: the type-ahead looks for what the operator typed, not for an
   // item it was completed to. (A line edit that has a completer when the
   // box takes it spares building the toolkit's, the costly part of a box;
-  // the form's boxes hand one completer on, which none of them keeps.)
-  if (sinCompletar_ == nullptr) sinCompletar_ = new QCompleter(this);
+  // every list's boxes hand on one completer of the application's, which
+  // none of them keeps.)
+  static QPointer<QCompleter> sinCompletar;
+  if (sinCompletar.isNull()) sinCompletar = new QCompleter(QCoreApplication::instance());
   auto* edicion = new QLineEdit(caja);
   edicion->setPalette(caja->palette());
-  edicion->setCompleter(sinCompletar_);
+  edicion->setCompleter(sinCompletar);
   caja->setLineEdit(edicion);
   caja->setCompleter(nullptr);
   caja->setInsertPolicy(QComboBox::NoInsert);
@@ -520,9 +524,19 @@ void Lib_FrmCons3::Leer(long /*Cdesde*/, long /*Cuantas*/) {
         for (long i = 1; i <= m; ++i) {
           if (rutaImagen[static_cast<size_t>(i)]) continue;
           const std::string& t = leido(i);
-          modelo.FijarCelda(
-              item, static_cast<int>(i),
-              Q(numerico[static_cast<size_t>(i)] ? f.CompletarAncho(t, 12) : f.PrepararTexto(t)));
+          if (numerico[static_cast<size_t>(i)]) {
+            modelo.FijarCelda(item, static_cast<int>(i), Q(f.CompletarAncho(t, 12)));
+            continue;
+          }
+          // A text as it reads without its blanks; a whole number as
+          // PrepararTexto writes it.
+          const std::string_view r = basic::TrimmedView(t);
+          if (!r.empty() && r.find_first_not_of("0123456789") == std::string_view::npos) {
+            modelo.FijarCelda(item, static_cast<int>(i), Q(f.PrepararTexto(r)));
+          } else {
+            modelo.FijarCelda(item, static_cast<int>(i),
+                              QString::fromUtf8(r.data(), static_cast<qsizetype>(r.size())));
+          }
         }
         // The colour and bold type on every column.
         if (conColor && color) modelo.FijarColor(item, *color, ~uint64_t{0}, true);

@@ -25,7 +25,6 @@
 #include "query/coleccion.h"
 
 class QComboBox;
-class QCompleter;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -203,8 +202,6 @@ class Lib_FrmCons3 : public QDialog {
   QHash<QString, QIcon> imagenes_;
   QStringList imagenes_orden_;
   bool cargado_ = false;
-  // The completer the search boxes are built with (none of them keeps it).
-  QCompleter* sinCompletar_ = nullptr;
 };
 
 // The statement of the similar-articles panel that reads the equivalents
