@@ -4,7 +4,8 @@
 // the large demo database (text anywhere, TopConsArt 1000) up to the filled
 // list against its statement read bare, and against its floor: that
 // statement, an empty dialog holding a tree view and a plain fill of the same
-// rows into a model. With UTB_CAPTURA set to a file name, the article
+// rows into a model (and that floor with the rows sorted as the list sorts
+// them). With UTB_CAPTURA set to a file name, the article
 // look-up's list is saved there as a picture. Its databases lie under TMPDIR.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -221,7 +222,9 @@ BENCHMARK(BM_ConsultaArticulos)->Unit(benchmark::kMillisecond);
 
 // The look-up's floor: the same statement read bare, an empty dialog holding
 // a tree view, and the rows' texts filled plainly into a model of rows shown
-// by that view; the dialog's end is not timed.
+// by that view; the dialog's end is not timed. With a true argument the model
+// also sorts its rows by the first column, as the list of a statement without
+// ORDER BY must.
 void BM_ConsultaArticulosSuelo(benchmark::State& state) {
   Grande();
   TomarSentencia();
@@ -248,6 +251,7 @@ void BM_ConsultaArticulosSuelo(benchmark::State& state) {
     }
     data::gDB_Dll().CierraRecordset(rs);
     modelo->Publicar();
+    if (state.range(0) != 0) modelo->sort(0, Qt::AscendingOrder);
     vista->setModel(modelo);
     filas = modelo->Filas();
     state.PauseTiming();
@@ -256,7 +260,7 @@ void BM_ConsultaArticulosSuelo(benchmark::State& state) {
   }
   if (filas < 100) state.SkipWithError("rows");
 }
-BENCHMARK(BM_ConsultaArticulosSuelo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsultaArticulosSuelo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Where the look-up's time goes: the list form loading the same statement
 // alone, and the look-up with a list that is not loaded.
