@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -230,9 +231,12 @@ void ModeloFilas::sort(int column, Qt::SortOrder order) {
   const std::vector<int> orden =
       OrdenDeTextos(textos, QCollator(QLocale::system().collation()), order);
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-  std::vector<Fila> filas(filas_.begin(), filas_.begin() + publicadas_);
-  std::vector<Celda> celdas(celdas_.begin(),
-                            celdas_.begin() + static_cast<ptrdiff_t>(n * Columnas()));
+  // The shown rows move out and back in their new order (no text is copied).
+  std::vector<Fila> filas(std::make_move_iterator(filas_.begin()),
+                          std::make_move_iterator(filas_.begin() + publicadas_));
+  std::vector<Celda> celdas(
+      std::make_move_iterator(celdas_.begin()),
+      std::make_move_iterator(celdas_.begin() + static_cast<ptrdiff_t>(n * Columnas())));
   std::vector<int> nuevo(n);
   for (size_t i = 0; i < n; ++i) {
     const size_t viejo = static_cast<size_t>(orden[i]);
