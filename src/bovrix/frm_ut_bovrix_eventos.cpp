@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "app/error_handler.h"
+#include "app/routines.h"
 #include "bovrix/frm_ut_bovrix.h"
 #include "bovrix/slaughter_save.h"
 #include "platform/basic/runtime_error.h"
@@ -81,11 +82,17 @@ void FrmUTBovrix::CargarFormulario() {
   CargarInterfaz([this] { LlenarCombos(); });
   // A save stopped by a kill or a power cut in the folder this user keeps
   // is settled now; another folder's at its next save. Should the database
-  // not answer, the next save does it.
+  // not answer, the next save does it. What the operator must hear of it (a
+  // file under another name, one that could not take its name) goes to the
+  // error log.
   const std::string carpeta = basic::Trim(TextoCampo("Carpeta"));
   if (carpeta.empty()) return;
   try {
-    RecuperarArchivosPendientes(BaseDatos(), carpeta);
+    for (const AvisoGuardado& aviso :
+         RecuperarArchivosPendientes(BaseDatos(), carpeta, app::ObtenerFechaServidor)) {
+      app::RegistrarErrorEnLog(basic::RuntimeError(aviso.numero, aviso.texto, "Load"),
+                               std::string("Load"), 0);
+    }
   } catch (const basic::RuntimeError&) {
   }
 }

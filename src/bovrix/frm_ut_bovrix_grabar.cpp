@@ -78,6 +78,10 @@ void FrmUTBovrix::ActualizarDatos() {
   Trabajando trabajando(*this);
   PedidoGuardado pedido;
   ResultadoGuardado resultado;
+  // What the save and its settle did that the operator must hear at the
+  // end (a file under another name, a file left pending, a folder not
+  // flushed), whatever the outcome.
+  std::vector<AvisoGuardado> avisos;
 
   const std::vector<std::function<void()>> pasos = {
       [&] {
@@ -135,7 +139,13 @@ void FrmUTBovrix::ActualizarDatos() {
           MostrarEstado(texto);
           Repintar();
         };
-        resultado = guardado.Ejecutar(pedido);
+        try {
+          resultado = guardado.Ejecutar(pedido);
+        } catch (...) {
+          avisos.insert(avisos.end(), guardado.Avisos().begin(), guardado.Avisos().end());
+          throw;
+        }
+        avisos.insert(avisos.end(), guardado.Avisos().begin(), guardado.Avisos().end());
       },
       [&] {
         if (!resultado.estampadas.empty()) cmdCargarTropas_Click();
@@ -167,6 +177,7 @@ void FrmUTBovrix::ActualizarDatos() {
       Aviso(parada.mensaje);
     }
   }
+  for (const AvisoGuardado& aviso : avisos) Aviso(aviso.texto);
 }
 
 }  // namespace bovrix

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <random>
 #include <thread>
 
 #include "data/db_dll.h"
@@ -26,6 +28,7 @@
 #include "platform/basic/file_writer.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/seams.h"
+#include "platform/basic/system_error_text.h"
 #include "platform/basic/text.h"
 #include "platform/vexo2/funciones.h"
 
@@ -114,10 +117,39 @@ bool EsTemporalAnterior(std::string_view nombre) {
 namespace {
 
 // A pending file: "." and the file's name, ".envio-", the batch, "-", the
-// lots' mark in 16 hexadecimal digits, ".tmp".
+// lots' mark, "-", the save's mark (each in 16 hexadecimal digits), ".tmp".
 constexpr std::string_view kEnvio = ".envio-";
 constexpr std::string_view kPendienteFin = ".tmp";
-constexpr std::size_t kDigitosHuella = 16;
+constexpr std::size_t kDigitosMarca = 16;
+
+// The settings table's rows of the saves' marks: one per batch, its key
+// naming the batch, its value the mark of the save whose stamps stand.
+constexpr const char* kGrupoMarcas = "ENVIOS_BOVRIX";
+std::string ClaveMarca(int32_t nroEnvio) { return "ENVIO_" + std::to_string(nroEnvio); }
+
+std::string Hexadecimal(uint64_t valor) {
+  char texto[kDigitosMarca + 1];
+  std::snprintf(texto, sizeof texto, "%016llx", static_cast<unsigned long long>(valor));
+  return texto;
+}
+
+// 16 hexadecimal digits (either case); nothing for anything else.
+std::optional<uint64_t> LeerHexadecimal(std::string_view texto) {
+  if (texto.size() != kDigitosMarca) return std::nullopt;
+  uint64_t valor = 0;
+  for (char c : texto) {
+    const int digito = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                       : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
+                       : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
+                                                                   : -1;
+    if (digito < 0) return std::nullopt;
+    valor = valor * 16 + static_cast<uint64_t>(digito);
+  }
+  return valor;
+}
+
+// The file name of a path.
+std::string NombreDe(const std::string& ruta) { return ruta.substr(ruta.find_last_of('/') + 1); }
 
 }  // namespace
 
@@ -135,13 +167,26 @@ uint64_t HuellaTropas(std::vector<int64_t> ids) {
   return huella;
 }
 
+uint64_t MarcaNueva() {
+  uint64_t marca = 0;
+  auto* bytes = reinterpret_cast<unsigned char*>(&marca);
+  for (std::size_t leidos = 0; leidos < sizeof marca;) {
+    const ssize_t n = getrandom(bytes + leidos, sizeof marca - leidos, 0);
+    if (n > 0) {
+      leidos += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      // A kernel without getrandom: the library's source reads the system's.
+      std::random_device azar;
+      return (uint64_t{azar()} << 32) ^ azar();
+    }
+  }
+  return marca;
+}
+
 std::string NombrePendiente(const std::string& nombre, int32_t nroEnvio,
-                            const std::vector<int64_t>& tropas) {
-  char huella[kDigitosHuella + 1];
-  std::snprintf(huella, sizeof huella, "%016llx",
-                static_cast<unsigned long long>(HuellaTropas(tropas)));
-  return "." + nombre + std::string(kEnvio) + std::to_string(nroEnvio) + "-" + huella +
-         std::string(kPendienteFin);
+                            const std::vector<int64_t>& tropas, uint64_t marca) {
+  return "." + nombre + std::string(kEnvio) + std::to_string(nroEnvio) + "-" +
+         Hexadecimal(HuellaTropas(tropas)) + "-" + Hexadecimal(marca) + std::string(kPendienteFin);
 }
 
 std::optional<ArchivoPendiente> LeerNombrePendiente(std::string_view pendiente) {
@@ -154,10 +199,12 @@ std::optional<ArchivoPendiente> LeerNombrePendiente(std::string_view pendiente) 
   const std::string_view cuerpo = pendiente.substr(1, pendiente.size() - 1 - kPendienteFin.size());
   const auto envio = cuerpo.rfind(kEnvio);
   if (envio == std::string_view::npos) return std::nullopt;
+  // The batch, "-", the lots' mark, "-", the save's mark.
   const std::string_view numeros = cuerpo.substr(envio + kEnvio.size());
   const auto guion = numeros.find('-');
+  constexpr std::size_t kMarcas = 2 * (1 + kDigitosMarca);
   if (guion == std::string_view::npos || guion == 0 || guion > 10 ||
-      numeros.size() - guion - 1 != kDigitosHuella) {
+      numeros.size() - guion != kMarcas || numeros[guion + 1 + kDigitosMarca] != '-') {
     return std::nullopt;
   }
   ArchivoPendiente p;
@@ -169,13 +216,11 @@ std::optional<ArchivoPendiente> LeerNombrePendiente(std::string_view pendiente) 
   }
   if (nro < 1 || nro > std::numeric_limits<int32_t>::max()) return std::nullopt;
   p.nroEnvio = static_cast<int32_t>(nro);
-  for (char c : numeros.substr(guion + 1)) {
-    const int valor = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                      : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
-                                                                  : -1;
-    if (valor < 0) return std::nullopt;
-    p.huella = p.huella * 16 + static_cast<uint64_t>(valor);
-  }
+  const auto huella = LeerHexadecimal(numeros.substr(guion + 1, kDigitosMarca));
+  const auto marca = LeerHexadecimal(numeros.substr(guion + 2 + kDigitosMarca));
+  if (!huella || !marca) return std::nullopt;
+  p.huella = *huella;
+  p.marca = *marca;
   return p;
 }
 
@@ -191,26 +236,113 @@ bool NombreOcupado(const std::string& carpeta, const std::string& nombre) {
 }
 
 int GuardadoFaena::RecuperarPendientes(const std::string& carpeta) {
-  const std::string base = ConBarra(carpeta);
-  return basic::ResolverTemporales(
-      carpeta, [](std::string_view nombre) { return LeerNombrePendiente(nombre).has_value(); },
-      [&](std::string_view nombre) -> std::optional<std::string> {
-        const ArchivoPendiente p = *LeerNombrePendiente(nombre);
-        // Its batch committed: the lots stamped with it are the file's. On
-        // SQL Server only committed stamps count, whatever the connection's
-        // isolation (another save's stamps are waited for).
-        std::vector<int64_t> estampadas;
-        auto rs = Filas("SELECT id FROM V_MV_TROPA" +
-                        std::string(EsSqlServer(db_.gCnn()) ? " WITH (READCOMMITTED)" : "") +
-                        " WHERE idEnvio=" + std::to_string(p.nroEnvio));
-        for (; !rs->Eof(); rs->MoveNext()) estampadas.push_back(rs->Fields()[0].Value().ToInt64());
-        if (estampadas.empty() || HuellaTropas(estampadas) != p.huella) return std::nullopt;
-        return base + p.nombre;
-      });
+  return Recuperar(carpeta,
+                   [](std::string_view nombre) { return LeerNombrePendiente(nombre).has_value(); });
 }
 
-int RecuperarArchivosPendientes(data::DB_Dll& db, const std::string& carpeta) {
-  return GuardadoFaena(db, {}).RecuperarPendientes(carpeta);
+int GuardadoFaena::Recuperar(const std::string& carpeta,
+                             const std::function<bool(std::string_view)>& es) {
+  resueltos_.clear();
+  return basic::ResolverTemporales(
+      carpeta, es, [&](const std::string& ruta) { return ResolverPendiente(ruta); });
+}
+
+bool GuardadoFaena::ResolverPendiente(const std::string& ruta) {
+  const ArchivoPendiente p = *LeerNombrePendiente(NombreDe(ruta));
+  // Its own save committed: the row of its batch holds that save's mark
+  // (a save killed before its commit gives its batch number back, and the
+  // number's next save writes its own), and the batch still stamps exactly
+  // its lots (none released since). On SQL Server only committed values
+  // count, whatever the connection's isolation (another save's are waited
+  // for).
+  bool suyo = basic::EqualsNoCase(MarcaConfirmada(p.nroEnvio), Hexadecimal(p.marca));
+  if (suyo) {
+    std::vector<int64_t> estampadas;
+    auto rs = Filas("SELECT id FROM V_MV_TROPA" +
+                    std::string(EsSqlServer(db_.gCnn()) ? " WITH (READCOMMITTED)" : "") +
+                    " WHERE idEnvio=" + std::to_string(p.nroEnvio));
+    for (; !rs->Eof(); rs->MoveNext()) estampadas.push_back(rs->Fields()[0].Value().ToInt64());
+    suyo = !estampadas.empty() && HuellaTropas(estampadas) == p.huella;
+  }
+  if (!suyo) {
+    resueltos_.push_back({NombreDe(ruta), false, {}});
+    return unlink(ruta.c_str()) == 0;
+  }
+  const std::string carpeta = ruta.substr(0, ruta.find_last_of('/'));
+  const auto tomado = Publicar(ruta, ConBarra(carpeta) + p.nombre, p.nroEnvio, false);
+  resueltos_.push_back({NombreDe(ruta), true, tomado.value_or("")});
+  return tomado.has_value();
+}
+
+std::string GuardadoFaena::MarcaConfirmada(int32_t nroEnvio) {
+  auto rs = Filas("SELECT VALOR FROM TA_CONFIGURACION" +
+                  std::string(EsSqlServer(db_.gCnn()) ? " WITH (READCOMMITTED)" : "") +
+                  " WHERE CLAVE='" + ClaveMarca(nroEnvio) + "' AND GRUPO='" + kGrupoMarcas + "'");
+  return rs->Eof() ? std::string() : basic::Trim(TextoDe(rs->Fields()[0].Value()));
+}
+
+void GuardadoFaena::RegistrarMarca(int32_t nroEnvio, const std::string& marca) {
+  // A batch whose lots were all released is given again: its row is the
+  // new save's.
+  const std::string donde =
+      " WHERE CLAVE='" + ClaveMarca(nroEnvio) + "' AND GRUPO='" + kGrupoMarcas + "'";
+  long afectadas = 0;
+  Sentencia("UPDATE TA_CONFIGURACION SET VALOR='" + marca + "'" + donde, &afectadas);
+  if (afectadas > 0) return;
+  Sentencia("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, PoliticaNegocio) VALUES ('" +
+            ClaveMarca(nroEnvio) + "', '" + kGrupoMarcas + "', '" + marca + "', 0)");
+}
+
+void GuardadoFaena::Avisar(long numero, std::string texto) {
+  avisos_.push_back({numero, std::move(texto)});
+}
+
+std::optional<std::string> GuardadoFaena::Publicar(const std::string& pendiente,
+                                                   const std::string& destino, int32_t nroEnvio,
+                                                   bool propio) {
+  const std::string envio = "del envío " + std::to_string(nroEnvio);
+  const std::string carpeta = destino.substr(0, destino.find_last_of('/'));
+  std::string ruta = destino;
+  int numero = 0;
+  std::string motivo;
+  // A name taken since it was chosen (another workstation in the same
+  // second) gives way to another, chosen as the save chooses its own; a
+  // few times at most, each told.
+  for (int intento = 0; intento < 4; ++intento) {
+    numero = basic::NombrarTemporal(pendiente, ruta);
+    if (numero != EEXIST) break;
+    try {
+      ruta = RutaLibre(carpeta);
+    } catch (const basic::RuntimeError& error) {
+      motivo = error.Description();
+      break;
+    }
+  }
+  if (numero != 0) {
+    if (motivo.empty()) motivo = basic::TextoErrorSistema(numero);
+    const std::string cuando = " en la próxima grabación en esta carpeta o al iniciar el programa.";
+    Avisar(numero == EEXIST ? kErrArchivoExiste : basic::kErrAccesoArchivo,
+           propio
+               ? "El envío " + std::to_string(nroEnvio) +
+                     " quedó grabado, pero su archivo no pudo tomar el nombre " +
+                     NombreDe(destino) + " (" + motivo + "). Lo tomará" + cuando
+               : "El archivo pendiente " + envio + " en " + carpeta + " no pudo tomar el nombre " +
+                     NombreDe(destino) + " (" + motivo + "). Se intentará de nuevo" + cuando);
+    return std::nullopt;
+  }
+  if (ruta != destino) {
+    Avisar(kErrArchivoExiste, "El nombre " + NombreDe(destino) + " ya estaba en uso en " + carpeta +
+                                  ": el archivo " + (propio ? "" : "pendiente ") + envio +
+                                  " se grabó como " + NombreDe(ruta) + ".");
+  }
+  return ruta;
+}
+
+std::vector<AvisoGuardado> RecuperarArchivosPendientes(data::DB_Dll& db, const std::string& carpeta,
+                                                       std::function<basic::Date()> fechaServidor) {
+  GuardadoFaena guardado(db, std::move(fechaServidor));
+  guardado.RecuperarPendientes(carpeta);
+  return guardado.Avisos();
 }
 
 GuardadoFaena::GuardadoFaena(data::DB_Dll& db, std::function<basic::Date()> fechaServidor)
@@ -335,7 +467,7 @@ std::string GuardadoFaena::RutaLibre(const std::string& carpeta) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
     }
-    nombre = NombreArchivoBovrix(fechaServidor_());
+    nombre = NombreArchivoBovrix(fechaServidor_ ? fechaServidor_() : basic::GetClock().Now());
     if (!NombreOcupado(base, nombre)) return base + nombre;
   }
   throw basic::RuntimeError(kErrArchivoExiste, "El archivo " + base + nombre + " ya existe",
@@ -433,18 +565,19 @@ ResultadoGuardado GuardadoFaena::Ejecutar(const PedidoGuardado& pedido) {
                                             pedido.opciones.codigoDestinoDefault));
     }
 
-    // The file goes to the disk under a name that carries its batch and
-    // its lots, and takes its own name only once the stamps are committed:
-    // a kill or a power cut at any instant leaves either the file complete
-    // under the pending name (settled by the next save into the folder or
-    // the next start, by what the database committed) or the file in
-    // place with its lots stamped.
+    // The file goes to the disk under a name that carries its batch, its
+    // lots and this save's own mark, and takes its own name only once the
+    // stamps and the mark are committed: a kill or a power cut at any
+    // instant leaves either the file complete under the pending name
+    // (settled by the next save into the folder or the next start, by what
+    // the database committed) or the file in place with its lots stamped.
     r.archivo = RutaLibre(pedido.carpeta);
-    const std::string nombre = r.archivo.substr(r.archivo.find_last_of('/') + 1);
+    const uint64_t marca = MarcaNueva();
+    const std::string pendiente =
+        ConBarra(pedido.carpeta) +
+        NombrePendiente(NombreDe(r.archivo), r.nroEnvio, archivo.TropasAEstampar(), marca);
     basic::LoteArchivos lote(basic::ArchivoExistente::Rehusar, "EscribirArchivoBovrix");
-    lote.Agregar(
-        r.archivo, archivo.Contenido(),
-        ConBarra(pedido.carpeta) + NombrePendiente(nombre, r.nroEnvio, archivo.TropasAEstampar()));
+    lote.Agregar(r.archivo, archivo.Contenido(), pendiente);
     lote.Asegurar();
     Paso(PasoGuardado::ArchivoEscrito);
 
@@ -464,24 +597,78 @@ ResultadoGuardado GuardadoFaena::Ejecutar(const PedidoGuardado& pedido) {
     if (estampadas != static_cast<long>(archivo.TropasAEstampar().size())) {
       throw ParadaGuardado{std::string(kMensajeEstampado) + "\r\n" + pedido.condicionSeleccion};
     }
+    RegistrarMarca(r.nroEnvio, Hexadecimal(marca));
     Paso(PasoGuardado::EstampasActualizadas);
 
     // Nothing is committed for a file that is no longer there.
     lote.Comprobar();
-    Confirmar();
-    r.estampadas = archivo.TropasAEstampar();
-    Paso(PasoGuardado::Confirmado);
-    // From here on the pending file belongs to the stamps: should it fail
-    // to take its name, it stays for the next save or start to complete.
+    // From the commit on, the pending file belongs to what the database
+    // holds: whatever fails, it stays for a settle to decide.
     lote.Conservar();
-    lote.Confirmar();
+    r.estampadas = archivo.TropasAEstampar();
     r.lineas = archivo.CantidadLineas();
+    try {
+      Confirmar();
+    } catch (const basic::RuntimeError& error) {
+      lote.Soltar();
+      TrasConfirmacionFallida(error, pedido.carpeta, pendiente, r);
+      return r;
+    }
+    Paso(PasoGuardado::Confirmado);
+    // The file is still held (by the batch) while it takes its name.
+    const auto tomado = Publicar(pendiente, r.archivo, r.nroEnvio, true);
+    if (!tomado) return r;
+    r.archivo = *tomado;
     Paso(PasoGuardado::Renombrado);
+    if (const int numero = basic::VaciarCarpeta(pedido.carpeta); numero != 0) {
+      Avisar(basic::kErrAccesoArchivo,
+             "El envío " + std::to_string(r.nroEnvio) + " se grabó en el archivo " +
+                 NombreDe(r.archivo) + ", pero la carpeta no pudo asegurarse en el disco (" +
+                 basic::TextoErrorSistema(numero) +
+                 "). Verifique que el archivo esté en la carpeta antes de enviarlo.");
+    }
   } catch (...) {
     Deshacer();
     throw;
   }
   return r;
+}
+
+void GuardadoFaena::TrasConfirmacionFallida(const basic::RuntimeError& error,
+                                            const std::string& carpeta,
+                                            const std::string& pendiente, ResultadoGuardado& r) {
+  // The commit may have taken place all the same (on SQL Server, a link
+  // lost during COMMIT): the pending file, let go, is settled now by what
+  // the database holds, as the next settle would do it.
+  Deshacer();
+  const std::string nombre = NombreDe(pendiente);
+  // When the database cannot say it now, the error tells what becomes of
+  // the file.
+  const basic::RuntimeError sinSaber(
+      error.Number(),
+      basic::Trim(error.Description()) + " No se sabe si el envío " + std::to_string(r.nroEnvio) +
+          " quedó grabado: su archivo queda pendiente, y la próxima grabación en esta carpeta o "
+          "el próximo inicio del programa lo pondrá en su lugar o lo borrará, según lo que la "
+          "base de datos haya confirmado.",
+      error.Source());
+  try {
+    Recuperar(carpeta, [&](std::string_view n) { return n == nombre; });
+  } catch (const basic::RuntimeError&) {
+    throw sinSaber;
+  }
+  for (const Resuelto& resuelto : resueltos_) {
+    if (resuelto.pendiente != nombre) continue;
+    // Not committed: the file is gone, and the error stands.
+    if (!resuelto.confirmado) throw error;
+    if (!resuelto.archivo.empty()) r.archivo = resuelto.archivo;
+    Avisar(error.Number(),
+           "La base de datos informó un error al confirmar el envío " + std::to_string(r.nroEnvio) +
+               " (" + basic::Trim(error.Description()) + "), pero el envío quedó grabado" +
+               (resuelto.archivo.empty() ? "." : " en el archivo " + NombreDe(r.archivo) + "."));
+    return;
+  }
+  // Held by another settle meanwhile: it decides.
+  throw sinSaber;
 }
 
 std::string SentenciaCodigoDestinoTropa(data::DB_Dll& db, basic::Currency IdTropa,

@@ -77,8 +77,8 @@ template <class Formulario>
 class PruebaFormularioBovrix : public ::testing::Test {
  public:
   // The database, open as the program's connection with administrator
-  // rights and filled by `datos`; the output folder "/tmp/<prefijo>-XXXXXX";
-  // then the window.
+  // rights and filled by `datos`; the output folder "<prefijo>-XXXXXX" in
+  // the test program's own temporary folder; then the window.
   void Preparar(const std::vector<std::string>& datos, const std::string& prefijo) {
     db_ = std::make_unique<TestDb>();
     cn_ = std::make_shared<adodb::Connection>();
@@ -88,7 +88,8 @@ class PruebaFormularioBovrix : public ::testing::Test {
     data::gDB_Dll().gEsAdmin = true;
     for (const std::string& sql : datos) cn_->Execute(sql);
 
-    std::string plantilla = "/tmp/" + prefijo + "-XXXXXX";
+    std::string plantilla =
+        (std::filesystem::temp_directory_path() / (prefijo + "-XXXXXX")).string();
     if (mkdtemp(plantilla.data()) == nullptr) {
       throw std::runtime_error("no temporary folder " + plantilla);
     }

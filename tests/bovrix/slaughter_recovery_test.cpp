@@ -5,6 +5,7 @@
 // own batch, and every lot stamped with a batch is in that batch's file.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/error_handler.h"
 #include "app/form_state.h"
 #include "app/globals.h"
 #include "bovrix/frm_ut_bovrix.h"
@@ -25,15 +27,20 @@
 #include "data/context.h"
 #include "data/db_dll.h"
 #include "platform/adodb/connection.h"
+#include "platform/adodb/engine.h"
 #include "platform/adodb/recordset.h"
+#include "platform/adodb/sqlite_engine.h"
 #include "platform/basic/regional.h"
+#include "platform/basic/seams.h"
 #include "platform/basic/text.h"
+#include "support/fake_db.h"
 #include "support/scripted_prompts.h"
 
 namespace bovrix {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::HasSubstr;
 using testsupport::LeerArchivo;
 
 const basic::Date kAhora = *basic::Date::FromParts(2026, 3, 5, 9, 7, 3);
@@ -88,20 +95,15 @@ class RecuperacionTest : public testsupport::PruebaFormularioBovrix<FrmUTBovrix>
     return db;
   }
 
-  // Lots 1 and 2 saved into the folder by another process that is killed
-  // right after `paso`: it ends there, undoing and closing nothing.
-  void SalvarYMatar(PasoGuardado paso) {
+  // Runs `hacer` in another process, which must end inside it by _exit(0)
+  // (a kill: nothing undone, nothing closed).
+  static void EnOtroProceso(const std::function<void()>& hacer) {
     const pid_t hijo = fork();
     ASSERT_GE(hijo, 0);
     if (hijo == 0) {
       int codigo = 3;
       try {
-        auto puesto = Puesto();
-        GuardadoFaena guardado(*puesto, [] { return kAhora; });
-        guardado.alPaso = [paso](PasoGuardado p) {
-          if (p == paso) _exit(0);
-        };
-        guardado.Ejecutar(Pedido(carpeta_.string(), {1, 2}));
+        hacer();
         codigo = 1;
       } catch (...) {
         codigo = 2;
@@ -111,15 +113,28 @@ class RecuperacionTest : public testsupport::PruebaFormularioBovrix<FrmUTBovrix>
     int estado = 0;
     ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
     ASSERT_TRUE(WIFEXITED(estado));
-    ASSERT_EQ(WEXITSTATUS(estado), 0) << "the save did not reach the step";
+    ASSERT_EQ(WEXITSTATUS(estado), 0) << "the other process did not get there";
   }
 
-  // A save of lot `id` into `carpeta`, a few seconds later, from a fresh
-  // connection.
-  ResultadoGuardado Salvar(const std::string& carpeta, int64_t id) {
+  // Lots 1 and 2 saved into the folder by another process that is killed
+  // right after `paso`: it ends there, undoing and closing nothing.
+  void SalvarYMatar(PasoGuardado paso) {
+    EnOtroProceso([&] {
+      auto puesto = Puesto();
+      GuardadoFaena guardado(*puesto, [] { return kAhora; });
+      guardado.alPaso = [paso](PasoGuardado p) {
+        if (p == paso) _exit(0);
+      };
+      guardado.Ejecutar(Pedido(carpeta_.string(), {1, 2}));
+    });
+  }
+
+  // A save of the lots `ids` into `carpeta`, a few seconds later, from a
+  // fresh connection.
+  ResultadoGuardado Salvar(const std::string& carpeta, std::vector<int64_t> ids) {
     auto puesto = Puesto();
     GuardadoFaena guardado(*puesto, [] { return kAhora.AddSeconds(10); });
-    return guardado.Ejecutar(Pedido(carpeta, {id}));
+    return guardado.Ejecutar(Pedido(carpeta, std::move(ids)));
   }
 
   // The form's next start, with the folder this user left in it.
@@ -212,7 +227,7 @@ TEST_F(RecuperacionTest, AKillAtAnyStepIsSettledByTheNextSaveIntoTheFolder) {
     EXPECT_EQ(dejado.count("BOVRIX_532026973.csv"), c.paso == PasoGuardado::Renombrado ? 1u : 0u);
     EXPECT_EQ(TropasPorEnvio().count(8), c.confirmado ? 1u : 0u);
 
-    const ResultadoGuardado r = Salvar(carpeta_.string(), 6);
+    const ResultadoGuardado r = Salvar(carpeta_.string(), {6});
     CumpleLasReglas(carpeta_);
     const auto envios = TropasPorEnvio();
     if (c.confirmado) {
@@ -252,7 +267,7 @@ TEST_F(RecuperacionTest, AKillAtAnyStepIsSettledByTheFormsNextStart) {
 // place as a file of that batch.
 TEST_F(RecuperacionTest, ABatchNumberTakenAgainByOtherLotsDoesNotCompleteTheOldFile) {
   SalvarYMatar(PasoGuardado::EstampasActualizadas);
-  EXPECT_EQ(Salvar(otraCarpeta_, 6).nroEnvio, 8);
+  EXPECT_EQ(Salvar(otraCarpeta_, {6}).nroEnvio, 8);
   Iniciar();
   EXPECT_THAT(ArchivosEnCarpeta(), ::testing::IsEmpty());
   CumpleLasReglas(otraCarpeta_);
@@ -271,6 +286,256 @@ TEST_F(RecuperacionTest, NothingIsCommittedForAPendingFileThatIsGone) {
   EXPECT_THROW(guardado.Ejecutar(Pedido(carpeta_.string(), {1, 2})), basic::RuntimeError);
   EXPECT_THAT(TropasPorEnvio(), ::testing::IsEmpty());
   EXPECT_THAT(ArchivosEnCarpeta(), ::testing::IsEmpty());
+}
+
+// The lots of every file in both folders, file by file.
+std::vector<std::set<std::string>> TodosLosArchivos(RecuperacionTest& t) {
+  std::vector<std::set<std::string>> todos;
+  for (const fs::path& carpeta : {t.carpeta_, fs::path(t.otraCarpeta_)}) {
+    for (const auto& [nombre, tropas] : t.TropasPorArchivo(carpeta)) todos.push_back(tropas);
+  }
+  return todos;
+}
+
+// A save killed before its commit gives its batch number back: the same
+// lots saved into another folder get the same number. The file the killed
+// save left is its own save's, not theirs: no settle of its folder puts it
+// in place, and the lots stand in one file only.
+TEST_F(RecuperacionTest, TheFileOfASaveKilledBeforeItsCommitNeverBecomesASecondFileOfItsLots) {
+  for (const PasoGuardado paso :
+       {PasoGuardado::ArchivoEscrito, PasoGuardado::EstampasActualizadas}) {
+    TearDown();
+    SetUp();
+    SalvarYMatar(paso);
+    EnOtroProceso([&] {
+      if (Salvar(otraCarpeta_, {1, 2}).nroEnvio == 8) _exit(0);
+    });
+    // The form's start on the first folder, then a save into it.
+    Iniciar();
+    Salvar(carpeta_.string(), {6});
+    EXPECT_THAT(TodosLosArchivos(*this),
+                ::testing::UnorderedElementsAre(std::set<std::string>{"1001", "1002"},
+                                                std::set<std::string>{"1006"}));
+    EXPECT_EQ(TropasPorArchivo(otraCarpeta_), (std::map<std::string, std::set<std::string>>{
+                                                  {"BOVRIX_5320269713.csv", {"1001", "1002"}}}));
+    CumpleLasReglas(carpeta_);
+    CumpleLasReglas(otraCarpeta_);
+  }
+}
+
+// A share that cannot rename without replacing (the no-replace rename
+// refused as such a file system does); with `matar`, the process ends
+// between the claim of the file's name and the rename over it, as a kill.
+class DiscoCompartido : public basic::Disk {
+ public:
+  explicit DiscoCompartido(bool matar = false) : matar_(matar) { basic::SetDisk(this); }
+  ~DiscoCompartido() override { basic::SetDisk(nullptr); }
+  int RenameNoReplace(const std::string&, const std::string&) override { return EINVAL; }
+  void BetweenRenameSteps(const std::string&, const std::string&) override {
+    if (matar_) _exit(0);
+  }
+
+ private:
+  bool matar_;
+};
+
+// On a share, a save killed in the middle of giving its committed file its
+// name leaves the file under one name only: once the visible file has been
+// sent and moved away, no start and no save brings a copy back.
+TEST_F(RecuperacionTest, OnAShareAKillWhileTheFileTakesItsNameLeavesNoCopyToBringBack) {
+  EnOtroProceso([&] {
+    DiscoCompartido disco(true);
+    auto puesto = Puesto();
+    GuardadoFaena guardado(*puesto, [] { return kAhora; });
+    guardado.Ejecutar(Pedido(carpeta_.string(), {1, 2}));
+  });
+  EXPECT_EQ(TropasPorEnvio().at(8), (std::set<std::string>{"1001", "1002"}));
+  DiscoCompartido disco;
+  Iniciar();
+  EXPECT_EQ(ArchivosEnCarpeta(), std::vector<std::string>{kArchivo});
+  EXPECT_EQ(LeerArchivo(carpeta_ / kArchivo), ArchivoTropas12());
+
+  fs::remove(carpeta_ / kArchivo);
+  Iniciar();
+  Salvar(carpeta_.string(), {6});
+  EXPECT_EQ(ArchivosEnCarpeta(), std::vector<std::string>{"BOVRIX_5320269713.csv"});
+}
+
+// An embedded engine whose commit is answered as a link lost during COMMIT:
+// with `tomaLugar` the commit took place first, else it was undone; either
+// way every later call fails as on a lost link.
+class MotorEnlacePerdido : public adodb::Engine {
+ public:
+  explicit MotorEnlacePerdido(bool tomaLugar) : tomaLugar_(tomaLugar) {}
+  void Open(const adodb::OpenRequest& r) override { real_->Open(r); }
+  void Close() override { real_->Close(); }
+  adodb::Outcome Execute(const std::string& sql, const std::vector<basic::Variant>& p,
+                         long t) override {
+    Enlace();
+    return real_->Execute(sql, p, t);
+  }
+  void BeginTrans() override {
+    Enlace();
+    real_->BeginTrans();
+  }
+  void BeginTransExclusive() override {
+    Enlace();
+    real_->BeginTransExclusive();
+  }
+  void SetLockTimeout(long s) override { real_->SetLockTimeout(s); }
+  void CommitTrans() override {
+    Enlace();
+    if (tomaLugar_) {
+      real_->CommitTrans();
+    } else {
+      real_->RollbackTrans();
+    }
+    perdido_ = true;
+    Enlace();
+  }
+  void RollbackTrans() override {
+    Enlace();
+    real_->RollbackTrans();
+  }
+  bool InTransaction() override { return !perdido_ && real_->InTransaction(); }
+  adodb::ResultSet Schema(long s, const std::vector<basic::Variant>& r) override {
+    Enlace();
+    return real_->Schema(s, r);
+  }
+  std::string DefaultDatabase() override { return real_->DefaultDatabase(); }
+  void SetDefaultDatabase(const std::string& n) override { real_->SetDefaultDatabase(n); }
+
+ private:
+  void Enlace() const {
+    if (perdido_) {
+      throw adodb::EngineError(-2147467259,
+                               adodb::Diagnostic{"08S01", 11, "Communication link failure",
+                                                 "Microsoft OLE DB Provider"});
+    }
+  }
+  std::unique_ptr<adodb::Engine> real_ = adodb::CreateSqliteEngine();
+  bool tomaLugar_;
+  bool perdido_ = false;
+};
+
+// A commit answered as failed: whether it took place is known only to the
+// database. The save keeps its file pending and says so; the next start
+// puts the file in place when the stamps stand, and removes it when they
+// do not. Seen from other connections.
+TEST_F(RecuperacionTest, ACommitAnsweredAsFailedIsSettledByWhatTheDatabaseHolds) {
+  for (const bool tomaLugar : {true, false}) {
+    SCOPED_TRACE(tomaLugar ? "committed" : "undone");
+    TearDown();
+    SetUp();
+    adodb::RegisterEngine("sqlite",
+                          [tomaLugar] { return std::make_unique<MotorEnlacePerdido>(tomaLugar); });
+    auto puesto = Puesto();
+    adodb::RegisterEngine("sqlite", [] { return adodb::CreateSqliteEngine(); });
+    GuardadoFaena guardado(*puesto, [] { return kAhora; });
+    try {
+      guardado.Ejecutar(Pedido(carpeta_.string(), {1, 2}));
+      ADD_FAILURE() << "saved";
+    } catch (const basic::RuntimeError& error) {
+      EXPECT_THAT(error.Description(), HasSubstr("Communication link failure"));
+      EXPECT_THAT(error.Description(), HasSubstr("su archivo queda pendiente"));
+    }
+    EXPECT_EQ(TropasPorEnvio().count(8), tomaLugar ? 1u : 0u);
+    ASSERT_EQ(ArchivosEnCarpeta().size(), 1u);
+    EXPECT_TRUE(LeerNombrePendiente(ArchivosEnCarpeta()[0]).has_value());
+
+    Iniciar();
+    CumpleLasReglas(carpeta_);
+    if (tomaLugar) {
+      EXPECT_EQ(ArchivosEnCarpeta(), std::vector<std::string>{kArchivo});
+      EXPECT_EQ(LeerArchivo(carpeta_ / kArchivo), ArchivoTropas12());
+    } else {
+      EXPECT_THAT(ArchivosEnCarpeta(), ::testing::IsEmpty());
+      EXPECT_THAT(TropasPorEnvio(), ::testing::IsEmpty());
+    }
+  }
+}
+
+// A committed file whose name another file took meanwhile (another
+// workstation in the same second) takes another free name at the form's
+// start, and the error log says which.
+TEST_F(RecuperacionTest, AtTheStartACommittedFileWhoseNameIsTakenTakesAnotherAndTheLogSaysIt) {
+  SalvarYMatar(PasoGuardado::Confirmado);
+  const std::string ajeno = "de otro puesto\r\n";
+  std::ofstream(carpeta_ / kArchivo, std::ios::binary) << ajeno;
+  Iniciar();
+  const auto archivos = ArchivosEnCarpeta();
+  ASSERT_EQ(archivos.size(), 2u);
+  const std::string nuevo = archivos[0] == kArchivo ? archivos[1] : archivos[0];
+  EXPECT_EQ(LeerArchivo(carpeta_ / kArchivo), ajeno);
+  EXPECT_EQ(nuevo.rfind("BOVRIX_", 0), 0u) << nuevo;
+  EXPECT_EQ(LeerArchivo(carpeta_ / nuevo), ArchivoTropas12());
+  const std::string log = LeerArchivo(app::RutaLogErrores());
+  EXPECT_THAT(log, HasSubstr("El nombre " + std::string(kArchivo) + " ya estaba en uso en " +
+                             carpeta_.string()));
+  EXPECT_THAT(log, HasSubstr("envío 8 se grabó como " + nuevo));
+}
+
+// While its writer is between writing it and committing, a pending file is
+// held: another workstation's settle, whose database knows nothing of it,
+// leaves it alone (it does not even ask); once the writer is dead, the same
+// settle removes it.
+TEST_F(RecuperacionTest, APendingFileIsLeftAloneWhileItsWriterLives) {
+  int escrito[2];
+  int seguir[2];
+  ASSERT_EQ(pipe(escrito), 0);
+  ASSERT_EQ(pipe(seguir), 0);
+  const pid_t hijo = fork();
+  ASSERT_GE(hijo, 0);
+  if (hijo == 0) {
+    close(escrito[0]);
+    close(seguir[1]);
+    auto puesto = Puesto();
+    GuardadoFaena guardado(*puesto, [] { return kAhora; });
+    guardado.alPaso = [&](PasoGuardado p) {
+      if (p != PasoGuardado::ArchivoEscrito) return;
+      char c = 'x';
+      if (write(escrito[1], &c, 1) != 1 || read(seguir[0], &c, 1) != 1) _exit(4);
+    };
+    try {
+      guardado.Ejecutar(Pedido(carpeta_.string(), {1, 2}));
+    } catch (...) {
+      _exit(2);
+    }
+    _exit(0);
+  }
+  // Whatever the test finds, the writer does not outlive it.
+  struct Escritor {
+    pid_t pid;
+    ~Escritor() {
+      if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
+    }
+  } escritor{hijo};
+  close(escrito[1]);
+  close(seguir[0]);
+  char c = 0;
+  ASSERT_EQ(read(escrito[0], &c, 1), 1);
+
+  testsupport::FakeDbScope fake(kAhora);
+  adodb::FakeServer& servidor = fake.Server("PLANTA");
+  servidor.OnStatement("TA_CONFIGURACION", adodb::FakeResult({"VALOR"}));
+  data::DB_Dll otro;
+  auto cn = std::make_shared<adodb::Connection>();
+  cn->Open("PROVIDER=SQLOLEDB;Server=PLANTA;Database =CARNES;UId=sa;Pwd=x;");
+  otro.SetCnn(cn);
+  otro.gOpenFlag = true;
+  const auto reloj = [] { return kAhora; };
+  EXPECT_THAT(RecuperarArchivosPendientes(otro, carpeta_.string(), reloj), ::testing::IsEmpty());
+  ASSERT_EQ(ArchivosEnCarpeta().size(), 1u);
+  EXPECT_TRUE(LeerNombrePendiente(ArchivosEnCarpeta()[0]).has_value());
+  EXPECT_THAT(servidor.Statements(), ::testing::IsEmpty());
+
+  ASSERT_EQ(kill(hijo, SIGKILL), 0);
+  ASSERT_EQ(waitpid(hijo, nullptr, 0), hijo);
+  escritor.pid = 0;
+  RecuperarArchivosPendientes(otro, carpeta_.string(), reloj);
+  EXPECT_THAT(ArchivosEnCarpeta(), ::testing::IsEmpty());
+  close(escrito[0]);
+  close(seguir[1]);
 }
 
 }  // namespace

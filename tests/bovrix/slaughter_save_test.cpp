@@ -2,9 +2,12 @@
 // fresh embedded database, prompts scripted, the server clock pinned.
 #include "bovrix/slaughter_save.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -634,6 +637,147 @@ TEST_F(GuardadoTest, AFailedCommitRemovesTheFile) {
   FallaSinRastro(HasSubstr("FOREIGN KEY"));
 }
 
+// A disk whose flushes and no-replace renames a test answers: `alVaciar`
+// runs at each flush (of a file, or of a folder) and `alRenombrar` at each
+// no-replace rename; an answer other than 0 is the error number the call
+// fails with, 0 lets the system's do it.
+class DiscoGuionado : public basic::Disk {
+ public:
+  DiscoGuionado() { basic::SetDisk(this); }
+  ~DiscoGuionado() override { basic::SetDisk(nullptr); }
+  std::function<int(const std::string& ruta, bool carpeta)> alVaciar;
+  std::function<int(const std::string& de, const std::string& a)> alRenombrar;
+  int Sync(int fd, const std::string& ruta, bool carpeta) override {
+    if (const int numero = alVaciar ? alVaciar(ruta, carpeta) : 0) return numero;
+    return basic::Disk::Sync(fd, ruta, carpeta);
+  }
+  int RenameNoReplace(const std::string& de, const std::string& a) override {
+    if (const int numero = alRenombrar ? alRenombrar(de, a) : 0) return numero;
+    return basic::Disk::RenameNoReplace(de, a);
+  }
+};
+
+// The pending file, or its folder, that cannot be flushed before the commit
+// stops the save: nothing committed, nothing left.
+TEST_F(GuardadoTest, APendingFileOrFolderThatCannotBeFlushedBeforeTheCommitStopsTheSave) {
+  for (const bool carpeta : {false, true}) {
+    SCOPED_TRACE(carpeta ? "folder" : "file");
+    TearDown();
+    SetUp();
+    DiscoGuionado disco;
+    disco.alVaciar = [&](const std::string&, bool deCarpeta) {
+      return deCarpeta == carpeta ? EIO : 0;
+    };
+    FallaSinRastro(HasSubstr("Error de acceso a la ruta o el archivo: " + carpeta_.string()));
+  }
+}
+
+// Another workstation's save of the same second is writing its file: the
+// name its pending file will take is not chosen again.
+TEST_F(GuardadoTest, TheNameALiveSavesPendingFileWillTakeIsNotChosenAgain) {
+  const fs::path pendiente = carpeta_ / NombrePendiente(kArchivo, 99, {6}, 1);
+  std::ofstream(pendiente, std::ios::binary) << "en curso\r\n";
+  const int fd = open(pendiente.c_str(), O_RDONLY);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  reloj_.Avanzar();
+  {
+    testsupport::ScriptedPrompts prompts;
+    form_->ActualizarDatos();
+  }
+  close(fd);
+  const auto archivos = ArchivosEnCarpeta();
+  ASSERT_EQ(archivos.size(), 2u);
+  EXPECT_EQ(archivos[0], pendiente.filename().string());
+  EXPECT_EQ(LeerArchivo(pendiente), "en curso\r\n");
+  EXPECT_NE(archivos[1], kArchivo);
+  EXPECT_EQ(LeerArchivo(carpeta_ / archivos[1]),
+            LeerArchivo(fs::path(UTB_FIXTURES_DIR) / "bovrix" / kArchivo));
+}
+
+// A file of the chosen name appears between the choice and the rename
+// (another workstation in the same second): the save's file takes another
+// free name, and the closing message names it.
+TEST_F(GuardadoTest, AFileWhoseNameIsTakenBeforeItsRenameTakesAnotherAndTheOperatorIsTold) {
+  const std::string ajeno = "de otro puesto\r\n";
+  DiscoGuionado disco;
+  disco.alVaciar = [&](const std::string& ruta, bool carpeta) {
+    if (!carpeta && LeerNombrePendiente(fs::path(ruta).filename().string())) {
+      std::ofstream(carpeta_ / kArchivo, std::ios::binary) << ajeno;
+    }
+    return 0;
+  };
+  reloj_.Avanzar();
+  testsupport::ScriptedPrompts prompts;
+  prompts.ExpectMsgBox(HasSubstr("ya estaba en uso"), ui::kAnswerOk, ui::kInformation, "Aviso");
+  form_->ActualizarDatos();
+  const auto archivos = ArchivosEnCarpeta();
+  ASSERT_EQ(archivos.size(), 2u);
+  EXPECT_EQ(archivos[0], kArchivo);
+  EXPECT_EQ(LeerArchivo(carpeta_ / kArchivo), ajeno);
+  EXPECT_EQ(LeerArchivo(carpeta_ / archivos[1]),
+            LeerArchivo(fs::path(UTB_FIXTURES_DIR) / "bovrix" / kArchivo));
+  EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"El nombre " + std::string(kArchivo) +
+                                                      " ya estaba en uso en " + carpeta_.string() +
+                                                      ": el archivo del envío 8 se grabó como " +
+                                                      archivos[1] + "."});
+  EXPECT_EQ(Tropas()[0], "1|8|106");
+  EXPECT_EQ(form_->lblEstado->text(), "Finalizado.");
+}
+
+// Once the stamps are committed the save is a save: a folder that cannot be
+// flushed after the rename is a warning, and a file that cannot take its
+// name stays pending, told, until the next settle puts it in place.
+TEST_F(GuardadoTest, AfterTheCommitAFailingFlushOrRenameIsToldAndTheSaveStands) {
+  struct Caso {
+    const char* nombre;
+    std::function<void(DiscoGuionado&)> preparar;
+    std::string aviso;
+    bool enSuLugar;  // the file under its name right after the save
+  };
+  const std::vector<Caso> casos = {
+      {"folder flush",
+       [this](DiscoGuionado& d) {
+         d.alVaciar = [this](const std::string&, bool carpeta) {
+           return carpeta && fs::exists(carpeta_ / kArchivo) ? EIO : 0;
+         };
+       },
+       "El envío 8 se grabó en el archivo " + std::string(kArchivo) +
+           ", pero la carpeta no pudo asegurarse en el disco (",
+       true},
+      {"rename",
+       [](DiscoGuionado& d) {
+         d.alRenombrar = [](const std::string&, const std::string&) { return EIO; };
+       },
+       "El envío 8 quedó grabado, pero su archivo no pudo tomar el nombre " +
+           std::string(kArchivo) + " (",
+       false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TearDown();
+    SetUp();
+    {
+      DiscoGuionado disco;
+      c.preparar(disco);
+      testsupport::ScriptedPrompts prompts;
+      prompts.ExpectMsgBox(HasSubstr(c.aviso), ui::kAnswerOk, ui::kInformation, "Aviso");
+      form_->ActualizarDatos();
+      prompts.VerifyAndClear();
+    }
+    EXPECT_EQ(Tropas()[0], "1|8|106");
+    EXPECT_EQ(form_->lblEstado->text(), "Finalizado.");
+    ASSERT_EQ(ArchivosEnCarpeta().size(), 1u);
+    EXPECT_EQ(ArchivosEnCarpeta()[0] == kArchivo, c.enSuLugar);
+    // The next settle (the form's next start) leaves it in place.
+    EXPECT_THAT(
+        RecuperarArchivosPendientes(data::gDB_Dll(), carpeta_.string(), [] { return kAhora; }),
+        ::testing::IsEmpty());
+    EXPECT_EQ(ArchivosEnCarpeta(), std::vector<std::string>{kArchivo});
+    EXPECT_EQ(LeerArchivo(carpeta_ / kArchivo),
+              LeerArchivo(fs::path(UTB_FIXTURES_DIR) / "bovrix" / kArchivo));
+  }
+}
+
 // On SQL Server the batch number is read under an update lock held to the
 // end of the transaction, the lot without destination takes the default
 // once, and the stamp names each lot once and only while it is unsent.
@@ -674,14 +818,18 @@ TEST(GuardadoSqlServer, BatchNumberUnderLockAndOneStampPerLot) {
   server.OnStatementAffecting("SET CODIGODESTINO", 1);
   server.OnStatementAffecting("SET idEnvio=", 1);
 
-  std::string plantilla = "/tmp/bovrix-sqlserver-XXXXXX";
+  std::string plantilla = (fs::temp_directory_path() / "bovrix-sqlserver-XXXXXX").string();
   ASSERT_NE(mkdtemp(plantilla.data()), nullptr);
   // A save killed after its commit left its file pending: batch 41 stamped
-  // lots 3 and 5. It is settled under the batch number's lock, before this
-  // save's own lines are read.
+  // lots 3 and 5, and its mark stands for the batch. It is settled under the
+  // batch number's lock, before this save's own lines are read.
+  server.OnStatement(
+      "CLAVE='ENVIO_41'",
+      adodb::FakeResult({"VALOR"}, {{basic::Variant(std::string("00c0ffee0000abcd"))}}));
   server.OnStatement("WHERE idEnvio=41", adodb::FakeResult({"id"}, {{basic::Variant(int32_t{5})},
                                                                     {basic::Variant(int32_t{3})}}));
-  std::ofstream(fs::path(plantilla) / NombrePendiente("BOVRIX_432026183000.csv", 41, {3, 5}),
+  std::ofstream(fs::path(plantilla) /
+                    NombrePendiente("BOVRIX_432026183000.csv", 41, {3, 5}, 0x00c0ffee0000abcdull),
                 std::ios::binary)
       << "de la tanda 41\r\n";
   PedidoGuardado pedido;
@@ -695,13 +843,26 @@ TEST(GuardadoSqlServer, BatchNumberUnderLockAndOneStampPerLot) {
   EXPECT_EQ(r.nroEnvio, 42);
   EXPECT_EQ(r.estampadas, std::vector<int64_t>{12});
   const auto& enviadas = server.Statements();
-  ASSERT_EQ(enviadas.size(), 6u);
+  ASSERT_EQ(enviadas.size(), 9u);
   EXPECT_EQ(enviadas[0], "SELECT MAX(idEnvio) as envio FROM V_MV_TROPA WITH (UPDLOCK, HOLDLOCK)");
-  EXPECT_EQ(enviadas[1], "SELECT id FROM V_MV_TROPA WITH (READCOMMITTED) WHERE idEnvio=41");
-  EXPECT_THAT(enviadas[2], HasSubstr("WHERE id IN (12) AND idEnvio IS NOT NULL"));
-  EXPECT_THAT(enviadas[3], ::testing::EndsWith(" ORDER BY id, origen, Secuencia"));
-  EXPECT_EQ(enviadas[4], "UPDATE V_MV_TROPA SET CODIGODESTINO='107' WHERE ID=12");
-  EXPECT_EQ(enviadas[5], "UPDATE V_MV_TROPA SET idEnvio=42 WHERE id IN (12) AND idEnvio IS NULL");
+  EXPECT_EQ(enviadas[1],
+            "SELECT VALOR FROM TA_CONFIGURACION WITH (READCOMMITTED) WHERE CLAVE='ENVIO_41' AND "
+            "GRUPO='ENVIOS_BOVRIX'");
+  EXPECT_EQ(enviadas[2], "SELECT id FROM V_MV_TROPA WITH (READCOMMITTED) WHERE idEnvio=41");
+  EXPECT_THAT(enviadas[3], HasSubstr("WHERE id IN (12) AND idEnvio IS NOT NULL"));
+  EXPECT_THAT(enviadas[4], ::testing::EndsWith(" ORDER BY id, origen, Secuencia"));
+  EXPECT_EQ(enviadas[5], "UPDATE V_MV_TROPA SET CODIGODESTINO='107' WHERE ID=12");
+  EXPECT_EQ(enviadas[6], "UPDATE V_MV_TROPA SET idEnvio=42 WHERE id IN (12) AND idEnvio IS NULL");
+  // The save's mark, in the stamps' transaction: the row of batch 42,
+  // added as none was there.
+  EXPECT_THAT(enviadas[7],
+              ::testing::MatchesRegex("UPDATE TA_CONFIGURACION SET VALOR='[0-9a-f]{16}' "
+                                      "WHERE CLAVE='ENVIO_42' AND GRUPO='ENVIOS_BOVRIX'"));
+  EXPECT_THAT(enviadas[8],
+              ::testing::MatchesRegex("INSERT INTO TA_CONFIGURACION \\(CLAVE, GRUPO, VALOR, "
+                                      "PoliticaNegocio\\) VALUES \\('ENVIO_42', 'ENVIOS_BOVRIX', "
+                                      "'[0-9a-f]{16}', 0\\)"));
+  EXPECT_THAT(server.Committed(), ::testing::Contains(enviadas[8]));
   EXPECT_THAT(server.Calls(), ::testing::ElementsAre("Open", "BeginTrans", "CommitTrans"));
   EXPECT_EQ(LeerArchivo(fs::path(plantilla) / "BOVRIX_432026183000.csv"), "de la tanda 41\r\n");
   EXPECT_EQ(LeerArchivo(fs::path(plantilla) / kArchivo),

@@ -100,6 +100,11 @@ std::string Azar() {
 
 constexpr int kIntentosTemporal = 100;
 
+// The answers of a file system that cannot rename without replacing.
+bool SinRenombreExclusivo(int numero) {
+  return numero == EINVAL || numero == ENOSYS || numero == EOPNOTSUPP;
+}
+
 // True while the name `ruta` is the file open on `fd`.
 bool EsElMismo(int fd, const std::string& ruta) {
   struct stat abierto {};
@@ -114,6 +119,33 @@ bool EsElMismo(int fd, const std::string& ruta) {
 // descriptor closed) and the caller makes another. Returns the descriptor.
 int Bloquear(int fd, const std::string& ruta) {
   if (flock(fd, LOCK_EX | LOCK_NB) == 0 && EsElMismo(fd, ruta)) return fd;
+  close(fd);
+  return -1;
+}
+
+// The claim of the name `ruta`: an empty file of ours, created only where no
+// file has that name, and locked before anyone else could take it for an
+// abandoned claim (should someone have, the name is not ours: EEXIST).
+// Returns the descriptor, or -1 with errno set.
+int Reclamar(const std::string& ruta) {
+  const int fd = open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  if (Bloquear(fd, ruta) >= 0) return fd;
+  errno = EEXIST;
+  return -1;
+}
+
+// The claim of the name `ruta` that a kill interrupted: an empty plain file
+// that no writer holds. Returns its descriptor, locked, or -1.
+int ReclamoAbandonado(const std::string& ruta) {
+  const int fd = open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
+      flock(fd, LOCK_EX | LOCK_NB) == 0 && EsElMismo(fd, ruta) && fstat(fd, &st) == 0 &&
+      st.st_size == 0) {
+    return fd;
+  }
   close(fd);
   return -1;
 }
@@ -148,20 +180,54 @@ int CrearTemporalDado(const std::string& nombre, std::string& temporal) {
   return -1;
 }
 
-// Gives the temporary file its name; 0 or the error number.
+// Gives our temporary file its name; 0 or the error number. Where the
+// folder cannot rename without replacing (a share), a hard link refuses an
+// existing name as well, and the temporary name is then removed: a kill
+// between the two leaves our temporary file as a second name of the new
+// file, which the next clean-up removes (BorrarTemporales) and nothing ever
+// puts back in place. (The claim NombrarTemporal makes instead would leave
+// an empty file under the target's name, refusing the next write.)
 int Renombrar(const std::string& temporal, const std::string& ruta, ArchivoExistente existente) {
   if (existente == ArchivoExistente::Reemplazar)
     return rename(temporal.c_str(), ruta.c_str()) == 0 ? 0 : errno;
-  if (renameat2(AT_FDCWD, temporal.c_str(), AT_FDCWD, ruta.c_str(), RENAME_NOREPLACE) == 0)
-    return 0;
-  const int numero = errno;
-  // A file system without the no-replace rename (a share): a hard link
-  // refuses an existing name as well.
-  if (numero != EINVAL && numero != ENOSYS) return numero;
+  const int numero = GetDisk().RenameNoReplace(temporal, ruta);
+  if (!SinRenombreExclusivo(numero)) return numero;
   if (link(temporal.c_str(), ruta.c_str()) != 0) return errno;
+  GetDisk().BetweenRenameSteps(temporal, ruta);
   unlink(temporal.c_str());
   return 0;
 }
+
+}  // namespace
+
+int NombrarTemporal(const std::string& temporal, const std::string& ruta) {
+  int numero = GetDisk().RenameNoReplace(temporal, ruta);
+  int reclamo = -1;
+  if (SinRenombreExclusivo(numero)) {
+    // The name is claimed by an empty file of ours, and the file renamed
+    // over it: it never stands under two names. No flush between the two:
+    // a power cut leaves one of the states a kill leaves.
+    reclamo = Reclamar(ruta);
+    numero = reclamo >= 0 ? 0 : errno;
+    if (numero == 0) {
+      GetDisk().BetweenRenameSteps(temporal, ruta);
+      numero = rename(temporal.c_str(), ruta.c_str()) == 0 ? 0 : errno;
+      // A claim that the file could not take is given back.
+      if (numero != 0 && EsElMismo(reclamo, ruta)) unlink(ruta.c_str());
+    }
+  }
+  if (numero == EEXIST) {
+    // An interrupted claim is taken over; any other file keeps its name.
+    reclamo = ReclamoAbandonado(ruta);
+    if (reclamo >= 0) numero = rename(temporal.c_str(), ruta.c_str()) == 0 ? 0 : errno;
+  }
+  if (reclamo >= 0) close(reclamo);
+  return numero;
+}
+
+int VaciarCarpeta(const std::string& carpeta) { return SincronizarCarpeta(carpeta); }
+
+namespace {
 
 // The first write of this process into a folder removes the temporary
 // files that killed writes left there (those some writer holds stay):
@@ -186,6 +252,7 @@ struct LoteArchivos::EnCurso {
   std::string ruta;
   std::string carpeta;
   std::string temporal;  // empty once renamed (or never made)
+  bool propio = true;    // our own temporary file, not one of the caller's names
   int fd = -1;           // -1 once closed
   int cerrojo = -1;
   std::thread vaciado;  // the flush to disk, under way
@@ -216,6 +283,7 @@ void LoteArchivos::Agregar(const std::string& ruta, std::string_view bytes,
   EnCurso& e = nuevo.front();
   e.ruta = ruta;
   e.carpeta = Carpeta(ruta);
+  e.propio = temporal.empty();
   LimpiarCarpetaUnaVez(e.carpeta);
   e.fd = temporal.empty() ? CrearTemporal(e.carpeta, e.temporal)
                           : CrearTemporalDado(temporal, e.temporal);
@@ -276,6 +344,13 @@ void LoteArchivos::Asegurar() {
       ErrorAcceso(c->ruta, numero, rutina_);
     }
   }
+  // Closed now, each close checked (a share may report a lost write only
+  // there); the second descriptor keeps the lock.
+  for (EnCurso& e : archivos_) {
+    const int numero = close(e.fd) != 0 ? errno : 0;
+    e.fd = -1;
+    if (numero != 0) ErrorAcceso(e.ruta, numero, rutina_);
+  }
   Comprobar();
   asegurado_ = true;
 }
@@ -290,12 +365,23 @@ void LoteArchivos::Comprobar() const {
 
 void LoteArchivos::Conservar() { conservar_ = true; }
 
+void LoteArchivos::Soltar() {
+  conservar_ = true;
+  for (EnCurso& e : archivos_) {
+    if (e.vaciado.joinable()) e.vaciado.join();
+    if (e.fd >= 0) close(e.fd);
+    if (e.cerrojo >= 0) close(e.cerrojo);
+    e.fd = -1;
+    e.cerrojo = -1;
+  }
+}
+
 void LoteArchivos::Confirmar() {
   if (confirmado_) return;
   confirmado_ = true;
   if (!asegurado_) Vaciar(false);
   for (EnCurso& e : archivos_) {
-    if (close(e.fd) != 0 && e.falla == 0) e.falla = errno;
+    if (e.fd >= 0 && close(e.fd) != 0 && e.falla == 0) e.falla = errno;
     e.fd = -1;
   }
   for (const EnCurso& e : archivos_) {
@@ -322,7 +408,9 @@ void LoteArchivos::Confirmar() {
   EnParalelo(carpetas.size(), [&](std::size_t i) {
     PorCarpeta& c = carpetas[i];
     for (EnCurso* e : c.archivos) {
-      c.numero = Renombrar(e->temporal, e->ruta, existente_);
+      c.numero = e->propio || existente_ == ArchivoExistente::Reemplazar
+                     ? Renombrar(e->temporal, e->ruta, existente_)
+                     : NombrarTemporal(e->temporal, e->ruta);
       if (c.numero != 0) {
         c.fallido = e;
         break;
@@ -372,7 +460,7 @@ void EscribirArchivo(const std::string& ruta, std::string_view bytes, ArchivoExi
 }
 
 int ResolverTemporales(const std::string& carpeta, const std::function<bool(std::string_view)>& es,
-                       const std::function<std::optional<std::string>(std::string_view)>& destino) {
+                       const std::function<bool(const std::string&)>& resolver) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(carpeta.c_str()), closedir);
   if (!dir) return 0;
   std::vector<std::string> nombres;
@@ -380,7 +468,6 @@ int ResolverTemporales(const std::string& carpeta, const std::function<bool(std:
     if (es(entrada->d_name)) nombres.emplace_back(entrada->d_name);
   }
   int hechos = 0;
-  bool renombrado = false;
   const int dfd = dirfd(dir.get());
   for (const std::string& nombre : nombres) {
     struct Descriptor {
@@ -397,15 +484,9 @@ int ResolverTemporales(const std::string& carpeta, const std::function<bool(std:
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0) continue;
     const std::string ruta = carpeta + "/" + nombre;
     if (!EsElMismo(fd, ruta)) continue;
-    const std::optional<std::string> final = destino(nombre);
-    if (!final) {
-      if (unlinkat(dfd, nombre.c_str(), 0) == 0) ++hechos;
-    } else if (Renombrar(ruta, *final, ArchivoExistente::Rehusar) == 0) {
-      ++hechos;
-      renombrado = true;
-    }
+    if (resolver(ruta)) ++hechos;
   }
-  if (renombrado) SincronizarCarpeta(carpeta);
+  if (hechos > 0) SincronizarCarpeta(carpeta);
   return hechos;
 }
 
@@ -416,7 +497,7 @@ int BorrarTemporales(const std::string& carpeta,
       [&](std::string_view nombre) {
         return EsTemporalPropio(nombre) || (tambien && tambien(nombre));
       },
-      [](std::string_view) { return std::optional<std::string>(); });
+      [](const std::string& ruta) { return unlink(ruta.c_str()) == 0; });
 }
 
 }  // namespace basic

@@ -31,7 +31,6 @@
 #include <functional>
 #include <list>
 #include <mutex>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -111,7 +110,8 @@ void EscribirArchivos(std::span<const ArchivoNuevo> archivos, ArchivoExistente e
 // of ours: a path in the target's folder that a file format of the caller
 // knows (a file of that name already there is removed first). The caller
 // must hold a lock that keeps every other writer of that name away until
-// Confirmar (or the batch's end) is done.
+// Confirmar (or the batch's end) is done. With Rehusar such a file takes its
+// name as NombrarTemporal gives it.
 class LoteArchivos {
  public:
   LoteArchivos(ArchivoExistente existente, std::string rutina, Durabilidad durabilidad = {});
@@ -125,14 +125,19 @@ class LoteArchivos {
   // For files whose taking their names waits on something else (a commit):
   // Asegurar flushes every file, then each folder, so that the temporary
   // files, under their names, survive a power cut (whatever the Durabilidad
-  // says); the targets are as they were. Comprobar raises error 75 for a
+  // says), and closes them, each close checked; the targets are as they
+  // were and the files stay locked. Comprobar raises error 75 for a
   // temporary file that no longer stands under its name (removed or
   // replaced by someone else since). After Conservar, the temporary files a
   // failed or missing Confirmar leaves stay where they are (with the locks
-  // given up) instead of being removed.
+  // given up at the batch's end) instead of being removed; Soltar keeps
+  // them too and gives up the locks at once, so that a settle can take
+  // them. A caller that gives the files their names itself (NombrarTemporal,
+  // while the batch holds them) leaves Confirmar out.
   void Asegurar();
   void Comprobar() const;
   void Conservar();
+  void Soltar();
 
  private:
   struct EnCurso;
@@ -164,12 +169,27 @@ int BorrarTemporales(const std::string& carpeta,
 // Settles the temporary files in `carpeta` that an interrupted LoteArchivos
 // left under the caller's names (`es` recognises them by name), one by one
 // while holding it, so no writer takes it meanwhile; a file some writer
-// still holds is left alone. `destino` gives the path the file takes
-// (renamed without replacing a file of that name, which keeps the temporary
-// file where it is; the folder is flushed after) or nothing (the file is
-// removed); a throw from it leaves that file and the rest as they are.
-// Returns how many were renamed or removed.
+// still holds is left alone. `resolver` is given the held file's path and
+// removes it or gives it its name (NombrarTemporal), as the caller's format
+// says, answering whether it did either; a throw from it leaves that file
+// and the rest as they are. The folder is flushed once after, when any was
+// settled. Returns how many were settled.
 int ResolverTemporales(const std::string& carpeta, const std::function<bool(std::string_view)>& es,
-                       const std::function<std::optional<std::string>(std::string_view)>& destino);
+                       const std::function<bool(const std::string&)>& resolver);
+
+// Gives a temporary file of the caller's names (see Agregar), which the
+// caller holds, the name `ruta`, never replacing a file of that name: 0,
+// EEXIST when the name is taken, or the error number. Where the folder
+// cannot rename without replacing (a share), the name is first claimed by an
+// empty file, created only where no file has that name and held, and the
+// file is then renamed over the claim: it never stands under two names, so
+// no settle can put a second copy in place after the first was moved away.
+// A kill between the two steps leaves the claim; an empty file of that name
+// that no writer holds is taken for one (the caller's files are never
+// empty) and the file takes its place.
+int NombrarTemporal(const std::string& temporal, const std::string& ruta);
+
+// Flushes the names `carpeta` holds to the disk: 0 or the error number.
+int VaciarCarpeta(const std::string& carpeta);
 
 }  // namespace basic

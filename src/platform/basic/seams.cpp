@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <spawn.h>
+#include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,12 @@ bool Process::Open(const std::string& /*target*/) { return false; }
 int Disk::Sync(int fd, const std::string& /*path*/, bool /*folder*/) {
   return fsync(fd) == 0 ? 0 : errno;
 }
+
+int Disk::RenameNoReplace(const std::string& from, const std::string& to) {
+  return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+void Disk::BetweenRenameSteps(const std::string& /*from*/, const std::string& /*to*/) {}
 
 namespace {
 

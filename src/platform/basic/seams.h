@@ -58,6 +58,16 @@ class Disk {
   // number. The system's implementation is fsync; it may be called from
   // several threads at once.
   virtual int Sync(int fd, const std::string& path, bool folder);
+  // Gives the file `from` the name `to` only while no file has that name:
+  // 0, EEXIST when one has, or the error number (EINVAL, ENOSYS or
+  // EOPNOTSUPP where the file system cannot do it in one step, as on many
+  // shares). The system's implementation is renameat2 with RENAME_NOREPLACE.
+  virtual int RenameNoReplace(const std::string& from, const std::string& to);
+  // Called where such a rename is made in two steps instead, between them:
+  // `to` is claimed and `from` does not stand under it yet. The system's
+  // implementation does nothing; a test may end the process here, as a kill
+  // would.
+  virtual void BetweenRenameSteps(const std::string& from, const std::string& to);
 };
 
 Clock& GetClock();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -358,9 +359,10 @@ TEST_F(FileWriterTest, AFileCanBeMadeSafeUnderItsTemporaryNameBeforeItTakesItsOw
   EXPECT_EQ(Leer(temporal), "lineas");
 }
 
-// Temporary files of a caller's names are settled one by one: renamed to
-// the name the caller gives (never over an existing file, which keeps the
-// temporary file) or removed; one that a writer holds is left alone.
+// Temporary files of a caller's names are settled one by one, each while
+// it is held: renamed to the name the caller gives (never over an existing
+// file, which keeps the temporary file) or removed; one that a writer holds
+// is left alone.
 TEST_F(FileWriterTest, LeftTemporaryFilesOfACallersNamesAreSettledUnlessAWriterHoldsThem) {
   for (const char* nombre : {".a.pend", ".b.pend", ".c.pend", ".d.pend"})
     Poner(Ruta(nombre), nombre);
@@ -372,10 +374,15 @@ TEST_F(FileWriterTest, LeftTemporaryFilesOfACallersNamesAreSettledUnlessAWriterH
   std::vector<std::string> vistos;
   const int hechos = ResolverTemporales(
       carpeta_.path().string(), [](std::string_view n) { return n.substr(0, 1) == "."; },
-      [&](std::string_view n) -> std::optional<std::string> {
-        vistos.emplace_back(n);
-        if (n == ".b.pend") return std::nullopt;
-        return Ruta(std::string(n.substr(1, 1))).string();
+      [&](const std::string& ruta) {
+        const std::string n = fs::path(ruta).filename();
+        vistos.push_back(n);
+        // Held by the settle: no one else may take it meanwhile.
+        const int otro = open(ruta.c_str(), O_RDONLY);
+        EXPECT_NE(flock(otro, LOCK_EX | LOCK_NB), 0) << n;
+        close(otro);
+        if (n == ".b.pend") return unlink(ruta.c_str()) == 0;
+        return NombrarTemporal(ruta, Ruta(n.substr(1, 1)).string()) == 0;
       });
   close(fd);
   EXPECT_EQ(hechos, 2);
@@ -402,6 +409,95 @@ TEST_F(FileWriterTest, TheFirstWriteIntoAFolderRemovesTheTemporariesKilledWrites
   close(fd);
   EXPECT_EQ(Nombres(carpeta),
             (std::vector<std::string>{".utbovrix-Zz99zz.tmp", "ARCIBA_ENE024.TXT"}));
+}
+
+// A share that cannot rename without replacing: the seam refuses the
+// no-replace rename as such a file system does, and with `matar` ends the
+// process between the two steps taken instead, as a kill would.
+class DiscoSinRenombreExclusivo : public Disk {
+ public:
+  DiscoSinRenombreExclusivo() { SetDisk(this); }
+  ~DiscoSinRenombreExclusivo() override { SetDisk(nullptr); }
+  bool matar = false;
+  int RenameNoReplace(const std::string&, const std::string&) override { return EINVAL; }
+  void BetweenRenameSteps(const std::string&, const std::string&) override {
+    if (matar) _exit(0);
+  }
+};
+
+// Runs `accion` in a child process that must end inside it; true when it did.
+bool MuereEn(const std::function<void()>& accion) {
+  const pid_t hijo = fork();
+  if (hijo == 0) {
+    try {
+      accion();
+    } catch (...) {
+    }
+    _exit(1);
+  }
+  int estado = 0;
+  return waitpid(hijo, &estado, 0) == hijo && WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
+}
+
+nlink_t Enlaces(const fs::path& ruta) {
+  struct stat st {};
+  return stat(ruta.c_str(), &st) == 0 ? st.st_nlink : 0;
+}
+
+// On a share, a file of the caller's names takes its name over a claim of
+// it: never over a file of that name, never under two names, also when a
+// kill falls between the claim and the rename; the claim so left is taken
+// over by the next try, unless a writer holds it.
+TEST_F(FileWriterTest, OnAShareACallersFileTakesItsNameOverAClaimAndNeverHasTwoNames) {
+  DiscoSinRenombreExclusivo disco;
+  const fs::path pendiente = Ruta(".X.csv.pend");
+  const fs::path destino = Ruta("X.csv");
+  Poner(pendiente, "lineas");
+  EXPECT_EQ(NombrarTemporal(pendiente, destino), 0);
+  EXPECT_EQ(Nombres(carpeta_.path()), std::vector<std::string>{"X.csv"});
+  EXPECT_EQ(Leer(destino), "lineas");
+
+  Poner(pendiente, "otras lineas");
+  EXPECT_EQ(NombrarTemporal(pendiente, destino), EEXIST);
+  EXPECT_EQ(Leer(destino), "lineas");
+  EXPECT_EQ(Leer(pendiente), "otras lineas");
+
+  fs::remove(destino);
+  disco.matar = true;
+  ASSERT_TRUE(MuereEn([&] { NombrarTemporal(pendiente, destino); }));
+  disco.matar = false;
+  EXPECT_EQ(Leer(destino), "");
+  EXPECT_EQ(Leer(pendiente), "otras lineas");
+  EXPECT_EQ(Enlaces(pendiente), 1u);
+
+  const int fd = open(destino.c_str(), O_RDONLY);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  EXPECT_EQ(NombrarTemporal(pendiente, destino), EEXIST);
+  close(fd);
+  EXPECT_EQ(NombrarTemporal(pendiente, destino), 0);
+  EXPECT_EQ(Nombres(carpeta_.path()), std::vector<std::string>{"X.csv"});
+  EXPECT_EQ(Leer(destino), "otras lineas");
+  EXPECT_EQ(Enlaces(destino), 1u);
+}
+
+// Our own temporary files keep the link-then-unlink way on a share: a kill
+// between the two leaves the new file whole under its name (never an empty
+// one that would refuse the next write) and our temporary file as a second
+// name, which the next clean-up removes.
+TEST_F(FileWriterTest, OnAShareAKilledRefusingWriteLeavesTheFileWholeAndNothingToPutBack) {
+  DiscoSinRenombreExclusivo disco;
+  disco.matar = true;
+  ASSERT_TRUE(MuereEn(
+      [&] { EscribirArchivo(Ruta("RM_1.csv"), "remito", ArchivoExistente::Rehusar, "Prueba"); }));
+  disco.matar = false;
+  EXPECT_EQ(Leer(Ruta("RM_1.csv")), "remito");
+  EXPECT_EQ(Falla([&] {
+              EscribirArchivo(Ruta("RM_1.csv"), "otro", ArchivoExistente::Rehusar, "Prueba");
+            }),
+            kErrArchivoExiste);
+  fs::remove(Ruta("RM_1.csv"));
+  EscribirArchivo(Ruta("RM_2.csv"), "otro", ArchivoExistente::Rehusar, "Prueba");
+  EXPECT_EQ(Nombres(carpeta_.path()), std::vector<std::string>{"RM_2.csv"});
 }
 
 class FileWriterBatchTest : public FileWriterTest {
