@@ -1,15 +1,20 @@
 // The slaughter-result save of 1,000 ticked lots (about 50,000 lines) of the
-// large demo database, against the bare query read through the data layer
-// plus writing the same bytes (its CPU floor), and against a floor of its
-// whole wall time: the same rows read raw, the lots stamped and committed
-// under the lock the save takes, and the file written, flushed with its
-// folder, and renamed. The save also runs on 250 and 500 lots, with the peak
-// of the memory it takes from the heap per line written, which stays the
-// same when the lines grow.
+// large demo database, against the bare query read raw plus writing the same
+// bytes, and against its floor (in CPU and in wall time): what the save must
+// do and nothing more, raw: under the lock the save takes the batch number
+// and the lots' state read, one look at the folder, the rows read, the file
+// written beside its name and flushed with its folder, the lots stamped and
+// the save's mark recorded, committed, the file renamed and the folder
+// flushed again. The save also runs on 250 and 500 lots, with the peak of
+// the memory it takes from the heap per line written, which stays the same
+// when the lines grow.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <sqlite3.h>
+#include <stdio.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -151,40 +156,6 @@ void Llenar(bovrix::ArchivoFaena& archivo, adodb::Recordset& rs) {
   }
 }
 
-// The baseline: the same query read through the data layer, every value of
-// every row touched, and the same bytes written to a file.
-void BM_LecturaYEscrituraBase(benchmark::State& state) {
-  Banco& banco = ElBanco();
-  banco.Reponer();
-  bovrix::ArchivoFaena archivo(banco.Pedido().opciones);
-  const std::string sql = bovrix::GuardadoFaena::ConsultaFilas(banco.tropas, false);
-  {
-    std::shared_ptr<adodb::Recordset> rs;
-    data::gDB_Dll().EjecutaConsultaSQL(sql, nullptr, &rs);
-    Llenar(archivo, *rs);
-  }
-  const std::string& bytes = archivo.Contenido();
-  const fs::path destino = banco.carpeta / "base.csv";
-  for (auto _ : state) {
-    std::shared_ptr<adodb::Recordset> rs;
-    data::gDB_Dll().EjecutaConsultaSQL(sql, nullptr, &rs);
-    size_t valores = 0;
-    for (; !rs->Eof(); rs->MoveNext()) {
-      for (auto& campo : rs->Fields()) {
-        benchmark::DoNotOptimize(campo.Value());
-        ++valores;
-      }
-    }
-    FILE* out = std::fopen(destino.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fflush(out);
-    std::fclose(out);
-    benchmark::DoNotOptimize(valores);
-  }
-  state.counters["lineas"] = static_cast<double>(archivo.CantidadLineas());
-}
-BENCHMARK(BM_LecturaYEscrituraBase)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 // The floors' preparation: the file's lines of every row in `archivo`, made
 // once through the data layer, and the save's statement as the embedded
 // engine runs it.
@@ -195,6 +166,30 @@ std::string LineasYSentencia(const Banco& banco, bovrix::ArchivoFaena& archivo) 
   Llenar(archivo, *rs);
   return adodb::TranslateTsql(consulta, "demo", {}).units.front().sql;
 }
+
+// The baseline: the same query read raw (every value of every row touched)
+// and the same bytes written to a file.
+void BM_LecturaYEscrituraBase(benchmark::State& state) {
+  Banco& banco = ElBanco();
+  banco.Reponer();
+  bovrix::ArchivoFaena archivo(banco.Pedido().opciones);
+  const std::string sql = LineasYSentencia(banco, archivo);
+  const std::string& bytes = archivo.Contenido();
+  const fs::path destino = banco.carpeta / "base.csv";
+  sqlite3* db = OpenAsOurEngine((banco.carpeta / "demo.db").string());
+  long filas = 0;
+  for (auto _ : state) {
+    filas = StepSql(state, db, sql);
+    FILE* out = std::fopen(destino.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fflush(out);
+    std::fclose(out);
+  }
+  sqlite3_close(db);
+  state.counters["filas"] = static_cast<double>(filas);
+  state.counters["lineas"] = static_cast<double>(archivo.CantidadLineas());
+}
+BENCHMARK(BM_LecturaYEscrituraBase)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor: the same rows read with the raw sqlite3 C API (the save's
 // statement as the engine runs it, each column with its natural accessor)
@@ -240,11 +235,14 @@ BENCHMARK(BM_SueloSqliteCrudo)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_SueloSqliteCrudoSinMutex(benchmark::State& state) { Suelo(state, SQLITE_OPEN_NOMUTEX); }
 BENCHMARK(BM_SueloSqliteCrudoSinMutex)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The floor of the save's wall time: what the save must do and nothing
-// more. Under the lock the save's commit needs, the next batch number is
-// read, the rows are read raw, the file's bytes go to a file beside the
-// target, flushed to the disk with their folder, the lots that gave a left
-// half are stamped, the stamps committed, the file renamed and the folder
+// The floor of the save, in CPU and wall time: what the save must do and
+// nothing more. Under the lock the save's commit needs, the next batch
+// number is read, and that none of the lots was sent meanwhile; the folder
+// is looked at once (what a stopped save left there, the names taken); the
+// rows are read raw; the file's bytes go to a new file beside the target,
+// flushed to the disk with their folder; the lots that gave a left half are
+// stamped and the save's mark recorded beside the stamps, all committed;
+// the file takes its name without replacing another, and the folder is
 // flushed again.
 void BM_SueloConEstampasYDisco(benchmark::State& state) {
   Banco& banco = ElBanco();
@@ -272,30 +270,50 @@ void BM_SueloConEstampasYDisco(benchmark::State& state) {
     fsync(dfd);
     close(dfd);
   };
+  const std::string enviadas =
+      "SELECT IdTropa FROM V_MV_TROPA WHERE id IN (" + banco.lista + ") AND idEnvio IS NOT NULL";
   long filas = 0;
   for (auto _ : state) {
     state.PauseTiming();
     banco.Reponer();
+    std::remove(destino.c_str());
     state.ResumeTiming();
     if (!exec("BEGIN EXCLUSIVE")) break;
     benchmark::DoNotOptimize(
         StepSql(state, db, "SELECT MAX(idEnvio) FROM V_MV_TROPA WHERE idEnvio IS NOT NULL"));
+    benchmark::DoNotOptimize(StepSql(state, db, enviadas));
+    if (DIR* dir = opendir(carpeta.c_str())) {
+      while (const dirent* e = readdir(dir)) benchmark::DoNotOptimize(e->d_name[0]);
+      closedir(dir);
+    }
     filas = StepSql(state, db, sql);
-    const int fd = open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    uint64_t marca = 0;
+    benchmark::DoNotOptimize(getrandom(&marca, sizeof marca, 0));
+    const int fd = open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     for (size_t i = 0; i < bytes.size();) {
       const ssize_t n = write(fd, bytes.data() + i, bytes.size() - i);
       if (n <= 0) break;
       i += static_cast<size_t>(n);
     }
     fsync(fd);
-    close(fd);
     vaciarCarpeta();
+    close(fd);
+    char valor[17];
+    std::snprintf(valor, sizeof valor, "%016llx", static_cast<unsigned long long>(marca));
     if (!exec("UPDATE V_MV_TROPA SET idEnvio=1000000 WHERE id IN (" + estampadas +
               ") AND idEnvio IS NULL") ||
-        !exec("COMMIT")) {
+        !exec("UPDATE TA_CONFIGURACION SET VALOR='" + std::string(valor) +
+              "' WHERE CLAVE='ENVIO_1000000' AND GRUPO='ENVIOS_BOVRIX'")) {
       break;
     }
-    rename(temporal.c_str(), destino.c_str());
+    if (sqlite3_changes(db) == 0 &&
+        !exec("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, PoliticaNegocio) VALUES "
+              "('ENVIO_1000000', 'ENVIOS_BOVRIX', '" +
+              std::string(valor) + "', 0)")) {
+      break;
+    }
+    if (!exec("COMMIT")) break;
+    renameat2(AT_FDCWD, temporal.c_str(), AT_FDCWD, destino.c_str(), RENAME_NOREPLACE);
     vaciarCarpeta();
   }
   sqlite3_close(db);
