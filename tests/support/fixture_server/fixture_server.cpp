@@ -151,7 +151,6 @@ FixtureServer::~FixtureServer() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  stop_cv_.notify_all();
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = ::write(wake_[1], &byte, 1);
   thread_.join();
@@ -181,9 +180,34 @@ void FixtureServer::ClearLog() {
   log_.clear();
 }
 
-bool FixtureServer::Wait(std::chrono::milliseconds delay) {
-  std::unique_lock lock(mutex_);
-  return !stop_cv_.wait_for(lock, delay, [this] { return stopping_; });
+bool FixtureServer::Wait(int fd, std::chrono::milliseconds delay) {
+  const auto end = std::chrono::steady_clock::now() + delay;
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return false;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return true;
+    // The wake pipe is written once the server stops; a client that hangs up
+    // makes its socket readable at its end.
+    pollfd fds[2] = {{fd, POLLIN | POLLRDHUP, 0}, {wake_[0], POLLIN, 0}};
+    const int n = ::poll(fds, 2, static_cast<int>(std::min<int64_t>(left.count(), 1000)));
+    if (n <= 0) continue;
+    if (fds[1].revents) return false;
+    if (fds[0].revents & (POLLRDHUP | POLLHUP | POLLERR)) return false;
+    if (fds[0].revents & POLLIN) {
+      char byte;
+      const ssize_t got = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (got == 0) return false;
+      // Bytes the client sent after its request: not waited on again.
+      if (got > 0) {
+        char sink[4096];
+        [[maybe_unused]] const ssize_t drained = ::recv(fd, sink, sizeof sink, MSG_DONTWAIT);
+      }
+    }
+  }
 }
 
 void FixtureServer::Serve() {
@@ -276,14 +300,22 @@ void FixtureServer::Handle(int fd) {
   }
 
   const FixtureReply reply = Answer(request);
-  if (reply.delay.count() > 0 && !Wait(reply.delay)) return;
+  if (reply.delay.count() > 0 && !Wait(fd, reply.delay)) return;
   std::string head =
       "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
   for (const auto& [key, value] : reply.headers) head += key + ": " + value + "\r\n";
   head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
   if (!SendAll(fd, head.data(), head.size())) return;
   const std::size_t sent = reply.body.size() - std::min(reply.cut_short, reply.body.size());
-  if (request.method != "HEAD") SendAll(fd, reply.body.data(), sent);
+  if (request.method != "HEAD") {
+    if (reply.drip.count() > 0) {
+      for (std::size_t i = 0; i < sent; ++i) {
+        if (!Wait(fd, reply.drip) || !SendAll(fd, reply.body.data() + i, 1)) return;
+      }
+    } else {
+      SendAll(fd, reply.body.data(), sent);
+    }
+  }
   ::shutdown(fd, SHUT_WR);
 }
 

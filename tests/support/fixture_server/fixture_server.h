@@ -5,7 +5,6 @@
 // on a port of its own (port 0), so test programs run in parallel, and serves
 // one connection at a time on one thread. Nothing reaches beyond loopback.
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -38,6 +37,10 @@ struct FixtureReply {
   std::string body;
   std::chrono::milliseconds delay{0};  // silence before the answer's first byte
   std::size_t cut_short = 0;           // bytes of the body withheld (its length still announced)
+  // A reply that drips: the headers at once, then the body one byte at a
+  // time with this pause before each. The delay, the drip and the body end
+  // as soon as the client hangs up.
+  std::chrono::milliseconds drip{0};
 
   static FixtureReply Text(std::string body, std::string content_type = "text/plain; charset=utf-8",
                            int status = 200);
@@ -73,14 +76,14 @@ class FixtureServer {
   void Serve();
   void Handle(int fd);
   FixtureReply Answer(const FixtureRequest& request);
-  // Waits `delay`, or less when the server stops; false when it stopped.
-  bool Wait(std::chrono::milliseconds delay);
+  // Waits `delay`, or less when the server stops or the client on `fd`
+  // hangs up; false then.
+  bool Wait(int fd, std::chrono::milliseconds delay);
 
   int listener_ = -1;
   int wake_[2] = {-1, -1};
   uint16_t port_ = 0;
   mutable std::mutex mutex_;
-  std::condition_variable stop_cv_;
   bool stopping_ = false;
   std::map<std::string, FixtureHandler> routes_;
   std::vector<FixtureRequest> log_;
