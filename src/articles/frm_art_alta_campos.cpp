@@ -33,6 +33,7 @@
 #include "platform/ui/prompts.h"
 #include "platform/vexo2/campos_ui.h"
 #include "platform/vexo2/funciones.h"
+#include "productinfo/productinfo_client.h"
 
 namespace articles {
 
@@ -216,6 +217,11 @@ void FrmArtAlta::CampoValida(QLineEdit* Texto) {
 }
 
 void FrmArtAlta::CampoValidaCodigo(const std::string& T) {
+  // The code's look-ups, from the key to the rows, are one road of requests:
+  // one deadline, and Esc or a window's close ends them all.
+  using productinfo::ProductInfoClient;
+  const ProductInfoClient::Recorrido recorrido(Cliente());
+  const auto cortada = [&] { return Cliente().Cortado() != ProductInfoClient::Corte::Ninguno; };
   const vexo2::Funciones& f = vexo2::gFunciones();
   std::vector<std::function<void()>> pasos;
   bool encontrado = false;
@@ -244,6 +250,8 @@ void FrmArtAlta::CampoValidaCodigo(const std::string& T) {
             bool error = false;
             std::string aviso;
             const std::string D = ObtenerDescMaestra(*this, T, error, aviso);
+            // A look-up ended before its answer leaves the fields as typed.
+            if (D.empty() && cortada()) return;
             const Qt::CheckState V = ChkLimpiar->checkState();
             if (V == Qt::Unchecked || (V == Qt::Checked && !D.empty())) {
               Miembro(txtfields, "Descripcion")->setText(Q(D));
@@ -265,7 +273,7 @@ void FrmArtAlta::CampoValidaCodigo(const std::string& T) {
     }
   }
   pasos.push_back([&] {
-    if (PicLogo->Picture().isNull() && ChkBuscarImagen->isChecked()) {
+    if (PicLogo->Picture().isNull() && ChkBuscarImagen->isChecked() && !cortada()) {
       DescargarImagen(*this);
     }
   });

@@ -13,7 +13,6 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -319,20 +318,20 @@ std::string ObtenerDescMaestra2025(FormularioArticulo& formulario, std::string& 
   std::vector<IconoTienda*> faltan;  // those not cached
   std::optional<basic::EnSegundoPlano> pedidosIconos;  // their requests under way
   std::atomic<std::size_t> iconosTerminados{0};        // requests that have ended
-  // One deadline for the whole look-up, the time-out of one request: what
-  // has not come by then is left out.
-  const auto plazo = std::chrono::steady_clock::now() + cliente.TiempoMaximo;
-  cliente.Reanudar();
-  cliente.FijarPlazo(plazo);
-  // However the look-up ends, no request of it outlives it.
+  // One road of requests for the whole look-up, or the caller's when it has
+  // opened one: one deadline, and Esc or a window's close in any of its waits
+  // ends what is under way and refuses the rest.
+  const ProductInfoClient::Recorrido recorrido(cliente);
+  // However the look-up ends, none of its icon requests outlives it.
   struct AlTerminar {
     ProductInfoClient& cliente;
     std::optional<basic::EnSegundoPlano>& pedidos;
     ~AlTerminar() {
+      if (!pedidos) return;
       cliente.Cancelar();
       pedidos.reset();
-      cliente.FijarPlazo(std::nullopt);
-      cliente.Reanudar();
+      // The road itself goes on for the caller, unless it was ended.
+      if (cliente.Cortado() == ProductInfoClient::Corte::Ninguno) cliente.Reanudar();
     }
   } alTerminar{cliente, pedidosIconos};
   size_t fila = 0;
@@ -482,10 +481,7 @@ std::string ObtenerDescMaestra2025(FormularioArticulo& formulario, std::string& 
               // ends the requests still under way, and the rows show without
               // their icons.
               const std::size_t pedidas = faltan.size();
-              if (ui::EsperarConEscape([&] { return iconosTerminados == pedidas; }, plazo) !=
-                  ui::FinEspera::Listo) {
-                cliente.Cancelar();
-              }
+              cliente.Esperar([&] { return iconosTerminados == pedidas; });
               pedidosIconos->Esperar();
             }
             TraerIconos(cliente, iconos);  // those not asked for yet, within the deadline

@@ -27,10 +27,12 @@ inline constexpr std::size_t kPedidosIconosALaVez = 4;
 // filled from the reply; with True only the picture and the offers list are
 // refreshed. Returns the description put into the form; "" when the look-up
 // failed or with `llenarlist` True. `pError` and `Mensaje` are not used.
-// The whole look-up has one deadline, the time-out of one request
-// (ProductInfoClient::TiempoMaximo): the shops' icons not come by then, or
-// when the operator presses Esc while the form waits for them (it repaints
-// meanwhile), are left out of the rows.
+// The look-up is one road of requests (ProductInfoClient::Recorrido), or a
+// part of its caller's: the form waits for each request repainting, with the
+// operator's input held; Esc, the road's one deadline or a window's close
+// ends the request under way and refuses the rest. Product data that did not
+// come leaves its reason on the status label; the shops' icons that did not
+// come are left out of the rows.
 std::string ObtenerDescMaestra2025(FormularioArticulo& formulario, std::string& Codigo,
                                    bool& pError, std::string& Mensaje, bool llenarlist);
 

@@ -73,6 +73,10 @@ json::ValorJSON ObjetoDeRespuesta(const std::string& texto, long status) {
 std::string ObtenerDescMaestra(FormularioArticulo& formulario, std::string& Codigo, bool& pError,
                                std::string& Mensaje) {
   QLabel* proceso = LblProceso(formulario);
+  ProductInfoClient& cliente = formulario.Cliente();
+  // The master base and the product look-up that follows it are one road of
+  // requests: one deadline, and Esc or a window's close ends them both.
+  const ProductInfoClient::Recorrido recorrido(cliente);
   std::string resultado;
   bool fin = false;
   bool respaldo = false;  // the service could not be reached
@@ -123,10 +127,16 @@ std::string ObtenerDescMaestra(FormularioArticulo& formulario, std::string& Codi
           },
           [&] {
             if (fin) return;
-            http::Limites limites;
-            limites.max_cuerpo = http::kMaxDatos;
-            const http::Respuesta respuesta = http::GetCliente().Get(
-                direccion + ProductInfoClient::URLEncode(basic::Trim(Codigo), false), limites);
+            const http::Respuesta respuesta =
+                cliente.Pedir(direccion + ProductInfoClient::URLEncode(basic::Trim(Codigo), false),
+                              http::kMaxDatos);
+            if (!respuesta.Completa() && cliente.Cortado() != ProductInfoClient::Corte::Ninguno) {
+              // The operator, a close or the deadline ended the road: nothing
+              // more is asked, and nothing is reported but on the label.
+              Etiqueta(proceso, cliente.TextoCorte(), kBlanco);
+              fin = true;
+              return;
+            }
             if (respuesta.fallo == http::Fallo::NoConecta) {
               respaldo = true;
               fin = true;
@@ -204,7 +214,13 @@ std::string ObtenerDescMaestra(FormularioArticulo& formulario, std::string& Codi
             Etiqueta(proceso, Mensaje, kBlanco);
           },
       },
-      app::ReportarErrorEnPasos("AltaArticulos"));
+      [&cliente, informe = app::ReportarErrorEnPasos("AltaArticulos")](
+          const basic::RuntimeError& error, size_t paso) {
+        const int respuesta = informe(error, paso);
+        // The operator asks again: the wait starts anew.
+        if (respuesta == basic::kAnswerRetry) cliente.RenovarPlazo();
+        return respuesta;
+      });
   if (r.completed && respaldo) {
     bool error = false;
     std::string mensaje;

@@ -16,7 +16,10 @@ inline constexpr const char* kNoExisteEnBaseMaestra =
 // The master base's description of the code; "" when there is none. `pError`
 // becomes True when the code is blank or unknown to the master base and False
 // when the service is not configured, with the reason in `Mensaje`; otherwise
-// both are left as they were.
+// both are left as they were. The master base and the product look-up after
+// it are one road of requests (ProductInfoClient::Recorrido): when Esc, a
+// window's close or the road's deadline ends it, the status label says so,
+// no box is shown and nothing more is asked.
 std::string ObtenerDescMaestra(FormularioArticulo& formulario, std::string& Codigo, bool& pError,
                                std::string& Mensaje);
 

@@ -46,10 +46,14 @@ void DescargarImagen(FormularioArticulo& formulario) {
   QWidget* ventana = formulario.Ventana();
   ventana->setCursor(Qt::WaitCursor);
   mensaje->setText("Descargando imagen...");
-  http::Limites limites;
-  limites.max_cuerpo = http::kMaxImagen;
-  const http::Respuesta respuesta = http::GetCliente().Get(direccion, limites);
+  ProductInfoClient& cliente = formulario.Cliente();
+  const ProductInfoClient::Recorrido recorrido(cliente);
+  const http::Respuesta respuesta = cliente.Pedir(direccion, http::kMaxImagen);
   ventana->unsetCursor();
+  if (!respuesta.Completa() && cliente.Cortado() != ProductInfoClient::Corte::Ninguno) {
+    mensaje->setText(QString::fromStdString(cliente.TextoCorte()));
+    return;
+  }
 
   // Only a complete answer with status 200 whose body is a picture counts;
   // the picture is decoded in memory, reduced to what the form shows, and no

@@ -11,7 +11,8 @@ inline constexpr const char* kUrlImagenesPorDefecto = "http://imagenes.kalder.in
 
 // Asks for the code when the "Codigo" field is blank, writes it back trimmed
 // and shows the server's picture; a missing or unreadable one is told in
-// lblMensaje.
+// lblMensaje, and so is a download that Esc, a window's close or the road's
+// deadline ended (the form waits for it as for every request of its road).
 void DescargarImagen(FormularioArticulo& formulario);
 
 }  // namespace productinfo

@@ -147,21 +147,111 @@ http::Limites ProductInfoClient::Limites(std::size_t cap) const {
   using std::chrono::milliseconds;
   http::Limites limites{.max_cuerpo = cap, .cancelada = &cancelada_};
   limites.total = TiempoMaximo;
-  if (fin_) {
-    const auto resta =
-        std::chrono::duration_cast<milliseconds>(*fin_ - std::chrono::steady_clock::now());
+  if (const int64_t fin = fin_.load(); fin != kSinPlazo) {
     // At least a millisecond: a time-out of 0 would mean none at all.
-    limites.total = std::clamp(resta, milliseconds(1), TiempoMaximo);
+    limites.total = std::clamp(milliseconds(fin - ui::AhoraMs()), milliseconds(1), TiempoMaximo);
   }
   limites.conexion = std::min(limites.conexion, limites.total);
   return limites;
 }
 
+ProductInfoClient::Recorrido::Recorrido(ProductInfoClient& cliente) : cliente_(cliente) {
+  if (cliente_.recorridos_++ > 0) return;
+  cliente_.corte_ = Corte::Ninguno;
+  cliente_.cancelada_ = false;
+  cliente_.esperado_ = false;
+  cliente_.fin_ = ui::AhoraMs() + cliente_.TiempoMaximo.count();
+}
+
+ProductInfoClient::Recorrido::~Recorrido() {
+  if (--cliente_.recorridos_ > 0) return;
+  if (cliente_.esperado_) ui::DescartarEntrada();
+  cliente_.esperado_ = false;
+  cliente_.fin_ = kSinPlazo;
+  cliente_.corte_ = Corte::Ninguno;
+  cliente_.cancelada_ = false;
+}
+
+int64_t ProductInfoClient::Plazo() const {
+  const int64_t fin = fin_.load();
+  return fin != kSinPlazo ? fin : ui::AhoraMs() + TiempoMaximo.count();
+}
+
+void ProductInfoClient::Cortar(ui::FinEspera fin) {
+  switch (fin) {
+    case ui::FinEspera::Listo:
+      return;
+    case ui::FinEspera::Escape:
+      corte_ = Corte::Operador;
+      break;
+    case ui::FinEspera::Plazo:
+      corte_ = Corte::Plazo;
+      break;
+    case ui::FinEspera::Cierre:
+      corte_ = Corte::Cierre;
+      break;
+  }
+  Cancelar();
+}
+
+ui::FinEspera ProductInfoClient::Esperar(const std::function<bool()>& listo) {
+  esperado_ = true;
+  const ui::FinEspera fin = ui::EsperarConEscape(listo, Plazo());
+  Cortar(fin);
+  return fin;
+}
+
+void ProductInfoClient::RenovarPlazo() {
+  if (recorridos_ > 0) fin_ = ui::AhoraMs() + TiempoMaximo.count();
+}
+
+std::string ProductInfoClient::TextoCorte() const {
+  switch (corte_) {
+    case Corte::Operador:
+      return "Consulta interrumpida por el operador";
+    case Corte::Plazo:
+      return "La consulta no termin\xC3\xB3 en el tiempo permitido";
+    case Corte::Cierre:
+      return "Consulta interrumpida al cerrar la ventana";
+    case Corte::Ninguno:
+      break;
+  }
+  return {};
+}
+
+http::Respuesta ProductInfoClient::Pedir(const std::string& url, std::size_t cap) {
+  if (!ui::EnHiloDeVentanas()) return http::GetCliente().Get(url, Limites(cap));
+  const Recorrido recorrido(*this);
+  http::Respuesta r;
+  if (cancelada_) {
+    r.fallo = http::Fallo::Cancelada;
+    r.descripcion = "Consulta cancelada";
+  } else {
+    const http::Limites limites = Limites(cap);
+    esperado_ = true;
+    const ui::FinEspera fin = ui::EsperarTrabajo([&] { r = http::GetCliente().Get(url, limites); },
+                                                 fin_.load(), [this] { Cancelar(); });
+    Cortar(fin);
+    // The request's own time-out that came with the road's deadline is the
+    // road's end, whichever of the two was seen first.
+    if (fin == ui::FinEspera::Listo && r.fallo == http::Fallo::TiempoAgotado &&
+        ui::AhoraMs() >= fin_.load()) {
+      Cortar(ui::FinEspera::Plazo);
+    }
+  }
+  if (!r.Completa() && corte_ != Corte::Ninguno) {
+    r.fallo = http::Fallo::Cancelada;
+    r.descripcion = TextoCorte();
+    r.cuerpo.clear();
+  }
+  return r;
+}
+
 bool ProductInfoClient::GetProductInfo(std::string EAN) {
   ErrMessage.clear();
   try {
-    const http::Respuesta r = http::GetCliente().Get(
-        URL_SERVICE + "/ProductInfo/" + Segmento(EAN) + Query(), Limites(http::kMaxDatos));
+    const http::Respuesta r =
+        Pedir(URL_SERVICE + "/ProductInfo/" + Segmento(EAN) + Query(), http::kMaxDatos);
     if (!r.Completa()) {
       ErrMessage = Limpio(r.descripcion);
       return false;
@@ -230,7 +320,7 @@ bool ProductInfoClient::Traer(const std::string& address, std::size_t cap, std::
                               QImage& imagen, std::string& ErrMessage) {
   ErrMessage.clear();
   try {
-    http::Respuesta r = http::GetCliente().Get(address, Limites(cap));
+    http::Respuesta r = Pedir(address, cap);
     if (!r.Completa()) {
       ErrMessage = Limpio(r.descripcion);
       return false;

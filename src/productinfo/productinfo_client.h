@@ -3,11 +3,13 @@
 // asks about a bar code (description, brand, unit, picture, the shops'
 // offers), the form-level variables that keep the last reply, and the
 // downloads of the product's picture and of a shop's icon. Every request is
-// blocking and bounded (platform/http); no member raises: each failure gives
-// False and its text, which never shows the service's key.
+// bounded (platform/http) and, on the form's thread, waited for in the one
+// wait of the form's road of requests (Recorrido, Pedir); no member raises:
+// each failure gives False and its text, which never shows the service's key.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "platform/basic/currency.h"
 #include "platform/basic/date.h"
 #include "platform/http/cliente.h"
+#include "platform/ui/espera.h"
 
 class QImage;
 
@@ -74,10 +77,66 @@ class ProductInfoClient {
 
   const std::vector<PrecioComercio>& Ofertas() const { return ofertas_; }
 
-  // The time-out of one request. A look-up as a whole gets no more: while a
-  // deadline is set (FijarPlazo), every request ends by it at the latest.
+  // The time-out of one request, and of one road of requests as a whole
+  // (Recorrido): every request of a road ends by the road's deadline at the
+  // latest.
   std::chrono::milliseconds TiempoMaximo = http::Limites{}.total;
-  void FijarPlazo(std::optional<std::chrono::steady_clock::time_point> fin) { fin_ = fin; }
+
+  // What ended the requests of a road before their time.
+  enum class Corte {
+    Ninguno,
+    Operador,  // the operator pressed Esc
+    Plazo,     // the road's deadline passed
+    Cierre,    // a window was asked to close
+  };
+
+  // One road of the form's outside requests, from the operator's key to the
+  // rows: the outermost Recorrido alive opens it with one deadline,
+  // TiempoMaximo from then (the clock seam's time, ui::AhoraMs); the inner
+  // ones join it. Esc, the deadline or a window's close during a wait ends
+  // the request under way and refuses the road's later requests at once; a
+  // close asked for meanwhile is carried out when the road ends, and what the
+  // operator typed or clicked while a road that waited still worked is not
+  // delivered after it. Only on the windows' thread.
+  class Recorrido {
+   public:
+    explicit Recorrido(ProductInfoClient& cliente);
+    ~Recorrido();
+    Recorrido(const Recorrido&) = delete;
+    Recorrido& operator=(const Recorrido&) = delete;
+
+   private:
+    ProductInfoClient& cliente_;
+    ui::RetenerCierres cierres_;
+  };
+
+  // A GET of the form. On the windows' thread it runs on a thread of its own
+  // while the form waits (repainting, the operator's input held, Esc ending
+  // the road: platform/ui/espera.h), within the road's deadline (a road of
+  // its own when none is open); on another thread it runs there, within what
+  // is left of the road. A request that the road's end ended or refused
+  // fails as Cancelada, described by TextoCorte().
+  http::Respuesta Pedir(const std::string& url, std::size_t cap);
+
+  // Waits on the windows' thread, within the road's deadline, until `listo`
+  // says so (work of other threads), the road ending as the wait ends.
+  ui::FinEspera Esperar(const std::function<bool()>& listo);
+
+  // What ended the road under way; Ninguno while it goes on (and between
+  // roads).
+  Corte Cortado() const { return corte_; }
+  // That end told to the operator; "" for Ninguno.
+  std::string TextoCorte() const;
+  // The deadline of the road under way (ui::AhoraMs time); without a road,
+  // TiempoMaximo from now.
+  int64_t Plazo() const;
+  // Ends the road as the wait ended (`fin` not Listo): the requests under way
+  // end at once and later ones are refused.
+  void Cortar(ui::FinEspera fin);
+  // The road's deadline set again, TiempoMaximo from now: the operator asked
+  // to try once more.
+  void RenovarPlazo();
+
   // Ends the requests under way at once and refuses new ones, from any
   // thread, until Reanudar.
   void Cancelar() { cancelada_ = true; }
@@ -110,12 +169,19 @@ class ProductInfoClient {
   std::string TextoDelError() const;
 
   // The limits of a request whose body may reach `cap` bytes: TiempoMaximo,
-  // or what is left until the deadline, and the cancel flag.
+  // or what is left of the road, and the cancel flag.
   http::Limites Limites(std::size_t cap) const;
 
+  static constexpr int64_t kSinPlazo = INT64_MIN;
+
   std::vector<PrecioComercio> ofertas_;
-  std::optional<std::chrono::steady_clock::time_point> fin_;
+  // The road's deadline (kSinPlazo between roads), read by the threads of its
+  // requests too.
+  std::atomic<int64_t> fin_{kSinPlazo};
   std::atomic<bool> cancelada_{false};
+  int recorridos_ = 0;     // Recorrido alive
+  bool esperado_ = false;  // the road has waited
+  Corte corte_ = Corte::Ninguno;
 };
 
 }  // namespace productinfo

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -15,9 +16,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +44,7 @@
 #include "platform/http/cliente.h"
 #include "platform/ui/control_array.h"
 #include "platform/ui/picture_box.h"
+#include "platform/ui/ui_test_helpers.h"
 #include "productinfo/consulta_producto.h"
 #include "productinfo/desc_maestra.h"
 #include "productinfo/descargar_imagen.h"
@@ -107,6 +111,89 @@ std::string Jpeg(int ancho, int alto, QImage::Format formato) {
   return bytes.toStdString();
 }
 
+// The tests' clock: the day pinned, the monotonic time (the waits'
+// deadlines) moved by hand, also from the loopback server's thread as a
+// request arrives there.
+class RelojDePrueba : public basic::Clock {
+ public:
+  explicit RelojDePrueba(basic::Date hoy) : hoy_(hoy) {}
+  basic::Date Now() override { return hoy_; }
+  int64_t MonotonicMs() override { return ms.load(); }
+  std::atomic<int64_t> ms{1'000'000};
+
+ private:
+  basic::Date hoy_;
+};
+
+// A reply that drips: one byte a second, for longer than any test lasts.
+FixtureReply Goteo(FixtureReply respuesta) {
+  respuesta.drip = std::chrono::seconds(1);
+  return respuesta;
+}
+
+// Runs `accion` on the form's thread the next time it looks at its events.
+// A route of the loopback server calls it as a request arrives there, so the
+// action comes while the form waits for that request.
+void MientrasEspera(QObject* ventana, std::function<void()> accion) {
+  QMetaObject::invokeMethod(ventana, std::move(accion), Qt::QueuedConnection);
+}
+
+void Tecla(QWidget* destino, Qt::Key tecla, const QString& texto = {}) {
+  QKeyEvent evento(QEvent::KeyPress, tecla, Qt::NoModifier, texto);
+  QApplication::sendEvent(destino, &evento);
+}
+
+// Counts the paints of the status label.
+class Pinturas : public QObject {
+ public:
+  int cuantas = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* evento) override {
+    if (evento->type() == QEvent::Paint) ++cuantas;
+    return false;
+  }
+};
+
+// An operator who, while the form waits, asks the status label to repaint,
+// types into the description, clicks "Descripcion y precio" and, once the
+// label has painted, presses Esc.
+class Operador {
+ public:
+  explicit Operador(FrmArtAlta& f) : f_(f) { f_.LblProceso->installEventFilter(&pinturas_); }
+  ~Operador() { f_.LblProceso->removeEventFilter(&pinturas_); }
+  Operador(const Operador&) = delete;
+  Operador& operator=(const Operador&) = delete;
+
+  // For a route of the loopback server, as its request arrives.
+  void Actuar() {
+    MientrasEspera(&f_, [this] {
+      actuo = true;
+      const int antes = pinturas_.cuantas;
+      f_.LblProceso->update();
+      QCoreApplication::postEvent(f_.txtfields[1],
+                                  new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+      uitest::Clic(f_.ChkOrdenDP);
+      auto* mirar = new QTimer(&f_);
+      QObject::connect(mirar, &QTimer::timeout, &f_, [this, mirar, antes, vueltas = 0]() mutable {
+        if (pinturas_.cuantas == antes && ++vueltas < 500) return;
+        mirar->stop();
+        pintadas = pinturas_.cuantas - antes;
+        QCoreApplication::postEvent(
+            &f_, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+      });
+      mirar->start(10);
+    });
+  }
+
+  bool actuo = false;
+  int pintadas = 0;  // paints of the label between the request's arrival and Esc
+
+ private:
+  FrmArtAlta& f_;
+  Pinturas pinturas_;
+};
+
 class LookupTest : public ::testing::Test {
  public:
   LookupTest() : reloj_(*basic::Date::FromParts(2026, 6, 15, 11)) {
@@ -165,7 +252,7 @@ class LookupTest : public ::testing::Test {
   }
 
   testsupport::TestDb db_;
-  testsupport::PinnedClock reloj_;
+  RelojDePrueba reloj_;
   testsupport::ScriptedPrompts avisos_;
   FixtureServer server_;
   fs::path temp_;
@@ -527,8 +614,8 @@ TEST_F(LookupTest, EachRowShowsItsOwnShopsIcon) {
 }
 
 // Eight shops whose icons take far longer than a look-up may: the look-up
-// has one deadline, the time-out of one request, after which the rows show
-// without the icons that have not come.
+// has one deadline, the time-out of one request (driven by the clock seam),
+// after which the rows show without the icons that have not come.
 TEST_F(LookupTest, IconsThatDripEndWithTheLookUpsOneDeadline) {
   std::string ofertas;
   for (int i = 0; i < 8; ++i) {
@@ -537,10 +624,14 @@ TEST_F(LookupTest, IconsThatDripEndWithTheLookUpsOneDeadline) {
   }
   FixtureReply goteo = FixtureReply::Bytes(testsupport::IconBytes(16, 0x00AA00), "image/x-icon");
   goteo.delay = std::chrono::seconds(10);
-  server_.Route("/api/v1/CommerceFavIcon/*", goteo);
+  // The first icon request to arrive finds the look-up's time spent.
+  std::atomic<bool> primera{true};
+  server_.Route("/api/v1/CommerceFavIcon/*", [&, goteo](const testsupport::FixtureRequest&) {
+    if (primera.exchange(false)) reloj_.ms += f_.Cliente().TiempoMaximo.count() + 1;
+    return goteo;
+  });
   Producto200(Producto(ofertas));
   f_.ChkBaseMaestra->setChecked(false);
-  f_.Cliente().TiempoMaximo = std::chrono::milliseconds(1500);
   EXPECT_EQ(Buscar("1"), "QUESO CREMOSO");
   ASSERT_EQ(f_.ListView1->topLevelItemCount(), 8);
   for (int fila = 0; fila < 8; ++fila) {
@@ -558,26 +649,25 @@ TEST_F(LookupTest, IconsThatDripEndWithTheLookUpsOneDeadline) {
 TEST_F(LookupTest, WhileTheIconsAreAwaitedTheFormRepaintsAndEscEndsTheWait) {
   FixtureReply goteo = FixtureReply::Bytes(testsupport::IconBytes(16, 0x00AA00), "image/x-icon");
   goteo.delay = std::chrono::seconds(10);
-  server_.Route("/api/v1/CommerceFavIcon/*", goteo);
   Producto200(Producto(kTresOfertas));
   f_.ChkBaseMaestra->setChecked(false);
   f_.show();
-  struct Pinturas : QObject {
-    int cuantas = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Paint) ++cuantas;
-      return false;
-    }
-  } pinturas;
+  Pinturas pinturas;
   bool esperaba = false;
-  QTimer::singleShot(0, [&] {
-    esperaba = true;
-    f_.LblProceso->installEventFilter(&pinturas);
-    f_.LblProceso->update();
-    QCoreApplication::postEvent(f_.txtfields[1],
-                                new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
-    QCoreApplication::postEvent(&f_,
-                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  // As the first icon request arrives, so while the form waits for it.
+  std::atomic<bool> primera{true};
+  server_.Route("/api/v1/CommerceFavIcon/*", [&, goteo](const testsupport::FixtureRequest&) {
+    if (!primera.exchange(false)) return goteo;
+    MientrasEspera(&f_, [&] {
+      esperaba = true;
+      f_.LblProceso->installEventFilter(&pinturas);
+      f_.LblProceso->update();
+      QCoreApplication::postEvent(f_.txtfields[1],
+                                  new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+      QCoreApplication::postEvent(&f_,
+                                  new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    return goteo;
   });
   EXPECT_EQ(Buscar("7790001"), "QUESO CREMOSO");
   EXPECT_TRUE(esperaba);
@@ -869,6 +959,203 @@ TEST_F(LookupTest, DownloadingThePictureOfACode) {
   }
   // Nothing is left in the pictures folder or the temporary folder.
   EXPECT_TRUE(fs::is_empty(temp_));
+}
+
+// -- the waits of the form's requests -------------------------------------------
+
+// Every outside request of the form is waited for in one wait. A reply that
+// drips leaves the form repainting; what the operator types or clicks
+// meanwhile reaches no window, then or later; Esc ends the request, not the
+// form: the fields stay as typed, the form tells why on its own labels, no box
+// is shown and the road's later requests are not made.
+TEST(EsperasDelFormulario, ADrippingReplyIsWaitedForAndEscEndsTheRequestNotTheForm) {
+  const std::string interrumpida = "Consulta interrumpida por el operador";
+  auto proceso = [](LookupCases& t) { return T(t.f_.LblProceso->text()); };
+  struct Caso {
+    const char* nombre;
+    const char* ruta;                                // the request that drips
+    std::function<void(LookupCases&)> pedir;         // the operator's key
+    std::function<std::string(LookupCases&)> aviso;  // where the form tells
+    std::string texto;
+    std::vector<std::string> noPedidos;  // requests not made after it
+  };
+  const Caso casos[] = {
+      {"the product look-up of a stored article",
+       "/api/v1/ProductInfo/",
+       [](LookupCases& t) { t.Buscar("7790001", true); },
+       proceso,
+       "No se ha podido consultar el EAN en el webservice, ha ocurrido el siguiente error: "
+       "\r\n\r\n" +
+           interrumpida,
+       {"/api/v1/ProductImage/", "/api/v1/CommerceFavIcon/"}},
+      {"the master base of a scanned code",
+       "/maestra/",
+       [](LookupCases& t) { Tecla(t.f_.txtfields[8], Qt::Key_Return); },
+       proceso,
+       interrumpida,
+       {"/api/v1/"}},
+      {"the picture of a code",
+       "/UPC/",
+       [](LookupCases& t) { productinfo::DescargarImagen(t.f_); },
+       [](LookupCases& t) { return T(t.f_.lblMensaje->text()); },
+       interrumpida,
+       {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    LookupCases t;
+    t.Producto200(Producto(kTresOfertas));
+    t.Fijar("WSArticulos", t.server_.BaseUrl() + "/maestra/");
+    t.Fijar("WS_UPC_IMAGE_URL", t.server_.BaseUrl());
+    t.f_.show();
+    t.f_.txtfields[1]->setText("MI QUESO");
+    t.f_.txtfields[2]->setText("150");
+    t.f_.txtfields[8]->setText("7790001");
+    Operador operador(t.f_);
+    t.server_.Route(std::string(c.ruta) + "*", [&](const testsupport::FixtureRequest&) {
+      operador.Actuar();
+      return Goteo(FixtureReply::Json(kCompleta));
+    });
+    c.pedir(t);
+    EXPECT_TRUE(operador.actuo);
+    EXPECT_GT(operador.pintadas, 0);
+    EXPECT_EQ(c.aviso(t), c.texto);
+    for (const std::string& ruta : c.noPedidos) EXPECT_EQ(t.Pedidos(ruta), 0) << ruta;
+    // Nothing of what the operator did during the wait arrives afterwards.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(t.f_.isVisible());
+    EXPECT_EQ(t.Campo("Descripcion"), "MI QUESO");
+    EXPECT_EQ(t.Campo("Precio"), "150");
+    EXPECT_EQ(t.Campo("Codigo"), "7790001");
+    EXPECT_FALSE(t.f_.ChkOrdenDP->isChecked());
+    // The same click outside a wait reaches the box.
+    uitest::Clic(t.f_.ChkOrdenDP);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(t.f_.ChkOrdenDP->isChecked());
+    t.f_.hide();
+  }
+}
+
+// An Esc pressed as the reply comes, while the look-up still works, is taken
+// by the look-up: it never reaches the form afterwards, which stays open.
+TEST_F(LookupTest, AnEscAsTheReplyComesNeverClosesTheFormAfterwards) {
+  f_.ChkBaseMaestra->setChecked(false);
+  f_.show();
+  f_.txtfields[1]->setText("MI QUESO");
+  server_.Route("/api/v1/ProductInfo/*", [&](const testsupport::FixtureRequest&) {
+    QCoreApplication::postEvent(&f_,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    return FixtureReply::Json(Producto(""));
+  });
+  EXPECT_EQ(Buscar("7790001", true), "");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(f_.isVisible());
+  EXPECT_EQ(Campo("Descripcion"), "MI QUESO");
+  f_.hide();
+}
+
+// The look-ups of a scanned code have one deadline from the key to the rows:
+// what the master base took is not given again to the product request. Time
+// moves through the clock seam, as each request arrives at the server.
+TEST_F(MaestraTest, TheLookUpsOfAScannedCodeShareOneDeadline) {
+  server_.Route("/maestra/*", [&](const testsupport::FixtureRequest&) {
+    reloj_.ms += 20'000;
+    return FixtureReply::Json(kCompleta);
+  });
+  server_.Route("/api/v1/ProductInfo/*", [&](const testsupport::FixtureRequest&) {
+    reloj_.ms += 15'000;
+    return Goteo(FixtureReply::Json(Producto(kTresOfertas)));
+  });
+  f_.show();
+  f_.txtfields[8]->setText("7790001");
+  Tecla(f_.txtfields[8], Qt::Key_Return);
+  EXPECT_EQ(T(f_.LblProceso->text()),
+            "No se ha podido consultar el EAN en el webservice, ha ocurrido el siguiente error: "
+            "\r\n\r\nLa consulta no termin\xC3\xB3 en el tiempo permitido");
+  // What came within the deadline stays: the master base's description and
+  // codes.
+  EXPECT_EQ(Campo("Descripcion"), "Leche entera [1L]");
+  EXPECT_EQ(Campo("IdRubro"),
+            Celda("SELECT idrubro FROM V_TA_RUBROS WHERE descripcion = 'LACTEOS'"));
+  EXPECT_EQ(Pedidos("/api/v1/ProductImage/"), 0);
+  EXPECT_EQ(f_.ListView1->topLevelItemCount(), 0);
+  EXPECT_TRUE(f_.isVisible());
+  f_.hide();
+}
+
+// A window asked to close while a look-up waits (here the form itself, opened
+// as its caller opens it: deleted once closed) ends the request and closes
+// once the look-up is over: its closeEvent runs then, once, with the form's
+// state saved; the window goes; the look-up never writes into a closed or
+// deleted form.
+TEST(EsperasDelFormulario, AFormClosedWhileALookUpWaitsClosesOnceTheLookUpIsOver) {
+  struct Caso {
+    const char* nombre;
+    const char* ruta;  // the request during whose wait the form is closed
+    std::string etiqueta;
+    int filas;
+  };
+  const Caso casos[] = {
+      {"the product request", "/api/v1/ProductInfo/",
+       "No se ha podido consultar el EAN en el webservice, ha ocurrido el siguiente error: "
+       "\r\n\r\nConsulta interrumpida al cerrar la ventana",
+       0},
+      {"the shops' icons", "/api/v1/CommerceFavIcon/", "Consultando Base Maestra...", 3},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    LookupCases t;
+    t.Producto200(Producto(kTresOfertas));
+    auto* form = new FrmArtAlta;
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->ChkBaseMaestra->setChecked(false);
+    form->show();
+    const QPointer<FrmArtAlta> vivo(form);
+    // What the form shows as its closeEvent comes.
+    struct Cierres : QObject {
+      FrmArtAlta* form = nullptr;
+      int cuantos = 0;
+      std::string etiqueta;
+      int filas = -1;
+      bool eventFilter(QObject*, QEvent* evento) override {
+        if (evento->type() == QEvent::Close) {
+          ++cuantos;
+          etiqueta = T(form->LblProceso->text());
+          filas = form->ListView1->topLevelItemCount();
+        }
+        return false;
+      }
+    } cierres;
+    cierres.form = form;
+    form->installEventFilter(&cierres);
+    auto estadoGuardado = [] {
+      adodb::Recordset rs;
+      rs.Open("SELECT COUNT(*) FROM TA_CONFIG_FORM", data::gDB_Dll().gCnn());
+      return rs.Fields()[0].Value().ToString();
+    };
+    ASSERT_EQ(estadoGuardado(), "0");
+    std::atomic<bool> primera{true};
+    t.server_.Route(std::string(c.ruta) + "*", [&](const testsupport::FixtureRequest&) {
+      if (primera.exchange(false)) {
+        MientrasEspera(form, [&] { EXPECT_FALSE(form->close()); });
+      }
+      return Goteo(FixtureReply::Json(Producto(kTresOfertas)));
+    });
+    std::string codigo = "7790001";
+    bool error = false;
+    std::string mensaje;
+    productinfo::ObtenerDescMaestra2025(*form, codigo, error, mensaje, true);
+    ASSERT_FALSE(vivo.isNull());
+    EXPECT_EQ(cierres.cuantos, 1);
+    EXPECT_EQ(cierres.etiqueta, c.etiqueta);
+    EXPECT_EQ(cierres.filas, c.filas);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_NE(estadoGuardado(), "0");
+    form->removeEventFilter(&cierres);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(vivo.isNull());
+    delete vivo.data();
+  }
 }
 
 }  // namespace

@@ -2,23 +2,84 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QObject>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <atomic>
+#include <exception>
+#include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/basic/seams.h"
 
 namespace ui {
 
 namespace {
 
-// Keeps the operator's input from the windows while a wait lasts, noting Esc.
+// The closes kept by the waits, and what decides when they are carried out.
+// Only the windows' thread touches them.
+struct Cierres {
+  std::vector<QPointer<QObject>> pendientes;  // in the order they were asked
+  int esperas = 0;                            // waits under way (nested)
+  int retenciones = 0;                        // RetenerCierres alive
+};
+
+Cierres& EstadoCierres() {
+  static Cierres cierres;
+  return cierres;
+}
+
+// The window a close is meant for, when it is one of the program's own: a
+// tooltip or a popup that closes by itself is no window of the operator's.
+QObject* VentanaQueCierra(QObject* destino) {
+  if (auto* widget = qobject_cast<QWidget*>(destino)) {
+    if (!widget->isWindow()) return nullptr;
+    const Qt::WindowType tipo = widget->windowType();
+    return tipo == Qt::ToolTip || tipo == Qt::Popup ? nullptr : widget;
+  }
+  if (auto* ventana = qobject_cast<QWindow*>(destino)) {
+    const Qt::WindowType tipo = ventana->type();
+    if (tipo == Qt::ToolTip || tipo == Qt::Popup) return nullptr;
+    // A form's window: the close goes to the form, as its own close() does.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->windowHandle() == ventana) return w;
+    }
+    return ventana;
+  }
+  return nullptr;
+}
+
+void CerrarPendientes() {
+  Cierres& c = EstadoCierres();
+  while (!c.pendientes.empty()) {
+    const QPointer<QObject> destino = c.pendientes.front();
+    c.pendientes.erase(c.pendientes.begin());
+    if (destino.isNull()) continue;
+    if (auto* widget = qobject_cast<QWidget*>(destino.data())) {
+      widget->close();
+    } else if (auto* ventana = qobject_cast<QWindow*>(destino.data())) {
+      ventana->close();
+    }
+  }
+}
+
+// Keeps the operator's input from the windows while a wait lasts, noting Esc,
+// and keeps the closes asked for meanwhile.
 class FiltroEntrada : public QObject {
  public:
   bool escape = false;
+  bool cierre = false;
 
  protected:
-  bool eventFilter(QObject* /*destino*/, QEvent* evento) override {
+  bool eventFilter(QObject* destino, QEvent* evento) override {
     switch (evento->type()) {
       case QEvent::KeyPress:
         if (static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Escape) escape = true;
@@ -29,15 +90,31 @@ class FiltroEntrada : public QObject {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
+      case QEvent::NonClientAreaMouseButtonPress:
+      case QEvent::NonClientAreaMouseButtonRelease:
+      case QEvent::NonClientAreaMouseButtonDblClick:
       case QEvent::Wheel:
       case QEvent::TouchBegin:
       case QEvent::TouchUpdate:
       case QEvent::TouchEnd:
+      case QEvent::TabletPress:
+      case QEvent::TabletRelease:
       case QEvent::ContextMenu:
       case QEvent::InputMethod:
       case QEvent::Drop:
-      case QEvent::Close:
         return true;
+      case QEvent::Close: {
+        QObject* ventana = VentanaQueCierra(destino);
+        if (ventana == nullptr) return false;
+        // Not closed now: a close() asked for meanwhile says so.
+        evento->ignore();
+        Cierres& c = EstadoCierres();
+        bool visto = false;
+        for (const QPointer<QObject>& p : c.pendientes) visto = visto || p.data() == ventana;
+        if (!visto) c.pendientes.emplace_back(ventana);
+        cierre = true;
+        return true;
+      }
       default:
         return false;
     }
@@ -47,36 +124,107 @@ class FiltroEntrada : public QObject {
 // How often `listo` and the clock are looked at while nothing else happens.
 constexpr std::chrono::milliseconds kVistazo{20};
 
-}  // namespace
+// The operator's input kept from the windows, and closes kept, while it
+// lives; the closes are carried out when the last of these ends outside every
+// RetenerCierres.
+class Retencion {
+ public:
+  Retencion() {
+    // A close kept by an earlier wait of the same handler ends this one at once.
+    filtro.cierre = !EstadoCierres().pendientes.empty();
+    qApp->installEventFilter(&filtro);
+    ++EstadoCierres().esperas;
+  }
+  ~Retencion() {
+    qApp->removeEventFilter(&filtro);
+    Cierres& c = EstadoCierres();
+    if (--c.esperas == 0 && c.retenciones == 0) CerrarPendientes();
+  }
+  Retencion(const Retencion&) = delete;
+  Retencion& operator=(const Retencion&) = delete;
 
-FinEspera EsperarConEscape(const std::function<bool()>& listo,
-                           std::chrono::steady_clock::time_point hasta) {
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+  FiltroEntrada filtro;
+};
+
+// The wait. Without a deadline it ends only when `listo` says so (Esc and
+// closes are still kept from the windows).
+FinEspera Esperar(const std::function<bool()>& listo, std::optional<int64_t> hastaMs) {
+  if (!EnHiloDeVentanas()) {
     // No windows to paint and no operator to press Esc.
     while (!listo()) {
-      if (std::chrono::steady_clock::now() >= hasta) return FinEspera::Plazo;
+      if (hastaMs && AhoraMs() >= *hastaMs) return FinEspera::Plazo;
       std::this_thread::sleep_for(kVistazo);
     }
     return FinEspera::Listo;
   }
-  FiltroEntrada filtro;
-  qApp->installEventFilter(&filtro);
+  const Retencion retencion;
+  const FiltroEntrada& filtro = retencion.filtro;
   QTimer reloj;  // wakes the loop below when no other event comes
   reloj.start(kVistazo);
-  FinEspera fin = FinEspera::Listo;
-  while (!listo()) {
-    if (filtro.escape) {
-      fin = FinEspera::Escape;
-      break;
-    }
-    if (std::chrono::steady_clock::now() >= hasta) {
-      fin = FinEspera::Plazo;
-      break;
-    }
+  for (;;) {
+    if (hastaMs && filtro.escape) return FinEspera::Escape;
+    if (hastaMs && filtro.cierre) return FinEspera::Cierre;
+    if (listo()) return FinEspera::Listo;
+    if (hastaMs && AhoraMs() >= *hastaMs) return FinEspera::Plazo;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
-  qApp->removeEventFilter(&filtro);
+}
+
+}  // namespace
+
+int64_t AhoraMs() { return basic::GetClock().MonotonicMs(); }
+
+bool EnHiloDeVentanas() {
+  return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
+         QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+FinEspera EsperarConEscape(const std::function<bool()>& listo, int64_t hastaMs) {
+  return Esperar(listo, hastaMs);
+}
+
+FinEspera EsperarTrabajo(const std::function<void()>& trabajo, int64_t hastaMs,
+                         const std::function<void()>& cancelar) {
+  if (!EnHiloDeVentanas()) {
+    trabajo();
+    return FinEspera::Listo;
+  }
+  // The closes asked for while the work ends wait for it to have ended.
+  const RetenerCierres retener;
+  std::atomic<bool> hecho{false};
+  std::exception_ptr fallo;
+  std::thread hilo([&] {
+    try {
+      trabajo();
+    } catch (...) {
+      fallo = std::current_exception();
+    }
+    hecho.store(true);
+    DespertarEspera();
+  });
+  const auto terminado = [&] { return hecho.load(); };
+  FinEspera fin = FinEspera::Listo;
+  try {
+    fin = Esperar(terminado, hastaMs);
+    if (fin != FinEspera::Listo) {
+      cancelar();
+      Esperar(terminado, std::nullopt);
+    }
+  } catch (...) {
+    // A handler run by the wait threw: the work still ends before it goes.
+    cancelar();
+    hilo.join();
+    throw;
+  }
+  hilo.join();
+  if (fallo) std::rethrow_exception(fallo);
   return fin;
+}
+
+void DescartarEntrada() {
+  if (!EnHiloDeVentanas()) return;
+  const Retencion retencion;
+  QCoreApplication::processEvents();
 }
 
 void DespertarEspera() {
@@ -85,6 +233,13 @@ void DespertarEspera() {
       despachador->wakeUp();
     }
   }
+}
+
+RetenerCierres::RetenerCierres() { ++EstadoCierres().retenciones; }
+
+RetenerCierres::~RetenerCierres() {
+  Cierres& c = EstadoCierres();
+  if (--c.retenciones == 0 && c.esperas == 0 && EnHiloDeVentanas()) CerrarPendientes();
 }
 
 }  // namespace ui

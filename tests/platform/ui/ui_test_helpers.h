@@ -1,8 +1,11 @@
 #pragma once
 // Helpers of the widget tests: acting on the modal dialog a call is about to
-// show, typing into a control, and a clock the test moves by hand.
+// show, typing into a control, clicking one, and a clock the test moves by
+// hand.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QRectF>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
@@ -36,6 +39,19 @@ inline void Teclear(QWidget* destino, const std::string& texto) {
     QKeyEvent evento(QEvent::KeyPress, qt, Qt::NoModifier, QString(QChar(tecla)));
     QApplication::sendEvent(destino, &evento);
   }
+}
+
+// A click of the operator's on the middle of `control`, as the window system
+// delivers it: posted, the press and then the release.
+inline void Clic(QWidget* control) {
+  const QPointF centro = QRectF(control->rect()).center();
+  const QPointF global = control->mapToGlobal(centro);
+  QCoreApplication::postEvent(
+      control, new QMouseEvent(QEvent::MouseButtonPress, centro, global, Qt::LeftButton,
+                               Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(
+      control, new QMouseEvent(QEvent::MouseButtonRelease, centro, global, Qt::LeftButton,
+                               Qt::NoButton, Qt::NoModifier));
 }
 
 // A clock that stands still unless the test moves it: the monotonic
