@@ -1,13 +1,18 @@
 // The product look-up (ObtenerDescMaestra2025) on the article form, offscreen,
-// against the loopback server, compared in the same run with what it cannot
-// do without: bare GETs of the addresses it asks through the web layer (and
-// one decode of the picture).
+// against the loopback server, compared in the same run with its floors: the
+// work the look-up cannot do without, done plainly. Each floor reads the three
+// settings the look-up reads with the raw sqlite3 C API, GETs the product
+// (through the same thin web client, one connection a request, as the
+// look-up asks), reads the reply with Qt's own JSON reader, decodes the
+// cached picture and draws it scaled into a box of the form's picture size,
+// and fills the offers into a tree widget, each row with its shop's icon:
 //  - BM_Consulta/20 with the picture and every shop icon cached, against
-//    BM_Base: the product GET, the picture GET and one decode;
+//    BM_Base, where the icons are decoded from their cached files;
 //  - BM_ConsultaSinIconos/20 with no icon cached (one request per shop),
-//    against BM_BaseConIconos: the product GET and one GET per shop's icon,
-//    and against BM_BaseConIconosEnParalelo, the honest floor: those GETs
-//    as many at once as the look-up makes them;
+//    against BM_BaseConIconos, where each shop's icon is fetched, decoded and
+//    written to its file one after another, and BM_BaseConIconosEnParalelo,
+//    the honest floor: those requests as many at once as the look-up makes
+//    them;
 //  - BM_Consulta/1000 and /2000: the growth with the offers listed.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -15,12 +20,20 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
 #include <QTreeWidget>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "articles/frm_art_alta.h"
 #include "data/db_dll.h"
@@ -31,6 +44,8 @@
 #include "platform/http/cliente.h"
 #include "productinfo/consulta_producto.h"
 #include "productinfo/productinfo_client.h"
+#include "raw_sqlite_step.h"
+#include "sql_como_el_motor.h"
 #include "support/fixture_server/fixture_server.h"
 #include "temporary_folder.h"
 #include "windows_main.h"
@@ -95,11 +110,17 @@ class Entorno {
     form_->ChkBaseMaestra->setChecked(true);
   }
   ~Entorno() {
+    if (crudo_ != nullptr) sqlite3_close_v2(crudo_);
     form_.reset();
     data::gDB_Dll().SetCnn(nullptr);
     fs::remove_all(carpeta_);
   }
   articles::FrmArtAlta& Form() { return *form_; }
+  // The database file opened raw as our engine opens it (once).
+  sqlite3* Crudo() {
+    if (crudo_ == nullptr) crudo_ = OpenAsOurEngine((carpeta_ / "lookups.db").string());
+    return crudo_;
+  }
   const fs::path& Temp() const { return temp_; }
   std::string Url(const std::string& resto) const { return server_.BaseUrl() + "/api/v1" + resto; }
   void BorrarIconos() {
@@ -114,6 +135,7 @@ class Entorno {
   fs::path temp_;
   std::shared_ptr<adodb::Connection> cn_;
   std::unique_ptr<articles::FrmArtAlta> form_;
+  sqlite3* crudo_ = nullptr;
 };
 
 Entorno& Env() {
@@ -138,18 +160,155 @@ void BM_Consulta(benchmark::State& state) {
 }
 BENCHMARK(BM_Consulta)->Arg(20)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
-void BM_Base(benchmark::State& state) {
-  const std::string info = Env().Url("/ProductInfo/20?ApiKey=clave");
-  const std::string foto = Env().Url("/ProductImage/20?ApiKey=clave&format=JPG");
-  for (auto _ : state) {
-    http::Respuesta a = http::GetCliente().Get(info);
-    http::Respuesta b = http::GetCliente().Get(foto);
-    QImage imagen;
-    imagen.loadFromData(reinterpret_cast<const uchar*>(b.cuerpo.data()),
-                        static_cast<int>(b.cuerpo.size()));
-    benchmark::DoNotOptimize(a);
-    benchmark::DoNotOptimize(imagen);
+// The shops' icon files of the temporary folder, as the look-up names them.
+std::vector<fs::path> ArchivosIconos() {
+  std::vector<fs::path> iconos;
+  for (const auto& e : fs::directory_iterator(Env().Temp())) {
+    if (e.path().filename().string().find("fav-icon.ico") != std::string::npos) {
+      iconos.push_back(e.path());
+    }
   }
+  return iconos;
+}
+
+// The plain work of a floor, made once: the settings' statements as the
+// engine runs them, the cached picture's file and the box it is drawn in,
+// and a tree widget for the offers.
+class Suelo {
+ public:
+  Suelo() {
+    Consultar20();  // the picture and the icons into the cache
+    for (const char* clave :
+         {"WS_PRODUCTINFO_URL", "WS_PRODUCTINFO_API_KEY", "PRODUCTINFO_CACHE_IMAGE_DIRECTORY"}) {
+      ajustes_.push_back(SqlComoElMotor(
+          Env().Crudo(),
+          std::string(
+              "SELECT VALOR, valoraux FROM ta_configuracion with(nolock)  WHERE CLAVE = '") +
+              clave + "'",
+          "lookups"));
+    }
+    for (const auto& e : fs::directory_iterator(Env().Temp())) {
+      if (e.path().filename().string().find("fav-icon.ico") == std::string::npos) foto_ = e.path();
+    }
+    if (const QWidget* caja = Env().Form().Ventana()->findChild<QWidget*>("PicLogo")) {
+      caja_ = caja->size();
+    }
+    lista_.setColumnCount(6);
+  }
+  bool Listo() const { return !foto_.empty() && !caja_.isEmpty(); }
+  // The look-up's own icons in the cache again, after a floor that wrote
+  // its own.
+  static void Recachear() {
+    Env().BorrarIconos();
+    Consultar20();
+  }
+
+  // The settings read raw; false after telling `state`.
+  bool Ajustes(benchmark::State& state) {
+    for (const std::string& sql : ajustes_) {
+      if (StepPreparada(state, Env().Crudo(), sql) < 0) return false;
+    }
+    return true;
+  }
+  // The product's reply read: its texts and its offers as (shop, texts).
+  void Leer(const std::string& respuesta) {
+    const QJsonObject datos = QJsonDocument::fromJson(QByteArray::fromStdString(respuesta))
+                                  .object()
+                                  .value("data")
+                                  .toObject();
+    descripcion_ = datos.value("description").toString().toUpper();
+    marca_ = datos.value("descriptionBrand").toString().toUpper();
+    unidad_ = datos.value("descriptionUnitOfMeasurement").toString().toUpper();
+    ofertas_.clear();
+    for (const QJsonValue& v : datos.value("prices").toArray()) {
+      const QJsonObject o = v.toObject();
+      ofertas_.push_back({o.value("commerce").toString(), o.value("priceDate").toString(),
+                          QString::number(o.value("currentPrice").toDouble(), 'f', 2),
+                          o.value("isAvailable").toBool() ? "Si" : "No",
+                          QString::number(o.value("availableQuantity").toInt()),
+                          o.value("url").toString()});
+    }
+  }
+  // The cached picture decoded and drawn scaled into the box.
+  void Foto() {
+    const QImage imagen(QString::fromStdString(foto_.string()));
+    QImage lienzo(caja_, QImage::Format_RGB32);
+    lienzo.fill(Qt::white);
+    const QSizeF medida = QSizeF(imagen.size()).scaled(QSizeF(caja_), Qt::KeepAspectRatio);
+    QPainter pintor(&lienzo);
+    pintor.drawImage(QRectF(QPointF((caja_.width() - medida.width()) / 2,
+                                    (caja_.height() - medida.height()) / 2),
+                            medida),
+                     imagen);
+    benchmark::DoNotOptimize(lienzo);
+  }
+  // The offers as rows, each with its shop's icon from `iconos` (by name).
+  void Filas(const std::map<QString, QIcon>& iconos) {
+    lista_.clear();
+    for (const std::vector<QString>& oferta : ofertas_) {
+      auto* fila = new QTreeWidgetItem(QStringList(oferta.begin(), oferta.end()));
+      const auto icono = iconos.find(oferta[0]);
+      if (icono != iconos.end()) fila->setIcon(0, icono->second);
+      lista_.addTopLevelItem(fila);
+    }
+  }
+  size_t Ofertas() const { return ofertas_.size(); }
+
+ private:
+  static void Consultar20() {
+    std::string c = "20";
+    bool error = false;
+    std::string mensaje;
+    productinfo::ObtenerDescMaestra2025(Env().Form(), c, error, mensaje, false);
+  }
+  std::vector<std::string> ajustes_;
+  fs::path foto_;
+  QSize caja_;
+  QTreeWidget lista_;
+  QString descripcion_, marca_, unidad_;
+  std::vector<std::vector<QString>> ofertas_;
+};
+
+Suelo& ElSuelo() {
+  static Suelo* suelo = new Suelo;
+  return *suelo;
+}
+
+// The icons of the shops: name -> picture.
+using Iconos = std::map<QString, QIcon>;
+
+// The icon bytes of `tienda` decoded and kept under its name.
+void GuardarIcono(Iconos& iconos, std::mutex& candado, const std::string& tienda,
+                  const QByteArray& bytes) {
+  QImage imagen;
+  imagen.loadFromData(bytes);
+  const QIcon icono(QPixmap::fromImage(imagen));
+  std::lock_guard<std::mutex> bloqueo(candado);
+  iconos[QString::fromStdString(tienda)] = icono;
+}
+
+void BM_Base(benchmark::State& state) {
+  Suelo& suelo = ElSuelo();
+  const std::string info = Env().Url("/ProductInfo/20?ApiKey=clave");
+  Suelo::Recachear();
+  const std::vector<fs::path> archivos = ArchivosIconos();
+  if (!suelo.Listo() || archivos.size() != kTiendas) {
+    state.SkipWithError("the look-up did not cache its picture and icons");
+    return;
+  }
+  for (auto _ : state) {
+    if (!suelo.Ajustes(state)) break;
+    http::Respuesta a = http::GetCliente().Get(info);
+    suelo.Leer(a.cuerpo);
+    suelo.Foto();
+    Iconos iconos;
+    for (int i = 0; i < kTiendas; ++i) {
+      const QImage imagen(QString::fromStdString(archivos[static_cast<size_t>(i)].string()));
+      iconos[QString::fromStdString(Tienda(i))] = QIcon(QPixmap::fromImage(imagen));
+    }
+    suelo.Filas(iconos);
+  }
+  if (suelo.Ofertas() != 20) state.SkipWithError("offers");
 }
 BENCHMARK(BM_Base)->Unit(benchmark::kMicrosecond);
 
@@ -175,35 +334,61 @@ std::vector<std::string> DireccionesIconos() {
   return iconos;
 }
 
+// The floor with the icons fetched one after another (each decoded and
+// written to its file); removing them again is not timed.
 void BM_BaseConIconos(benchmark::State& state) {
+  Suelo& suelo = ElSuelo();
   const std::string info = Env().Url("/ProductInfo/20?ApiKey=clave");
-  const std::vector<std::string> iconos = DireccionesIconos();
+  const std::vector<std::string> direcciones = DireccionesIconos();
+  std::mutex candado;
   for (auto _ : state) {
+    state.PauseTiming();
+    Env().BorrarIconos();
+    state.ResumeTiming();
+    if (!suelo.Ajustes(state)) break;
     http::Respuesta a = http::GetCliente().Get(info);
-    benchmark::DoNotOptimize(a);
-    for (const std::string& icono : iconos) {
-      http::Respuesta b = http::GetCliente().Get(icono);
-      benchmark::DoNotOptimize(b);
+    suelo.Leer(a.cuerpo);
+    suelo.Foto();
+    Iconos iconos;
+    for (size_t i = 0; i < direcciones.size(); ++i) {
+      http::Respuesta b = http::GetCliente().Get(direcciones[i]);
+      std::ofstream(Env().Temp() / (std::to_string(i) + "fav-icon.ico"), std::ios::binary)
+          << b.cuerpo;
+      GuardarIcono(iconos, candado, Tienda(static_cast<int>(i)),
+                   QByteArray::fromStdString(b.cuerpo));
     }
+    suelo.Filas(iconos);
   }
 }
 BENCHMARK(BM_BaseConIconos)->Unit(benchmark::kMicrosecond);
 
-// The honest floor of BM_ConsultaSinIconos: the product GET, then one GET per
-// shop's icon, as many at once as the look-up asks them.
+// The honest floor of BM_ConsultaSinIconos: BM_BaseConIconos with the icons'
+// requests as many at once as the look-up makes them.
 void BM_BaseConIconosEnParalelo(benchmark::State& state) {
+  Suelo& suelo = ElSuelo();
   const std::string info = Env().Url("/ProductInfo/20?ApiKey=clave");
-  const std::vector<std::string> iconos = DireccionesIconos();
+  const std::vector<std::string> direcciones = DireccionesIconos();
+  std::mutex candado;
   for (auto _ : state) {
+    state.PauseTiming();
+    Env().BorrarIconos();
+    state.ResumeTiming();
+    if (!suelo.Ajustes(state)) break;
     http::Respuesta a = http::GetCliente().Get(info);
-    benchmark::DoNotOptimize(a);
+    Iconos iconos;
     basic::EnParalelo(
-        iconos.size(),
+        direcciones.size(),
         [&](std::size_t i) {
-          http::Respuesta b = http::GetCliente().Get(iconos[i]);
-          benchmark::DoNotOptimize(b);
+          http::Respuesta b = http::GetCliente().Get(direcciones[i]);
+          std::ofstream(Env().Temp() / (std::to_string(i) + "fav-icon.ico"), std::ios::binary)
+              << b.cuerpo;
+          GuardarIcono(iconos, candado, Tienda(static_cast<int>(i)),
+                       QByteArray::fromStdString(b.cuerpo));
         },
         productinfo::kPedidosIconosALaVez);
+    suelo.Leer(a.cuerpo);
+    suelo.Foto();
+    suelo.Filas(iconos);
   }
 }
 BENCHMARK(BM_BaseConIconosEnParalelo)->Unit(benchmark::kMicrosecond);

@@ -1,11 +1,11 @@
 // The tree form building 5,000 and 10,000 coded rows (prefix tree) and as
-// many families (family tree) against reading the same statements bare
-// through the data layer; and an article look-up through the LIKE search on
+// many families (family tree) against reading the same statements bare with
+// the raw sqlite3 C API; and an article look-up through the LIKE search on
 // the large demo database (text anywhere, TopConsArt 1000) up to the filled
-// list against its statement read bare, and against its floor: that
-// statement, an empty dialog holding a tree view and a plain fill of the same
-// rows into a model (and that floor with the rows sorted as the list sorts
-// them). With UTB_CAPTURA set to a file name, the article
+// list against its statement read raw, and against its floor: that
+// statement read raw, an empty dialog holding a tree view, the same rows
+// filled plainly into a model and sorted as the list sorts them (and that
+// floor without the sort). With UTB_CAPTURA set to a file name, the article
 // look-up's list is saved there as a picture. Its databases lie under TMPDIR.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -21,9 +21,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/db_dll.h"
 #include "demo_seed.h"
+#include "lista_plana.h"
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
 #include "platform/basic/paths.h"
@@ -33,6 +35,8 @@
 #include "query/lib_frm_cons3.h"
 #include "query/lib_frm_cons3_tree.h"
 #include "query/mascaras.h"
+#include "raw_sqlite_step.h"
+#include "sql_como_el_motor.h"
 #include "temporary_folder.h"
 #include "windows_main.h"
 
@@ -66,7 +70,10 @@ class Base {
     query::gConsulta().gUsarMascarasConsultas = true;
     query::gConsulta().gRutaMascaraConsultas = (carpeta_ / "consultas.kdw").string();
   }
-  ~Base() { std::filesystem::remove_all(carpeta_); }
+  ~Base() {
+    if (crudo_ != nullptr) sqlite3_close_v2(crudo_);
+    std::filesystem::remove_all(carpeta_);
+  }
   void Usar() {
     basic::SetDataFolder(carpeta_.string());
     data::gDB_Dll().SetCnn(cn_);
@@ -75,11 +82,30 @@ class Base {
     query::gConsulta().gRutaMascaraConsultas = (carpeta_ / "consultas.kdw").string();
   }
   adodb::Connection& Cn() { return *cn_; }
+  // The database file opened raw as our engine opens it (once); null when
+  // it cannot be opened.
+  sqlite3* Crudo() {
+    if (crudo_ == nullptr) crudo_ = OpenAsOurEngine((carpeta_ / "demo.db").string());
+    return crudo_;
+  }
 
  private:
   std::filesystem::path carpeta_;
   std::shared_ptr<adodb::Connection> cn_;
+  sqlite3* crudo_ = nullptr;
 };
+
+// Every row of `sql` stepped raw on `base`'s file; false, after telling
+// `state`, when it fails or gives fewer than `filas` rows.
+bool LeerCrudo(benchmark::State& state, Base& base, const std::string& sql, long filas) {
+  if (base.Crudo() == nullptr) {
+    state.SkipWithError("the database could not be opened");
+    return false;
+  }
+  const long leidas = StepPreparada(state, base.Crudo(), sql);
+  if (leidas >= 0 && leidas < filas) state.SkipWithError("rows");
+  return leidas >= filas;
+}
 
 Base& LaBase(long filas) {
   static std::map<long, std::unique_ptr<Base>> bases;
@@ -90,23 +116,13 @@ Base& LaBase(long filas) {
 }
 
 const char kSqlCodigos[] = "SELECT CODIGO, DESCRIPCION FROM BENCH_CODIGOS ORDER BY CODIGO";
-size_t LeerDesnudo(const std::string& sql) {
-  adodb::Recordset rs;
-  data::gDB_Dll().AbrirRecordset(sql, rs);
-  size_t bytes = 0;
-  while (!rs.Eof()) {
-    for (adodb::Field& campo : rs.Fields()) {
-      if (!campo.Value().IsNull()) bytes += campo.Value().ToString().size();
-    }
-    rs.MoveNext();
-  }
-  data::gDB_Dll().CierraRecordset(rs);
-  return bytes;
-}
 
 void BM_CodigosDesnudo(benchmark::State& state) {
-  LaBase(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(LeerDesnudo(kSqlCodigos));
+  Base& base = LaBase(state.range(0));
+  const std::string sql = SqlComoElMotor(base.Crudo(), kSqlCodigos, "demo");
+  for (auto _ : state) {
+    if (!LeerCrudo(state, base, sql, state.range(0))) break;
+  }
 }
 BENCHMARK(BM_CodigosDesnudo)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -127,8 +143,11 @@ void BM_ArbolAutomatico(benchmark::State& state) {
 BENCHMARK(BM_ArbolAutomatico)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_FamiliasDesnudo(benchmark::State& state) {
-  LaBase(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(LeerDesnudo(query::kSqlFamilias));
+  Base& base = LaBase(state.range(0));
+  const std::string sql = SqlComoElMotor(base.Crudo(), query::kSqlFamilias, "demo");
+  for (auto _ : state) {
+    if (!LeerCrudo(state, base, sql, state.range(0))) break;
+  }
 }
 BENCHMARK(BM_FamiliasDesnudo)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -183,9 +202,12 @@ void TomarSentencia() {
 }
 
 void BM_ConsultaArticulosDesnudo(benchmark::State& state) {
-  Grande();
+  Base& base = Grande();
   TomarSentencia();
-  for (auto _ : state) benchmark::DoNotOptimize(LeerDesnudo(gSentencia));
+  const std::string sql = SqlComoElMotor(base.Crudo(), gSentencia, "demo");
+  for (auto _ : state) {
+    if (!LeerCrudo(state, base, sql, 100)) break;
+  }
 }
 BENCHMARK(BM_ConsultaArticulosDesnudo)->Unit(benchmark::kMillisecond);
 
@@ -220,45 +242,57 @@ void BM_ConsultaArticulos(benchmark::State& state) {
 }
 BENCHMARK(BM_ConsultaArticulos)->Unit(benchmark::kMillisecond);
 
-// The look-up's floor: the same statement read bare, an empty dialog holding
+// The texts of the first column of the look-up's list, in its order.
+std::vector<QString> TextosDeLaLista() {
+  std::vector<QString> textos;
+  query::SetMostrarFormulario([&textos](QDialog& d) {
+    auto& lista = static_cast<query::Lib_FrmCons3&>(d);
+    lista.Form_Load();
+    for (int i = 0; i < lista.ListView1->Filas(); ++i)
+      textos.push_back(lista.ListView1->Texto(i, 0));
+    lista.CmdCancelar_Click();
+  });
+  Buscar();
+  return textos;
+}
+
+// The look-up's floor: the same statement read raw, an empty dialog holding
 // a tree view, and the rows' texts filled plainly into a model of rows shown
-// by that view; the dialog's end is not timed. With a true argument the model
-// also sorts its rows by the first column, as the list of a statement without
-// ORDER BY must.
+// by that view; the dialog's end is not timed. With a true argument the
+// rows are also sorted by the first column, as the list of a statement
+// without ORDER BY must show them; that floor's rows are checked, once, to
+// be the list's in the list's order.
 void BM_ConsultaArticulosSuelo(benchmark::State& state) {
-  Grande();
+  Base& base = Grande();
   TomarSentencia();
-  long filas = 0;
+  if (base.Crudo() == nullptr) {
+    state.SkipWithError("the database could not be opened");
+    return;
+  }
+  const std::string sql = SqlComoElMotor(base.Crudo(), gSentencia, "demo");
+  std::vector<QString> primera;
   for (auto _ : state) {
-    auto dialogo = std::make_unique<QDialog>();
-    auto* vista = new QTreeView(dialogo.get());
-    auto* modelo = new ui::ModeloFilas(vista);
-    adodb::Recordset rs;
-    data::gDB_Dll().AbrirRecordset(gSentencia, rs);
-    adodb::Fields& campos = rs.Fields();
-    QStringList titulos;
-    for (adodb::Field& campo : campos) titulos << QString::fromStdString(campo.Name());
-    modelo->FijarTitulos(titulos);
-    while (!rs.Eof()) {
-      const int fila = modelo->Agregar();
-      for (long c = 0; c < campos.Count(); ++c) {
-        const basic::Variant& valor = campos[c].Value();
-        if (!valor.IsNull()) {
-          modelo->FijarCelda(fila, static_cast<int>(c), QString::fromStdString(valor.ToString()));
-        }
-      }
-      rs.MoveNext();
+    DialogoPlano d;
+    if (!LlenarPlano(base.Crudo(), sql, 1000, *d.modelo)) {
+      state.SkipWithError(sqlite3_errmsg(base.Crudo()));
+      break;
     }
-    data::gDB_Dll().CierraRecordset(rs);
-    modelo->Publicar();
-    if (state.range(0) != 0) modelo->sort(0, Qt::AscendingOrder);
-    vista->setModel(modelo);
-    filas = modelo->Filas();
+    if (state.range(0) != 0) d.modelo->OrdenarPorLaPrimera();
+    d.vista->setModel(d.modelo);
     state.PauseTiming();
-    dialogo.reset();
+    primera.clear();
+    const size_t columnas = static_cast<size_t>(d.modelo->titulos.size());
+    for (size_t i = 0; i < d.modelo->celdas.size(); i += columnas) {
+      primera.push_back(d.modelo->celdas[i]);
+    }
+    d.dialogo.reset();
     state.ResumeTiming();
   }
-  if (filas < 100) state.SkipWithError("rows");
+  if (primera.size() < 100) {
+    state.SkipWithError("rows");
+  } else if (state.range(0) != 0 && primera != TextosDeLaLista()) {
+    state.SkipWithError("the floor's rows are not the list's");
+  }
 }
 BENCHMARK(BM_ConsultaArticulosSuelo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

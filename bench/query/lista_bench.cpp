@@ -1,7 +1,10 @@
-// The pick list filling 10,000 article rows against the bare statement read
-// through the data layer, and a keystroke that matches the 10,000th row
-// against a plain case-insensitive prefix scan of the same texts (10,000
-// and 20,000 rows).
+// The pick list filling 10,000 article rows against its floor: the same
+// statement read with the raw sqlite3 C API into an empty dialog with a tree
+// view, each row's texts filled plainly and its stock colour set; a
+// keystroke that matches the 10,000th row against a plain case-insensitive
+// prefix scan of the same texts (10,000 and 20,000 rows); thumbnails of 1,000
+// against 5,000 rows; and the similar-articles panel against its floor: its
+// two statements read raw and their rows put plainly into a grid.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -10,18 +13,24 @@
 #include <QFile>
 #include <QImage>
 #include <QTableWidget>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "data/db_dll.h"
 #include "demo_seed.h"
+#include "lista_plana.h"
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
 #include "platform/basic/paths.h"
 #include "platform/ui/lista_filas.h"
 #include "query/lib_frm_cons3.h"
+#include "raw_sqlite_step.h"
+#include "sql_como_el_motor.h"
 #include "temporary_folder.h"
 #include "windows_main.h"
 
@@ -87,7 +96,13 @@ class Base {
     data::gDB_Dll().gOpenFlag = true;
     data::gDB_Dll().gEsAdmin = true;
   }
+  // The database file opened raw as our engine opens it (once).
+  sqlite3* Crudo() {
+    if (crudo_ == nullptr) crudo_ = OpenAsOurEngine((carpeta_ / "demo.db").string());
+    return crudo_;
+  }
   ~Base() {
+    if (crudo_ != nullptr) sqlite3_close_v2(crudo_);
     data::gDB_Dll().gOpenFlag = false;
     data::gDB_Dll().SetCnn(std::make_shared<adodb::Connection>());
     cn_.reset();
@@ -97,6 +112,7 @@ class Base {
  private:
   std::filesystem::path carpeta_;
   std::shared_ptr<adodb::Connection> cn_;
+  sqlite3* crudo_ = nullptr;
 };
 
 Base& LaBase() {
@@ -111,18 +127,33 @@ std::string Sentencia(long filas) {
          "ORDER BY Descripcion";
 }
 
+// The floor of BM_LlenarLista: the statement read raw, an empty dialog
+// with a tree view, each row's texts filled plainly into a model and the
+// row's stock colour set as the list sets it (the first level's colour and
+// bold type when the order point is 0 and there is stock; the other levels
+// have no colour there). As in BM_LlenarLista, emptying the rows is not
+// timed and the dialog's end is.
 void BM_LecturaDesnuda(benchmark::State& state) {
-  LaBase();
+  sqlite3* db = LaBase().Crudo();
+  const std::string sql = SqlComoElMotor(db, Sentencia(state.range(0)), "demo");
+  const QRgb rojo = qRgb(255, 0, 0);
   for (auto _ : state) {
-    adodb::Recordset rs;
-    data::gDB_Dll().AbrirRecordset(Sentencia(state.range(0)), rs);
-    size_t bytes = 0;
-    while (!rs.Eof()) {
-      for (adodb::Field& campo : rs.Fields()) bytes += campo.Value().ToString().size();
-      rs.MoveNext();
-    }
-    data::gDB_Dll().CierraRecordset(rs);
-    benchmark::DoNotOptimize(bytes);
+    DialogoPlano d;
+    QFont negrita = d.vista->font();
+    negrita.setBold(true);
+    d.modelo->negrita = negrita;
+    d.modelo->colores.reserve(static_cast<size_t>(state.range(0)));
+    const bool leido = LlenarPlano(
+        db, sql, static_cast<size_t>(state.range(0)), *d.modelo, [&](sqlite3_stmt* st, int) {
+          const double punto = sqlite3_column_double(st, 4);
+          const double stock = sqlite3_column_double(st, 3);
+          d.modelo->colores.push_back(punto == 0 && stock > 0 ? rojo : 0);
+        });
+    d.vista->setModel(d.modelo);
+    if (!leido || d.modelo->filas != state.range(0)) state.SkipWithError("rows");
+    state.PauseTiming();
+    d.modelo->Vaciar();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_LecturaDesnuda)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -220,7 +251,15 @@ class BaseSimilares {
                  ") INSERT INTO b_articulos_equivalencias SELECT printf('%25d', 10000000 + i), "
                  "printf('%25d', 10000001 + i) FROM s");
   }
-  ~BaseSimilares() { std::filesystem::remove_all(carpeta_); }
+  ~BaseSimilares() {
+    if (crudo_ != nullptr) sqlite3_close_v2(crudo_);
+    std::filesystem::remove_all(carpeta_);
+  }
+  // The database file opened raw as our engine opens it (once).
+  sqlite3* Crudo() {
+    if (crudo_ == nullptr) crudo_ = OpenAsOurEngine((carpeta_ / "demo.db").string());
+    return crudo_;
+  }
   void Usar() {
     // Its folder too: the thumbnails' folder is relative to it.
     basic::SetDataFolder(carpeta_.string());
@@ -232,6 +271,7 @@ class BaseSimilares {
  private:
   std::filesystem::path carpeta_;
   std::shared_ptr<adodb::Connection> cn_;
+  sqlite3* crudo_ = nullptr;
 };
 
 BaseSimilares& Similares(long n) {
@@ -242,34 +282,78 @@ BaseSimilares& Similares(long n) {
   return base;
 }
 
-// The panel's two statements read through the data layer: the pairs, then
-// the articles with stock and brand.
+// The floor of BM_PanelSimilares: the panel's two statements read raw (the
+// pairs, then the articles with stock and brand of the codes they name, as
+// one list of literals), and the rows put plainly into a grid made once: the
+// header row, a row of six texts per article and the hint row.
 void BM_SimilaresDesnudo(benchmark::State& state) {
-  Similares(state.range(0));
+  sqlite3* db = Similares(state.range(0)).Crudo();
   const std::string codigo = "'" + std::string(17, ' ') + "10000001'";
+  const std::string pares = SqlComoElMotor(
+      db,
+      "SELECT TOP 50 IdArticulo1, IdArticulo2 FROM b_articulos_equivalencias WHERE IdArticulo1 "
+      "= " +
+          codigo + " OR IdArticulo2 = " + codigo,
+      "demo");
+  // The articles' statement with its list of codes left to fill in.
+  const std::string marca = "'@@LISTA@@'";
+  const std::string articulos =
+      SqlComoElMotor(db, query::SentenciaArticulosSimilares(marca), "demo");
+  const size_t donde = articulos.find(marca);
+  QTableWidget grilla;
+  const auto texto = [](sqlite3_stmt* st, int columna) {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, columna));
+    return t == nullptr ? QString() : QString::fromUtf8(t, sqlite3_column_bytes(st, columna));
+  };
   for (auto _ : state) {
-    adodb::Recordset pares;
-    data::gDB_Dll().AbrirRecordset(
-        "SELECT TOP 50 IdArticulo1, IdArticulo2 FROM b_articulos_equivalencias WHERE IdArticulo1 "
-        "= " +
-            codigo + " OR IdArticulo2 = " + codigo,
-        pares);
+    sqlite3_stmt* st = Preparada(db, pares);
+    if (st == nullptr) {
+      state.SkipWithError(sqlite3_errmsg(db));
+      break;
+    }
     std::string lista;
-    while (!pares.Eof()) {
-      if (!lista.empty()) lista += ",";
-      lista += "'" + pares.Fields()[1].Value().ToString() + "'";
-      pares.MoveNext();
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      for (int c = 0; c < 2; ++c) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+        if (!lista.empty()) lista += ",";
+        lista += "'";
+        for (const char* p = t; p != nullptr && *p != '\0'; ++p) {
+          lista += *p;
+          if (*p == '\'') lista += '\'';
+        }
+        lista += "'";
+      }
     }
-    data::gDB_Dll().CierraRecordset(pares);
-    adodb::Recordset rs;
-    data::gDB_Dll().AbrirRecordset(query::SentenciaArticulosSimilares(lista), rs);
-    long filas = 0;
-    while (!rs.Eof()) {
-      ++filas;
-      rs.MoveNext();
+    std::string sql = articulos;
+    sql.replace(donde, marca.size(), lista);
+    st = Preparada(db, sql);
+    if (st == nullptr) {
+      state.SkipWithError(sqlite3_errmsg(db));
+      break;
     }
-    data::gDB_Dll().CierraRecordset(rs);
-    if (filas != 20) state.SkipWithError("rows");
+    std::vector<std::array<QString, 6>> filas;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      // The article itself is not shown.
+      const auto* id = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      if (id != nullptr && std::string_view(id).find("10000001") != std::string_view::npos) {
+        continue;
+      }
+      std::array<QString, 6>& fila = filas.emplace_back();
+      for (int c = 0; c < 6; ++c) fila[static_cast<size_t>(c)] = texto(st, c);
+    }
+    grilla.clear();
+    grilla.setColumnCount(7);
+    grilla.setRowCount(static_cast<int>(filas.size()) + 2);
+    for (int c = 0; c < 7; ++c) grilla.setItem(0, c, new QTableWidgetItem(QString::number(c)));
+    int r = 1;
+    for (std::array<QString, 6>& fila : filas) {
+      for (int c = 0; c < 6; ++c) {
+        grilla.setItem(r, c + 1, new QTableWidgetItem(std::move(fila[static_cast<size_t>(c)])));
+      }
+      ++r;
+    }
+    grilla.setItem(r, 2, new QTableWidgetItem("* DOBLE CLIC PARA ELEGIR *"));
+    if (grilla.rowCount() != 22) state.SkipWithError("rows");
   }
 }
 BENCHMARK(BM_SimilaresDesnudo)->Arg(20000)->Arg(200000)->Unit(benchmark::kMicrosecond);
