@@ -94,9 +94,13 @@ std::string RTrim(std::string_view s) {
 std::string Trim(std::string_view s) { return std::string(TrimmedView(s)); }
 
 std::string_view TrimmedView(std::string_view s) {
-  const size_t start = s.find_first_not_of(' ');
-  if (start == std::string_view::npos) return {};
-  return s.substr(start, s.find_last_not_of(' ') - start + 1);
+  // A plain scan: the library's search for one character looks each one up
+  // in a set of one.
+  size_t start = 0;
+  size_t end = s.size();
+  while (start < end && s[start] == ' ') ++start;
+  while (end > start && s[end - 1] == ' ') --end;
+  return s.substr(start, end - start);
 }
 
 // A character starts at every byte that is not a UTF-8 continuation byte.
