@@ -434,14 +434,20 @@ void Lib_FrmCons3::Leer(long /*Cdesde*/, long /*Cuantas*/) {
     rutaImagen.push_back(ConImagen && EsConsultaArticulos &&
                          basic::EqualsNoCase(campos[i].Name(), "RutaImagen"));
   }
-  // The text of field i, read into one buffer for the whole list.
+  // The text of field i: the value's own text when it holds one (no copy),
+  // else written into one buffer for the whole list.
   std::string buffer;
-  const auto leido = [&](long i) -> const std::string& {
-    f.ConvertirATexto(campos[i].Value(), buffer);
+  const auto leido = [&](long i) -> std::string_view {
+    const basic::Variant& valor = campos[i].Value();
+    if (valor.IsString()) return valor.AsString();
+    f.ConvertirATexto(valor, buffer);
     return buffer;
   };
+  // The cell of field i: a number right-aligned in 12 characters, any other
+  // value as it reads without its blanks. (A whole number, as PrepararTexto
+  // writes it without a width, is that same text.)
   const auto texto = [&](long i) {
-    const std::string& t = leido(i);
+    const std::string_view t = leido(i);
     if (numerico[static_cast<size_t>(i)]) return Q(f.CompletarAncho(t, 12));
     const std::string_view recortado = basic::TrimmedView(t);
     return QString::fromUtf8(recortado.data(), static_cast<qsizetype>(recortado.size()));
@@ -451,97 +457,91 @@ void Lib_FrmCons3::Leer(long /*Cdesde*/, long /*Cuantas*/) {
     negrita.setBold(true);
     modelo.FijarFuenteNegrita(negrita);
   }
-  // The steps of one row, built once for the whole list.
+  // The steps of one row, built once for the whole list: only those that
+  // can do something on this list (the thumbnail, the stock colour and the
+  // check box where they are on), each run as its own step.
   std::string id;
   bool saltar = false;
   std::optional<QColor> color;
   int item = -1;
-  const std::vector<std::function<void()>> pasos = {
-      [&] {
-        if (!(ConImagen && EsConsultaArticulos)) return;
-        if (campoId < 0) {
-          saltar = true;
-          return;
-        }
-        id = basic::Trim(f.ConvertirATexto(campos[campoId].Value()));
-        if (id.empty()) {
-          saltar = true;
-          return;
-        }
-        const std::string clave = "ART_" + id;
-        if (existeEnImage(clave)) return;
-        const std::optional<std::string> archivo =
-            basic::FindFileNoCase(carpeta + "thumbs" + TamanioImagen, id + ".bmp");
-        if (!archivo || !app::PuedeAbrirArchivo(*archivo)) return;
-        const QPixmap imagen(Q(*archivo), "BMP");
-        if (imagen.isNull()) return;
-        imagenes_.insert(Q(clave).toLower(), QIcon(imagen));
-        imagenes_orden_ << Q(clave);
-      },
-      [&] {
-        if (saltar || !EsConsultaArticulos || campoPunto < 0 || campoStock < 0) return;
-        const basic::Currency pp = Importe(campos[campoPunto].Value());
-        const basic::Currency s = Importe(campos[campoStock].Value());
-        const basic::Currency cero;
-        const basic::Variant* nivel = &StkNivel4;
-        if (pp == cero && s > cero) {
-          nivel = &StkNivel1;
-        } else if (pp > cero && s > pp) {
-          nivel = &StkNivel2;
-        } else if (pp > cero && s < pp) {
-          nivel = &StkNivel3;
-        }
-        if (!nivel->IsEmpty() && !nivel->IsNull() &&
-            !basic::Trim(f.ConvertirATexto(*nivel)).empty()) {
-          color = ColorWindows(*nivel);
-        }
-      },
-      [&] {
-        if (saltar) return;
-        item = modelo.Agregar();
-        ItemActual = item;
-        if (ConImagen && EsConsultaArticulos) {
-          const auto it = imagenes_.constFind(Q("ART_" + id).toLower());
-          if (it != imagenes_.cend()) modelo.FijarIcono(item, *it);
-        }
-      },
-      [&] {
-        if (saltar || campos.Count() == 0) return;
-        modelo.FijarCelda(item, 0, texto(0));
-      },
-      [&] {
-        if (saltar || !CheckBoxes) return;
-        modelo.FijarMarca(item, Qt::Unchecked);
-        if (campoDevuelto < 0) return;
-        const std::string valor = basic::Trim(f.ConvertirATexto(campos[campoDevuelto].Value()));
-        if (!valor.empty() && ContieneSinCaso(ValoresDefault, valor)) {
-          modelo.FijarMarca(item, Qt::Checked);
-        }
-      },
-      [&] {
-        if (saltar) return;
-        const long m = std::min<long>(campos.Count(), columnas) - 1;
-        for (long i = 1; i <= m; ++i) {
-          if (rutaImagen[static_cast<size_t>(i)]) continue;
-          const std::string& t = leido(i);
-          if (numerico[static_cast<size_t>(i)]) {
-            modelo.FijarCelda(item, static_cast<int>(i), Q(f.CompletarAncho(t, 12)));
-            continue;
-          }
-          // A text as it reads without its blanks; a whole number as
-          // PrepararTexto writes it.
-          const std::string_view r = basic::TrimmedView(t);
-          if (!r.empty() && r.find_first_not_of("0123456789") == std::string_view::npos) {
-            modelo.FijarCelda(item, static_cast<int>(i), Q(f.PrepararTexto(r)));
-          } else {
-            modelo.FijarCelda(item, static_cast<int>(i),
-                              QString::fromUtf8(r.data(), static_cast<qsizetype>(r.size())));
-          }
-        }
-        // The colour and bold type on every column.
-        if (conColor && color) modelo.FijarColor(item, *color, ~uint64_t{0}, true);
-      },
-  };
+  std::vector<std::function<void()>> pasos;
+  if (ConImagen && EsConsultaArticulos) {
+    pasos.push_back([&] {
+      if (campoId < 0) {
+        saltar = true;
+        return;
+      }
+      id = basic::Trim(f.ConvertirATexto(campos[campoId].Value()));
+      if (id.empty()) {
+        saltar = true;
+        return;
+      }
+      const std::string clave = "ART_" + id;
+      if (existeEnImage(clave)) return;
+      const std::optional<std::string> archivo =
+          basic::FindFileNoCase(carpeta + "thumbs" + TamanioImagen, id + ".bmp");
+      if (!archivo || !app::PuedeAbrirArchivo(*archivo)) return;
+      const QPixmap imagen(Q(*archivo), "BMP");
+      if (imagen.isNull()) return;
+      imagenes_.insert(Q(clave).toLower(), QIcon(imagen));
+      imagenes_orden_ << Q(clave);
+    });
+  }
+  if (EsConsultaArticulos && campoPunto >= 0 && campoStock >= 0) {
+    pasos.push_back([&] {
+      if (saltar) return;
+      const basic::Currency pp = Importe(campos[campoPunto].Value());
+      const basic::Currency s = Importe(campos[campoStock].Value());
+      const basic::Currency cero;
+      const basic::Variant* nivel = &StkNivel4;
+      if (pp == cero && s > cero) {
+        nivel = &StkNivel1;
+      } else if (pp > cero && s > pp) {
+        nivel = &StkNivel2;
+      } else if (pp > cero && s < pp) {
+        nivel = &StkNivel3;
+      }
+      if (!nivel->IsEmpty() && !nivel->IsNull() &&
+          !basic::Trim(f.ConvertirATexto(*nivel)).empty()) {
+        color = ColorWindows(*nivel);
+      }
+    });
+  }
+  pasos.push_back([&] {
+    if (saltar) return;
+    item = modelo.Agregar();
+    ItemActual = item;
+    if (ConImagen && EsConsultaArticulos) {
+      const auto it = imagenes_.constFind(Q("ART_" + id).toLower());
+      if (it != imagenes_.cend()) modelo.FijarIcono(item, *it);
+    }
+  });
+  pasos.push_back([&] {
+    if (saltar || campos.Count() == 0) return;
+    modelo.FijarCelda(item, 0, texto(0));
+  });
+  if (CheckBoxes) {
+    pasos.push_back([&] {
+      if (saltar) return;
+      modelo.FijarMarca(item, Qt::Unchecked);
+      if (campoDevuelto < 0) return;
+      const std::string valor = basic::Trim(f.ConvertirATexto(campos[campoDevuelto].Value()));
+      if (!valor.empty() && ContieneSinCaso(ValoresDefault, valor)) {
+        modelo.FijarMarca(item, Qt::Checked);
+      }
+    });
+  }
+  pasos.push_back([&] {
+    if (saltar) return;
+    const long m = std::min<long>(campos.Count(), columnas) - 1;
+    for (long i = 1; i <= m; ++i) {
+      if (!rutaImagen[static_cast<size_t>(i)]) {
+        modelo.FijarCelda(item, static_cast<int>(i), texto(i));
+      }
+    }
+    // The colour and bold type on every column.
+    if (conColor && color) modelo.FijarColor(item, *color, ~uint64_t{0}, true);
+  });
   while (!rs.Eof()) {
     id.clear();
     saltar = false;
