@@ -226,25 +226,60 @@ void ModeloFilas::sort(int column, Qt::SortOrder order) {
   // A stable sort of rows already in that order changes nothing.
   if (ordenada_ && column == columnaOrden_ && order == orden_) return;
   const size_t n = static_cast<size_t>(publicadas_);
-  std::vector<QString> textos(n);
-  for (size_t i = 0; i < n; ++i) textos[i] = Texto(static_cast<int>(i), column);
+  const size_t columnas = static_cast<size_t>(Columnas());
+  // The texts are looked at where they lie; only numbers are written out.
+  const auto celda = [&](size_t fila) -> const Celda& {
+    return celdas_[fila * columnas + static_cast<size_t>(column)];
+  };
+  size_t cifras = 0;
+  for (size_t i = 0; i < n; ++i) cifras += celda(i).tipo_ == Celda::kNumero ? 1 : 0;
+  std::vector<QString> numeros;
+  numeros.reserve(cifras);  // never moves: the views below point into it
+  std::vector<QStringView> textos(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Celda& c = celda(i);
+    switch (c.tipo_) {
+      case Celda::kTexto:
+        textos[i] = c.texto_;
+        break;
+      case Celda::kCompartida:
+        textos[i] = compartidos_[static_cast<size_t>(c.valor_)];
+        break;
+      case Celda::kNumero:
+        numeros.push_back(QString::number(c.valor_));
+        textos[i] = numeros.back();
+        break;
+    }
+  }
   const std::vector<int> orden =
       OrdenDeTextos(textos, QCollator(QLocale::system().collation()), order);
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-  // The shown rows move out and back in their new order (no text is copied).
-  std::vector<Fila> filas(std::make_move_iterator(filas_.begin()),
-                          std::make_move_iterator(filas_.begin() + publicadas_));
-  std::vector<Celda> celdas(
-      std::make_move_iterator(celdas_.begin()),
-      std::make_move_iterator(celdas_.begin() + static_cast<ptrdiff_t>(n * Columnas())));
+  // Each shown row moves once, to its new place, following the cycles of
+  // the new order (no text is copied).
   std::vector<int> nuevo(n);
-  for (size_t i = 0; i < n; ++i) {
-    const size_t viejo = static_cast<size_t>(orden[i]);
-    nuevo[viejo] = static_cast<int>(i);
-    filas_[i] = std::move(filas[viejo]);
-    std::move(celdas.begin() + static_cast<ptrdiff_t>(viejo * Columnas()),
-              celdas.begin() + static_cast<ptrdiff_t>((viejo + 1) * Columnas()),
-              celdas_.begin() + static_cast<ptrdiff_t>(i * Columnas()));
+  for (size_t i = 0; i < n; ++i) nuevo[static_cast<size_t>(orden[i])] = static_cast<int>(i);
+  std::vector<bool> hecho(n, false);
+  std::vector<Celda> guardadas(columnas);
+  for (size_t inicio = 0; inicio < n; ++inicio) {
+    if (hecho[inicio] || static_cast<size_t>(orden[inicio]) == inicio) continue;
+    // Row `inicio` is put aside; the place it leaves takes the row that
+    // goes there, and so on until the row put aside has its place.
+    Fila fila = std::move(filas_[inicio]);
+    const auto celdasDe = [&](size_t f) {
+      return celdas_.begin() + static_cast<ptrdiff_t>(f * columnas);
+    };
+    std::move(celdasDe(inicio), celdasDe(inicio + 1), guardadas.begin());
+    size_t lugar = inicio;
+    for (;;) {
+      hecho[lugar] = true;
+      const size_t viene = static_cast<size_t>(orden[lugar]);
+      if (viene == inicio) break;
+      filas_[lugar] = std::move(filas_[viene]);
+      std::move(celdasDe(viene), celdasDe(viene + 1), celdasDe(lugar));
+      lugar = viene;
+    }
+    filas_[lugar] = std::move(fila);
+    std::move(guardadas.begin(), guardadas.end(), celdasDe(lugar));
   }
   const QModelIndexList antes = persistentIndexList();
   QModelIndexList despues;
@@ -301,8 +336,8 @@ class RangosLatinos {
   bool Util() const { return util_; }
   // Writes the key of `texto` at `clave` (room for one byte a character);
   // its length.
-  size_t Clave(const QString& texto, uint8_t* clave) const {
-    const char16_t* c = reinterpret_cast<const char16_t*>(texto.utf16());
+  size_t Clave(QStringView texto, uint8_t* clave) const {
+    const char16_t* c = texto.utf16();
     const char16_t* fin = c + texto.size();
     uint8_t* escrito = clave;
     for (; c != fin; ++c) {
@@ -351,6 +386,11 @@ struct Entrada {
 
 std::vector<int> OrdenDeTextos(const std::vector<QString>& textos, const QCollator& collator,
                                Qt::SortOrder orden) {
+  return OrdenDeTextos(std::vector<QStringView>(textos.begin(), textos.end()), collator, orden);
+}
+
+std::vector<int> OrdenDeTextos(const std::vector<QStringView>& textos, const QCollator& collator,
+                               Qt::SortOrder orden) {
   const size_t n = textos.size();
   std::vector<int> lugares(n);
   const bool ascendente = orden == Qt::AscendingOrder;
@@ -378,7 +418,7 @@ std::vector<int> OrdenDeTextos(const std::vector<QString>& textos, const QCollat
   // (one the collation expands or joins with the next) breaks it, the
   // collator's sort stands.
   size_t total = 0;
-  for (const QString& t : textos) total += static_cast<size_t>(t.size());
+  for (const QStringView t : textos) total += static_cast<size_t>(t.size());
   if (total >= UINT32_MAX) return comoElColador();
   std::vector<uint8_t> claves(total);
   std::vector<Entrada> entradas(n);
@@ -395,8 +435,8 @@ std::vector<int> OrdenDeTextos(const std::vector<QString>& textos, const QCollat
   }
   const auto antes = [&](const Entrada& x, const Entrada& y) {
     if (x.prefijo != y.prefijo) return x.prefijo < y.prefijo;
-    const int c = std::memcmp(claves.data() + x.desde, claves.data() + y.desde,
-                              std::min(x.largo, y.largo));
+    const int c =
+        std::memcmp(claves.data() + x.desde, claves.data() + y.desde, std::min(x.largo, y.largo));
     if (c != 0) return c < 0;
     if (x.largo != y.largo) return x.largo < y.largo;
     return comparar(x.lugar, y.lugar) < 0;

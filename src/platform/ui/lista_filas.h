@@ -17,6 +17,7 @@
 #include <QIcon>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QTreeView>
 #include <cstdint>
 #include <vector>
@@ -140,6 +141,9 @@ class ModeloFilas : public QAbstractTableModel {
 // texts keep their order, ascending or descending), as the list sorts its
 // rows: element i is the index of the text that goes i-th.
 std::vector<int> OrdenDeTextos(const std::vector<QString>& textos, const QCollator& collator,
+                               Qt::SortOrder orden);
+// The same for texts that lie elsewhere (they must outlive the call).
+std::vector<int> OrdenDeTextos(const std::vector<QStringView>& textos, const QCollator& collator,
                                Qt::SortOrder orden);
 
 // The view of a ModeloFilas: single selection of whole rows, no branches,
