@@ -1,6 +1,7 @@
 #include "query/archivos.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +31,12 @@ ArchivoLectura::ArchivoLectura(const std::string& ruta)
 }
 
 ArchivoLectura::~ArchivoLectura() { ::close(fd_); }
+
+size_t ArchivoLectura::Largo() const {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) ErrorArchivo(ruta_, errno);
+  return static_cast<size_t>(info.st_size);
+}
 
 size_t ArchivoLectura::Leer(char* destino, size_t largo) {
   size_t lleno = 0;

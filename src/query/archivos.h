@@ -21,6 +21,8 @@ class ArchivoLectura {
   // Fills `destino` with up to `largo` bytes, fewer only at the end of the
   // file; raises on a read error.
   size_t Leer(char* destino, size_t largo);
+  // The file's length now; raises on an error.
+  size_t Largo() const;
 
  private:
   std::string ruta_;

@@ -85,6 +85,9 @@ void SubConsultaLike(std::string& TablaConsulta, std::string& TextoBuscado,
   Lib_ClsCons3& g = gConsulta();
   vexo2::Funciones& f = vexo2::gFunciones();
   const basic::StepHandler informe = app::ReportarErrorEnPasos("SubConsultaLike");
+  // The mask file is read once for the whole look-up: for the table's fixed
+  // filter and again for its columns.
+  const UnaLecturaDeMascaras unaLectura;
   bool conImagen = false;
   bool reiniciado = false;
   std::string condicion;

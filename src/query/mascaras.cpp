@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "app/globals.h"
 #include "platform/basic/paths.h"
@@ -32,6 +33,9 @@ std::string Campo(const std::string& texto, size_t ancho) {
 
 // Records read at a time.
 constexpr size_t kRegistrosPorLectura = 64;
+
+// The reading of mask files in force on this thread, if any.
+thread_local UnaLecturaDeMascaras* tLecturaUnica = nullptr;
 
 std::string_view CampoDe(const char* registro, size_t desde, size_t ancho) {
   return std::string_view(registro + desde, ancho);
@@ -124,6 +128,8 @@ std::string RegistroMascara::Bytes() const {
 void AgregarRegistrosMascara(const std::string& ruta,
                              const std::vector<RegistroMascara>& registros) {
   if (registros.empty()) return;
+  // What this thread read of any mask file is read again after the write.
+  for (UnaLecturaDeMascaras* u = tLecturaUnica; u != nullptr; u = u->anterior_) u->datos_.reset();
   // Created here or found: a file created here is removed again on failure.
   bool creado = false;
   int fd = -1;
@@ -218,22 +224,57 @@ std::string LimpiarCampoMascara(std::string_view bytes) {
   return EsAscii(bytes) ? std::string(bytes) : basic::FromWindows1252(bytes);
 }
 
+namespace {
+
+// The first of the whole records in `datos` whose cleaned table name
+// satisfies `coincide`.
+std::optional<RegistroMascara> BuscarEnRegistros(
+    std::string_view datos, const std::function<bool(std::string_view)>& coincide,
+    std::string& almacen) {
+  const size_t registros = datos.size() / kLargoRegistroMascara;
+  for (size_t i = 0; i < registros; ++i) {
+    const char* registro = datos.data() + i * kLargoRegistroMascara;
+    if (coincide(TablaLimpia(CampoDe(registro, kAnchoTitulo, kAnchoTabla), almacen))) {
+      return Decodificar(registro);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+UnaLecturaDeMascaras::UnaLecturaDeMascaras() : anterior_(tLecturaUnica) { tLecturaUnica = this; }
+
+UnaLecturaDeMascaras::~UnaLecturaDeMascaras() { tLecturaUnica = anterior_; }
+
 std::optional<RegistroMascara> BuscarMascara(
     const std::string& ruta, const std::function<bool(std::string_view)>& coincide) {
-  ArchivoLectura archivo(ruta);
-  std::string bloque(kRegistrosPorLectura * kLargoRegistroMascara, '\0');
   std::string almacen;
+  UnaLecturaDeMascaras* unica = tLecturaUnica;
+  if (unica != nullptr && unica->datos_ && unica->ruta_ == ruta) {
+    return BuscarEnRegistros(*unica->datos_, coincide, almacen);
+  }
+  ArchivoLectura archivo(ruta);
+  if (unica != nullptr) {
+    const size_t largo = archivo.Largo();
+    if (largo <= UnaLecturaDeMascaras::kMaxLecturaUnica) {
+      // Read whole, once; a file that grew meanwhile keeps its whole records.
+      std::string datos(largo, '\0');
+      datos.resize(archivo.Leer(datos.data(), datos.size()));
+      unica->ruta_ = ruta;
+      unica->datos_ = std::move(datos);
+      return BuscarEnRegistros(*unica->datos_, coincide, almacen);
+    }
+  }
+  // Read a block of records at a time until one matches.
+  std::unique_ptr<char[]> bloque(new char[kRegistrosPorLectura * kLargoRegistroMascara]);
   for (;;) {
     // Only whole records are looked at.
-    const size_t lleno = archivo.Leer(bloque.data(), bloque.size());
-    const size_t registros = lleno / kLargoRegistroMascara;
-    for (size_t i = 0; i < registros; ++i) {
-      const char* registro = bloque.data() + i * kLargoRegistroMascara;
-      if (coincide(TablaLimpia(CampoDe(registro, kAnchoTitulo, kAnchoTabla), almacen))) {
-        return Decodificar(registro);
-      }
+    const size_t lleno = archivo.Leer(bloque.get(), kRegistrosPorLectura * kLargoRegistroMascara);
+    if (auto r = BuscarEnRegistros(std::string_view(bloque.get(), lleno), coincide, almacen)) {
+      return r;
     }
-    if (lleno < bloque.size()) return std::nullopt;
+    if (lleno < kRegistrosPorLectura * kLargoRegistroMascara) return std::nullopt;
   }
 }
 

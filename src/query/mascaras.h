@@ -70,6 +70,30 @@ std::string LimpiarCampoMascara(std::string_view bytes);
 // missing and 75 when it cannot be read.
 std::optional<RegistroMascara> BuscarMascara(const std::string& ruta,
                                              const std::function<bool(std::string_view)>& coincide);
+// While an object of this class lives, a mask file searched on this thread is
+// read once: a later search of the same file looks at the records read the
+// first time, until a record is appended to a mask file. A look-up whose
+// steps search the file more than once reads it once. (A file beyond
+// kMaxLecturaUnica bytes is searched on disk each time.)
+class UnaLecturaDeMascaras {
+ public:
+  UnaLecturaDeMascaras();
+  ~UnaLecturaDeMascaras();
+  UnaLecturaDeMascaras(const UnaLecturaDeMascaras&) = delete;
+  UnaLecturaDeMascaras& operator=(const UnaLecturaDeMascaras&) = delete;
+
+  static constexpr size_t kMaxLecturaUnica = size_t{1} << 20;
+
+ private:
+  friend std::optional<RegistroMascara> BuscarMascara(
+      const std::string& ruta, const std::function<bool(std::string_view)>& coincide);
+  friend void AgregarRegistrosMascara(const std::string& ruta,
+                                      const std::vector<RegistroMascara>& registros);
+  UnaLecturaDeMascaras* anterior_;
+  std::string ruta_;
+  std::optional<std::string> datos_;
+};
+
 // The first record whose table is `tabla`, trimmed, without regard to case.
 std::optional<RegistroMascara> BuscarMascara(const std::string& ruta, std::string_view tabla);
 

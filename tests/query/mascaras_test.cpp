@@ -1,5 +1,7 @@
 // The query-mask file: the default masks byte for byte, appending after what
 // a file already holds, and a file that cannot be written left as it was.
+#include "query/mascaras.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -8,13 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/basic/fakes.h"
 #include "platform/basic/runtime_error.h"
+#include "platform/basic/text.h"
 #include "query/lib_cls_cons3.h"
-#include "query/mascaras.h"
 
 namespace query {
 namespace {
@@ -93,6 +96,33 @@ TEST_F(Mascaras, AppendingStartsAtTheRecordAfterTheWholeOnes) {
     EXPECT_EQ(datos.substr(0, caso.registros * 1202), std::string(caso.registros * 1202, 'x'));
     EXPECT_EQ(datos.substr(caso.registros * 1202, 9), "ARTICULOS");
   }
+}
+
+// While a reading is in force the file is read once: a change made to it by
+// another program is not seen, a record this program appends is, and once
+// the reading ends every search reads the file again.
+TEST_F(Mascaras, AReadingReadsTheFileOnceUntilARecordIsAppended) {
+  const auto campos = [&](const char* tabla) {
+    const std::optional<RegistroMascara> r = BuscarMascara(Ruta().string(), tabla);
+    return r ? basic::Trim(r->Campos) : std::string("(none)");
+  };
+  Escribir(Ruta(), Esperado("A", "T_UNO", "|X|"));
+  {
+    const UnaLecturaDeMascaras lectura;
+    EXPECT_EQ(campos("T_UNO"), "|X|");
+    Escribir(Ruta(), Esperado("A", "T_UNO", "|Y|"));
+    EXPECT_EQ(campos("T_UNO"), "|X|");
+    RegistroMascara dos;
+    dos.Titulo = "B";
+    dos.Tabla = "T_DOS";
+    dos.Campos = "|Z|";
+    AgregarRegistrosMascara(Ruta().string(), {dos});
+    EXPECT_EQ(campos("T_UNO"), "|Y|");
+    EXPECT_EQ(campos("T_DOS"), "|Z|");
+  }
+  Escribir(Ruta(), Esperado("A", "T_UNO", "|W|"));
+  EXPECT_EQ(campos("T_UNO"), "|W|");
+  EXPECT_EQ(campos("T_DOS"), "(none)");
 }
 
 TEST(RegistroMascara, TextsAreAnsiBytesCutOrPaddedToTheirWidth) {
