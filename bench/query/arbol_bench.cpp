@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "data/db_dll.h"
+#include "data/sinonimos.h"
 #include "demo_seed.h"
 #include "lista_plana.h"
 #include "platform/adodb/connection.h"
@@ -144,7 +145,9 @@ BENCHMARK(BM_ArbolAutomatico)->Arg(5000)->Arg(10000)->Unit(benchmark::kMilliseco
 
 void BM_FamiliasDesnudo(benchmark::State& state) {
   Base& base = LaBase(state.range(0));
-  const std::string sql = SqlComoElMotor(base.Crudo(), query::kSqlFamilias, "demo");
+  // As the data layer hands it on for an administrator: without the marker.
+  const std::string sql =
+      SqlComoElMotor(base.Crudo(), data::QuitarMarcaAdmin(query::kSqlFamilias), "demo");
   for (auto _ : state) {
     if (!LeerCrudo(state, base, sql, state.range(0))) break;
   }
