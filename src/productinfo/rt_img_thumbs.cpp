@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -20,6 +22,7 @@
 #include "platform/basic/text.h"
 #include "platform/ui/prompts.h"
 #include "platform/vexo2/funciones.h"
+#include "productinfo/lectura_imagen.h"
 
 namespace productinfo {
 
@@ -81,9 +84,28 @@ QSize Ajustado(QSize tamano, QSize caja) {
   return {Pixeles(medidas.ancho), Pixeles(medidas.alto)};
 }
 
-// The picture as the reader gives it, reduced to `caja` while it is decoded
-// (the decoder then never holds the whole picture).
-ImagenLeida Leer(QImageReader& reader, QSize caja) {
+// A progressive JPEG whose coefficients would take more than this is read
+// from its DC coefficients alone (an eighth of it on each side), even when
+// that is less than what was asked for: enough for anything shown, and more
+// than the largest thumbnail of any picture it applies to (a picture of more
+// than 6.9 million pixels).
+constexpr qint64 kBytesCoeficientesMaximos = 64 * 1024 * 1024;
+
+bool Cubre(QSize tamano, QSize reducido) {
+  return tamano.width() >= reducido.width() && tamano.height() >= reducido.height();
+}
+
+// Whether a JPEG file is read from its DC coefficients: a progressive one
+// whose eighth covers `reducido`, or whose coefficients would be too many.
+bool PorDc(const std::optional<CabeceraJpeg>& cabecera, QSize reducido) {
+  if (!cabecera || !cabecera->progresiva) return false;
+  const QSize octavo((cabecera->tamano.width() + 7) / 8, (cabecera->tamano.height() + 7) / 8);
+  return Cubre(octavo, reducido) || cabecera->bytes_coeficientes > kBytesCoeficientesMaximos;
+}
+
+// What the toolkit's reader gives, reduced to `caja` while it is decoded
+// where the format allows (JPEG, by the DCT itself).
+ImagenLeida LeerConQt(QImageReader& reader, QSize caja) {
   reader.setAutoTransform(false);
   ImagenLeida leida;
   leida.tamano = reader.size();
@@ -104,6 +126,54 @@ ImagenLeida Leer(QImageReader& reader, QSize caja) {
     if (leida.excedida) leida.imagen = QImage();
   }
   return leida;
+}
+
+// The picture reduced to `caja` while it is decoded, so that the decoder
+// never holds the whole picture: PNG and progressive JPEG by the decoders of
+// lectura_imagen.h, the rest by the toolkit's.
+ImagenLeida Leer(QIODevice& origen, QSize caja) {
+  if (origen.isSequential()) {
+    QImageReader reader(&origen);
+    return LeerConQt(reader, caja);
+  }
+  const qint64 inicio = origen.pos();
+  ImagenLeida leida;
+  QByteArray formato;
+  {
+    QImageReader cabecera(&origen);
+    formato = cabecera.format();
+    leida.tamano = cabecera.size();
+  }
+  if (!origen.seek(inicio)) return leida;
+  if (Excede(leida.tamano)) {
+    leida.excedida = true;
+    return leida;
+  }
+  if (leida.tamano.isValid() && caja.isValid()) {
+    const QSize reducido = Ajustado(leida.tamano, caja);
+    if (formato == "png") {
+      leida.imagen = LeerPngReducida(origen, reducido);
+      return leida;
+    }
+    if (const auto cabecera = formato == "jpeg" ? LeerCabeceraJpeg(origen) : std::nullopt;
+        PorDc(cabecera, reducido)) {
+      leida.imagen = LeerJpegProgresivaDc(origen);
+      if (!leida.imagen.isNull()) {
+        if (leida.imagen.size() != reducido && Cubre(leida.imagen.size(), reducido)) {
+          leida.imagen =
+              leida.imagen.scaled(reducido, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        return leida;
+      }
+      // Not for this decoder (arithmetic-coded, damaged): the ordinary one
+      // reads it, when its coefficients fit.
+      if (cabecera->bytes_coeficientes > kBytesCoeficientesMaximos || !origen.seek(inicio)) {
+        return leida;
+      }
+    }
+  }
+  QImageReader reader(&origen);
+  return LeerConQt(reader, caja);
 }
 
 // The thumbnails' source: the picture decoded once at the size of the
@@ -136,27 +206,79 @@ QByteArray Bitmap(const QImage& imagen) {
   return bytes;
 }
 
-// Each thumbnail as it is made goes into one batch, so its flush to disk
-// runs while the next is scaled; all take their names at the end. A
-// thumbnail that cannot be written is passed over (each is in a folder of
-// its own, so a failed rename stops no other).
+// The five thumbnails of a picture, each made from the largest (or from the
+// picture) and put into one batch as it is made, so that its flush to disk
+// runs while the next is scaled; all take their names at Confirmar. A
+// thumbnail that cannot be written is passed over: each is in a folder of
+// its own, so a failed rename stops no other.
 class Miniaturas {
  public:
-  void Agregar(const std::string& ruta, const QByteArray& bytes) {
-    try {
-      lote_.Agregar(ruta, std::string_view(bytes.constData(), bytes.size()));
-    } catch (const basic::RuntimeError&) {
-    }
-  }
-  void Guardar() {
-    try {
-      lote_.Confirmar();
-    } catch (const basic::RuntimeError&) {
+  // `leida` is the picture as LeerParaMiniaturas gives it; `nombre` the
+  // thumbnails' file name in each of the thumbsK folders of `carpeta`.
+  Miniaturas(const ImagenLeida& leida, const std::string& carpeta, const std::string& nombre) {
+    // The largest thumbnail is scaled from the picture, the others from it
+    // when it is at least their size: the smooth scaling reads every pixel
+    // of its source, and the largest thumbnail has a small part of a large
+    // picture's.
+    QImage mayor;
+    for (int k = kMiniaturas - 1; k >= 0; --k) {
+      const Caja caja = kCajasMiniaturas[k];
+      // The sizes follow the picture's own size, not the decoded copy's.
+      const QSize tamano = Ajustado(leida.tamano, QSize(caja.ancho, caja.alto));
+      const QImage& fuente = !mayor.isNull() && Cubre(mayor.size(), tamano) ? mayor : leida.imagen;
+      QImage miniatura = fuente.size() == tamano ? fuente
+                                                 : fuente.scaled(tamano, Qt::IgnoreAspectRatio,
+                                                                 Qt::SmoothTransformation);
+      const QByteArray bytes = Bitmap(miniatura);
+      if (mayor.isNull()) mayor = std::move(miniatura);
+      if (bytes.isEmpty()) continue;
+      const std::string ruta = carpeta + "thumbs" + std::to_string(k) + "/" + nombre + ".bmp";
+      try {
+        lote_.Agregar(ruta, std::string_view(bytes.constData(), bytes.size()));
+        escritas_.push_back({ruta, Huella(bytes)});
+      } catch (const basic::RuntimeError& e) {
+        error_ = e.Description();
+      }
     }
   }
 
+  // None could be written (the reason in Error).
+  bool Ninguna() const { return escritas_.empty(); }
+  const std::string& Error() const { return error_; }
+
+  // Puts them in place; False when none of them took its place (the reason
+  // in Error).
+  bool Confirmar() {
+    try {
+      lote_.Confirmar();
+      return true;
+    } catch (const basic::RuntimeError& e) {
+      error_ = e.Description();
+    }
+    // Which took their places, by their content: a failed rename stops its
+    // folder alone.
+    return std::any_of(escritas_.begin(), escritas_.end(), [](const Escrita& escrita) {
+      std::string bytes;
+      return LeerArchivo(escrita.ruta, bytes) && Huella(bytes) == escrita.huella;
+    });
+  }
+
  private:
+  struct Escrita {
+    std::string ruta;
+    QByteArray huella;
+  };
+  static QByteArray Huella(std::string_view bytes) {
+    return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
+                                    QCryptographicHash::Sha256);
+  }
+  static QByteArray Huella(const QByteArray& bytes) {
+    return Huella(std::string_view(bytes.constData(), size_t(bytes.size())));
+  }
+
   basic::LoteArchivos lote_{basic::ArchivoExistente::Reemplazar, "GenerarMiniaturas"};
+  std::vector<Escrita> escritas_;
+  std::string error_;
 };
 
 // Deletes every regular file (or link) of `carpeta` whose name is one of
@@ -280,30 +402,49 @@ bool GenerarMiniaturas(std::string& carpeta, const std::string& origen, const st
   carpeta = funciones.CompletarRuta(ConBarras(carpeta));
   const std::string nombre_limpio = basic::Trim(nombre);
   destino = carpeta + NombreArchivo(nombre_limpio, numero) + "." + extension;
-  const auto no_se_pudo = [&] {
-    ui::GetPrompts().MsgBox("No se pudo cargar la imagen " + origen + "\r\nen " + destino,
-                            ui::kOkOnly);
+  const auto avisar = [](const std::string& texto, int botones) {
+    ui::GetPrompts().MsgBox(texto, botones);
     return false;
   };
+  const auto no_se_pudo = [&] {
+    return avisar("No se pudo cargar la imagen " + origen + "\r\nen " + destino, ui::kOkOnly);
+  };
   if (!EsNombreImagenValido(nombre_limpio)) return no_se_pudo();
-  // A picture above the limit is refused before anything is stored.
-  if (const QSize tamano = QImageReader(QString::fromStdString(origen)).size(); Excede(tamano)) {
-    ui::GetPrompts().MsgBox(MensajeImagenExcedida(origen, tamano) + "\r\nNo se guardó.",
-                            ui::kOkOnly + ui::kExclamation);
-    return false;
-  }
 
   const std::string carpeta_resuelta = CarpetaImagenesResuelta(carpeta);
   const std::string guardada =
       carpeta_resuelta + NombreArchivo(nombre_limpio, numero) + "." + extension;
-  CrearCarpeta(carpeta_resuelta);
-  for (int k = 0; k < kMiniaturas; ++k)
-    CrearCarpeta(carpeta_resuelta + "thumbs" + std::to_string(k));
-
   // A relative source stands in the program folder, as the stored picture
   // paths the saves write do.
   const std::string fuente = RutaDeImagen(origen);
-  if (!MismoArchivo(fuente, guardada)) {
+  const bool en_su_lugar = MismoArchivo(fuente, guardada);
+  if (!en_su_lugar && !app::ExisteArchivo(fuente)) return no_se_pudo();
+
+  // The picture is read before anything is stored: one above the limit of
+  // pixels, or one that cannot be read, is refused with its reason.
+  const ImagenLeida leida = LeerParaMiniaturas(fuente);
+  if (leida.excedida) {
+    return avisar(MensajeImagenExcedida(origen, leida.tamano) + "\r\nNo se guardó.",
+                  ui::kOkOnly + ui::kExclamation);
+  }
+  if (leida.imagen.isNull()) {
+    return avisar(MensajeImagenIlegible(origen) + "\r\nNo se guardó.",
+                  ui::kOkOnly + ui::kExclamation);
+  }
+
+  CrearCarpeta(carpeta_resuelta);
+  for (int k = 0; k < kMiniaturas; ++k)
+    CrearCarpeta(carpeta_resuelta + "thumbs" + std::to_string(k));
+  const auto sin_miniaturas = [&](const std::string& error, const char* despues) {
+    return avisar(
+        "No se pudieron grabar las miniaturas de la imagen " + origen + "\r\n" + error + despues,
+        ui::kOkOnly + ui::kExclamation);
+  };
+  Miniaturas miniaturas(leida, carpeta_resuelta, nombre_limpio);
+  if (miniaturas.Ninguna()) return sin_miniaturas(miniaturas.Error(), "\r\nNo se guardó.");
+  // The picture takes its place first, alone: should it fail, the batch of
+  // thumbnails is dropped and nothing has changed.
+  if (!en_su_lugar) {
     std::string bytes;
     if (!LeerArchivo(fuente, bytes)) return no_se_pudo();
     try {
@@ -313,44 +454,20 @@ bool GenerarMiniaturas(std::string& carpeta, const std::string& origen, const st
       return no_se_pudo();
     }
   }
-
-  const ImagenLeida leida = LeerParaMiniaturas(guardada);
-  const QImage& imagen = leida.imagen;
-  if (imagen.isNull()) return true;
-  // The largest thumbnail is scaled from the picture, the others from it when
-  // it is at least their size: the smooth scaling reads every pixel of its
-  // source, and the largest thumbnail has a small part of a large picture's.
-  Miniaturas miniaturas;
-  QImage mayor;
-  for (int k = kMiniaturas - 1; k >= 0; --k) {
-    const Caja caja = kCajasMiniaturas[k];
-    // The sizes follow the picture's own size, not the decoded copy's.
-    const QSize tamano = Ajustado(leida.tamano, QSize(caja.ancho, caja.alto));
-    const QImage& fuente =
-        !mayor.isNull() && mayor.width() >= tamano.width() && mayor.height() >= tamano.height()
-            ? mayor
-            : imagen;
-    QImage miniatura = fuente.size() == tamano
-                           ? fuente
-                           : fuente.scaled(tamano, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QByteArray bytes = Bitmap(miniatura);
-    if (mayor.isNull()) mayor = std::move(miniatura);
-    if (bytes.isEmpty()) continue;
-    miniaturas.Agregar(
-        carpeta_resuelta + "thumbs" + std::to_string(k) + "/" + nombre_limpio + ".bmp", bytes);
-  }
-  miniaturas.Guardar();
+  if (!miniaturas.Confirmar()) return sin_miniaturas(miniaturas.Error(), "");
   return true;
 }
 
 ImagenLeida LeerImagenReducida(const std::string& ruta, QSize caja) {
-  QImageReader reader(QString::fromStdString(ruta));
-  return Leer(reader, caja);
+  QFile archivo(QString::fromStdString(ruta));
+  if (!archivo.open(QIODevice::ReadOnly)) return {};
+  return Leer(archivo, caja);
 }
 
-ImagenLeida LeerImagenReducida(QIODevice& origen, QSize caja) {
-  QImageReader reader(&origen);
-  return Leer(reader, caja);
+ImagenLeida LeerImagenReducida(QIODevice& origen, QSize caja) { return Leer(origen, caja); }
+
+std::string MensajeImagenIlegible(const std::string& que) {
+  return "La imagen " + que + " no se puede leer: no es una imagen o está dañada.";
 }
 
 std::string MensajeImagenExcedida(const std::string& que, QSize tamano) {

@@ -36,13 +36,23 @@ inline constexpr qint64 kPixelesMaximos = 50'000'000;
 // box (proportions kept, never enlarged), so a photo of tens of millions of
 // pixels costs what its reduced copy costs. `tamano` is the picture's own
 // size (invalid when it cannot be told). A picture above kPixelesMaximos is
-// not decoded: `excedida`, and MensajeImagenExcedida says why.
+// not decoded: `excedida`, and MensajeImagenExcedida says why. A null image
+// otherwise means the picture cannot be read (MensajeImagenIlegible).
+//
+// What a decode holds, besides its reduced copy: a JPEG, libjpeg's reduced
+// decoding (a few rows); a progressive JPEG, its DC coefficients (two bytes
+// an 8 x 8 block and component) when its eighth covers the box or the
+// ordinary decoder would hold more than 64 MB, else that decoder's two bytes
+// a sample (at most 64 MB); a PNG, libpng's few rows and the copy's sums
+// (16 bytes a pixel of the copy). Other formats (BMP, GIF, ...) are decoded
+// whole by the toolkit, within its limit of memory for one picture.
 struct ImagenLeida {
   QImage imagen;
   QSize tamano;
   bool excedida = false;
 };
 ImagenLeida LeerImagenReducida(const std::string& ruta, QSize caja);
+// From the device's position; the device should be open for reading.
 ImagenLeida LeerImagenReducida(QIODevice& origen, QSize caja);
 // The box a picture shown on a form is decoded into: more than any picture
 // box shows, a small part of a large photo.
@@ -50,6 +60,8 @@ inline constexpr QSize kCajaVista{2048, 2048};
 // "La imagen <que> tiene <ancho> x <alto> píxeles y supera el máximo de 50
 // millones de píxeles."
 std::string MensajeImagenExcedida(const std::string& que, QSize tamano);
+// "La imagen <que> no se puede leer: no es una imagen o está dañada."
+std::string MensajeImagenIlegible(const std::string& que);
 
 // The number of thumbnail sizes and the box of size k (0 to 4).
 inline constexpr int kMiniaturas = 5;
@@ -104,13 +116,21 @@ bool EsNombreImagenValido(const std::string& nombre);
 // or "jpg" when `jpg` is True (the bytes are never converted), and writes its
 // five thumbnails. `carpeta` comes back with a trailing "/", `destino` with
 // the stored picture's path (folder + name, as the setting gives the folder).
-// Nothing is copied when the source already is the stored picture (the same
-// path, or the same file under another spelling). A source that cannot be
-// copied, or a name that is no file name, shows "No se pudo cargar la imagen
-// <origen>\r\nen <destino>" and gives False; so does a picture above the
-// limit of pixels, with MensajeImagenExcedida, and nothing is stored. A
-// picture that cannot be read is stored without thumbnails: True. The
-// picture is decoded once, at the size of the largest thumbnail.
+// A relative `origen` is read in the program folder. Nothing is copied when
+// the source already is the stored picture (the same path, or the same file
+// under another spelling).
+//
+// The picture is decoded first, once, at the size of the largest thumbnail:
+// one above the limit of pixels (MensajeImagenExcedida) or one that cannot
+// be read (MensajeImagenIlegible) is refused with its message, nothing
+// stored, False. A source that cannot be copied, or a name that is no file
+// name, shows "No se pudo cargar la imagen <origen>\r\nen <destino>" and
+// gives False, with nothing changed. When no thumbnail can be written that
+// is told ("No se pudieron grabar las miniaturas de la imagen <origen>" and
+// the reason) and the result is False: before the picture is stored when
+// none can be written at all (then nothing has changed: "No se guardó."),
+// after it when none takes its place. A single thumbnail that cannot take
+// its place is passed over.
 bool GenerarMiniaturas(std::string& carpeta, const std::string& origen, const std::string& nombre,
                        int16_t numero, std::string& destino, bool jpg = false);
 

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fotos_grandes_archivos.h"
 #include "pictures_stand_in.h"
 #include "platform/basic/paths.h"
 #include "platform/ui/prompts.h"
@@ -116,6 +119,64 @@ TEST_F(FotosGrandesTest, TheFormShowsA36MillionPixelPhotoAndTellsWhyNotA60Millio
                         ui::kAnswerOk, std::nullopt, "Aviso al operador!!!");
   productinfo::MostrarFoto(form, Foto60().toStdString());
   EXPECT_EQ(form.imglogo->Picture().cacheKey(), mostrada.cacheKey());  // left as it was
+}
+
+// PNG files that the toolkit decodes whole before it reduces them (16 bits a
+// channel, interlaced): with its limit of memory for one picture lowered as
+// far as these are smaller than a photo, the form shows them and the web
+// client takes them, as it does a photo of tens of millions of pixels.
+class PngEnteraTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    basic::SetDataFolder(dir_.path().toStdString());
+  }
+  void TearDown() override { basic::SetDataFolder(""); }
+
+  QTemporaryDir dir_;
+  fotostest::LimiteToolkit limite_{1};
+  testsupport::ScriptedPrompts prompts_;
+};
+
+TEST_F(PngEnteraTest, TheFormShowsAndTheWebClientTakesA16BitAndAnInterlacedPng) {
+  struct Caso {
+    const char* nombre;
+    QSize tamano;  // 2 MB decoded whole, at 8 and at 4 bytes a pixel
+    fotostest::FormaPng forma;
+  };
+  const Caso casos[] = {
+      {"16bits.png", {600, 400}, {PNG_COLOR_TYPE_RGB, 16, false}},
+      {"entrelazada.png", {800, 600}, {PNG_COLOR_TYPE_RGB, 8, true}},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    QImage foto(caso.tamano, QImage::Format_RGB32);
+    foto.fill(QColor(kRojo));
+    QPainter pintor(&foto);
+    pintor.fillRect(caso.tamano.width() / 2, 0, caso.tamano.width() / 2, caso.tamano.height(),
+                    QColor(kAzul));
+    pintor.end();
+    const QString ruta = dir_.filePath(caso.nombre);
+    ASSERT_TRUE(fotostest::EscribirPng(ruta.toStdString(), foto, caso.forma));
+
+    picturestest::FormularioDePrueba form;
+    productinfo::MostrarFoto(form, ruta.toStdString());
+    const QImage mostrada = form.imglogo->Picture();
+    EXPECT_EQ(mostrada.size(), caso.tamano);
+    EXPECT_EQ(form.imglogo->toolTip(), ruta);
+    EXPECT_FALSE(form.PicLogo->Imagen().isNull());
+
+    QFile archivo(ruta);
+    ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+    QByteArray cuerpo = archivo.readAll();
+    QBuffer respuesta(&cuerpo);
+    ASSERT_TRUE(respuesta.open(QIODevice::ReadOnly));
+    const productinfo::ImagenLeida leida =
+        productinfo::LeerImagenReducida(respuesta, productinfo::kCajaVista);
+    ASSERT_EQ(leida.imagen.size(), caso.tamano);
+    EXPECT_EQ(leida.imagen.pixel(0, 0), kRojo);
+    EXPECT_EQ(leida.imagen.pixel(caso.tamano.width() - 1, 0), kAzul);
+  }
 }
 
 }  // namespace

@@ -1,16 +1,19 @@
 // The article pictures on disk: stored picture, thumbnails, deletion, paths.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <QColor>
 #include <QImage>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/basic/file_writer.h"
 #include "platform/basic/paths.h"
 #include "productinfo/rt_img_thumbs.h"
 #include "support/file_size_limit.h"
@@ -271,9 +274,39 @@ TEST_F(ThumbsTest, ATransparentPictureIsWhiteBehindInItsThumbnails) {
   EXPECT_EQ(miniatura.pixelColor(20, 20), QColor(Qt::white));
 }
 
-TEST_F(ThumbsTest, AnUnreadableOrHugePictureIsStoredWithoutThumbnails) {
-  // A bitmap header that announces 30000 x 30000 pixels: refused before any
-  // memory is taken for it.
+// The beginning of a PNG file of the given size: its header and the start
+// of its data, all a reader needs to tell its size.
+std::string ComienzoPng(uint32_t ancho, uint32_t alto) {
+  std::string png = "\x89PNG\r\n\x1a\n";
+  const auto numero = [&](uint32_t valor) {
+    for (int i = 3; i >= 0; --i) png += char((valor >> (8 * i)) & 0xFF);
+  };
+  const auto trozo = [&](const std::string& tipo, const std::string& datos) {
+    numero(static_cast<uint32_t>(datos.size()));
+    const std::string cuerpo = tipo + datos;
+    png += cuerpo;
+    numero(static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(cuerpo.data()), static_cast<uInt>(cuerpo.size()))));
+  };
+  std::string cabecera;
+  for (uint32_t v : {ancho, alto}) {
+    for (int i = 3; i >= 0; --i) cabecera += char((v >> (8 * i)) & 0xFF);
+  }
+  trozo("IHDR", cabecera + std::string("\x08\x02\0\0\0", 5));
+  const std::string fila(1 + 3 * size_t(ancho), '\0');
+  std::string comprimida(compressBound(static_cast<uLong>(fila.size())), '\0');
+  uLongf largo = static_cast<uLongf>(comprimida.size());
+  compress(reinterpret_cast<Bytef*>(comprimida.data()), &largo,
+           reinterpret_cast<const Bytef*>(fila.data()), static_cast<uLong>(fila.size()));
+  trozo("IDAT", comprimida.substr(0, largo));
+  return png;
+}
+
+// Nothing is stored of a picture the program cannot read, or of one above
+// the limit of pixels, and the operator is told why.
+TEST_F(ThumbsTest, AnUnreadableOrHugePictureIsRefusedWithItsReasonAndNothingStored) {
+  // A bitmap header that announces 30000 x 30000 pixels, more than the
+  // toolkit reads in that format: refused before any memory is taken for it.
   std::string bomba = "BM" + std::string(52, '\0');
   const auto poner = [&](size_t en, uint32_t valor, size_t largo) {
     for (size_t i = 0; i < largo; ++i) bomba[en + i] = char((valor >> (8 * i)) & 0xFF);
@@ -288,11 +321,91 @@ TEST_F(ThumbsTest, AnUnreadableOrHugePictureIsStoredWithoutThumbnails) {
   bomba += std::string(1000, '\x7f');
   Escribir(Ruta("bomba.bmp"), bomba);
   Escribir(Ruta("texto.jpg"), "esto no es una imagen\r\n");
-  for (const char* origen : {"texto.jpg", "bomba.bmp"}) {
+  Escribir(Ruta("grande.png"), ComienzoPng(30000, 30000));
+  // A PNG cut after its first rows.
+  Imagen(Ruta("entera.png"), 300, 200, "PNG");
+  Escribir(Ruta("cortada.png"), Leer(Ruta("entera.png")).substr(0, 200));
+  struct Caso {
+    std::string origen, mensaje;
+  };
+  const std::vector<Caso> casos = {
+      {"texto.jpg", "La imagen " + Ruta("texto.jpg") +
+                        " no se puede leer: no es una imagen o está dañada.\r\nNo se guardó."},
+      {"cortada.png", "La imagen " + Ruta("cortada.png") +
+                          " no se puede leer: no es una imagen o está dañada.\r\nNo se guardó."},
+      {"bomba.bmp", "La imagen " + Ruta("bomba.bmp") +
+                        " no se puede leer: no es una imagen o está dañada.\r\nNo se guardó."},
+      {"grande.png", "La imagen " + Ruta("grande.png") +
+                         " tiene 30000 x 30000 píxeles y supera el máximo de 50 millones de "
+                         "píxeles.\r\nNo se guardó."},
+  };
+  for (const Caso& caso : casos) {
+    prompts_.ExpectMsgBox(caso.mensaje, 1, 0 + 48);
     std::string carpeta = "IMG", destino;
-    ASSERT_TRUE(GenerarMiniaturas(carpeta, Ruta(origen), "123", 0, destino, true)) << origen;
-    EXPECT_EQ(Leer(Ruta("IMG/123.jpg")), Leer(Ruta(origen))) << origen;
-    EXPECT_FALSE(HayMiniaturas()) << origen;
+    EXPECT_FALSE(GenerarMiniaturas(carpeta, Ruta(caso.origen), "123", 0, destino, true))
+        << caso.origen;
+    EXPECT_FALSE(fs::exists(Ruta("IMG/123.jpg"))) << caso.origen;
+    EXPECT_FALSE(HayMiniaturas()) << caso.origen;
+  }
+}
+
+// The limit of pixels is checked on the file the program reads: a relative
+// path stands in the program folder, whatever the working folder.
+TEST_F(ThumbsTest, ARelativePathToAPictureAboveTheLimitIsRefusedWithItsSize) {
+  fs::create_directories(Ruta("fotos"));
+  Escribir(Ruta("fotos/grande.png"), ComienzoPng(8000, 7500));
+  prompts_.ExpectMsgBox(
+      "La imagen fotos/grande.png tiene 8000 x 7500 píxeles y supera el máximo "
+      "de 50 millones de píxeles.\r\nNo se guardó.",
+      1, 0 + 48);
+  std::string carpeta = "IMG", destino;
+  EXPECT_FALSE(GenerarMiniaturas(carpeta, "fotos/grande.png", "123", 0, destino, true));
+  EXPECT_FALSE(fs::exists(Ruta("IMG/123.jpg")));
+  EXPECT_FALSE(HayMiniaturas());
+}
+
+// When not one thumbnail can be written the save is told so, never that
+// the picture was stored with its thumbnails.
+TEST_F(ThumbsTest, WhenNoThumbnailCanBeWrittenTheOperatorIsToldAndTheResultIsFalse) {
+  const std::string origen = Ruta("origen.jpg");
+  Imagen(origen, 400, 300);
+  struct Caso {
+    const char* nombre;
+    std::function<void()> preparar;
+    bool imagen_guardada;
+  };
+  const std::vector<Caso> casos = {
+      // Each thumbnail folder is a file: no thumbnail can even be written,
+      // and the picture is not stored either.
+      {"carpetas que son archivos",
+       [&] {
+         for (int k = 0; k < 5; ++k) Escribir(Ruta("IMG/thumbs" + std::to_string(k)), "x");
+       },
+       false},
+      // A folder of each thumbnail's name: every one is written and none
+      // takes its place. The picture, stored first, stays.
+      {"carpetas en el lugar de cada miniatura",
+       [&] {
+         for (int k = 0; k < 5; ++k) fs::create_directories(Miniatura(k) + "/dentro");
+       },
+       true},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    fs::remove_all(Ruta("IMG"));
+    fs::create_directories(Ruta("IMG"));
+    caso.preparar();
+    prompts_.ExpectMsgBox(
+        ::testing::StartsWith("No se pudieron grabar las miniaturas de la imagen " + origen +
+                              "\r\n"),
+        1, 0 + 48);
+    std::string carpeta = "IMG", destino;
+    EXPECT_FALSE(GenerarMiniaturas(carpeta, origen, "123", 0, destino, true));
+    EXPECT_EQ(fs::exists(Ruta("IMG/123.jpg")), caso.imagen_guardada);
+    for (int k = 0; k < 5; ++k) EXPECT_FALSE(fs::is_regular_file(Miniatura(k))) << k;
+    for (const auto& e : fs::recursive_directory_iterator(Ruta("IMG"))) {
+      EXPECT_FALSE(basic::EsTemporalPropio(e.path().filename().string())) << e.path();
+    }
   }
 }
 

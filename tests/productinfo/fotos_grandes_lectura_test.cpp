@@ -1,0 +1,215 @@
+// The decoders that read large pictures within bounded memory, against what
+// the ordinary decoders give for the same files: a PNG reduced as it is read
+// is the mean of each part of the picture, and a progressive JPEG read from
+// its DC coefficients is what libjpeg gives at an eighth of its size.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fotos_grandes_archivos.h"
+#include "productinfo/lectura_imagen.h"
+
+namespace {
+
+// A picture with something in every part of it: two gradients crossed, a
+// disc, and an alpha that changes from column to column.
+QImage Muestra(int ancho, int alto, bool con_alfa) {
+  QImage imagen(ancho, alto, QImage::Format_ARGB32);
+  for (int y = 0; y < alto; ++y) {
+    for (int x = 0; x < ancho; ++x) {
+      const int alfa = con_alfa ? (x * 37 + y * 11) % 256 : 255;
+      imagen.setPixel(x, y, qRgba(x * 255 / ancho, y * 255 / alto, (x * y) % 256, alfa));
+    }
+  }
+  QPainter pintor(&imagen);
+  pintor.setBrush(QColor(30, 200, 90, con_alfa ? 140 : 255));
+  pintor.setPen(Qt::NoPen);
+  pintor.drawEllipse(ancho / 4, alto / 4, ancho / 2, alto / 2);
+  return imagen;
+}
+
+QImage Leer(const QString& ruta, QImage (*lector)(QIODevice&, QSize), QSize destino) {
+  QFile archivo(ruta);
+  if (!archivo.open(QIODevice::ReadOnly)) return {};
+  return lector(archivo, destino);
+}
+
+QImage LeerDc(QIODevice& origen, QSize) { return productinfo::LeerJpegProgresivaDc(origen); }
+
+TEST(LecturaPng, EachPixelOfTheReducedCopyIsTheMeanOfTheBlockItCovers) {
+  struct Caso {
+    const char* nombre;
+    fotostest::FormaPng forma;
+    bool con_alfa;
+  };
+  const std::vector<Caso> casos = {
+      {"RGB de 8 bits", {PNG_COLOR_TYPE_RGB, 8, false}, false},
+      {"RGB de 16 bits", {PNG_COLOR_TYPE_RGB, 16, false}, false},
+      {"RGB entrelazada", {PNG_COLOR_TYPE_RGB, 8, true}, false},
+      {"RGBA de 16 bits entrelazada", {PNG_COLOR_TYPE_RGB_ALPHA, 16, true}, true},
+      {"gris de 16 bits", {PNG_COLOR_TYPE_GRAY, 16, false}, false},
+      {"gris con alfa entrelazada", {PNG_COLOR_TYPE_GRAY_ALPHA, 8, true}, true},
+      {"paleta con transparencia", {PNG_COLOR_TYPE_PALETTE, 8, true}, true},
+  };
+  // 84 x 60 is no multiple of the passes' 8 x 8; each pixel of the copy is
+  // a 4 x 4 block of the picture.
+  constexpr int kAncho = 84, kAlto = 60, kLado = 4;
+  QTemporaryDir dir;
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    QImage muestra = Muestra(kAncho, kAlto, caso.con_alfa);
+    if (caso.forma.tipo == PNG_COLOR_TYPE_PALETTE) {
+      muestra = muestra.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    }
+    const QString ruta = dir.filePath(QString(caso.nombre) + ".png");
+    ASSERT_TRUE(fotostest::EscribirPng(ruta.toStdString(), muestra, caso.forma));
+    // The whole picture as the toolkit decodes it, premultiplied.
+    const QImage entera = QImage(ruta).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(entera.size(), QSize(kAncho, kAlto));
+    const QImage leida =
+        Leer(ruta, productinfo::LeerPngReducida, QSize(kAncho / kLado, kAlto / kLado));
+    ASSERT_EQ(leida.size(), QSize(kAncho / kLado, kAlto / kLado));
+    EXPECT_EQ(leida.hasAlphaChannel(), caso.con_alfa);
+    const QImage reducida = leida.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int peor = 0;
+    for (int y = 0; y < reducida.height(); ++y) {
+      for (int x = 0; x < reducida.width(); ++x) {
+        double media[4] = {};
+        for (int j = 0; j < kLado; ++j) {
+          for (int i = 0; i < kLado; ++i) {
+            const QRgb c = entera.pixel(x * kLado + i, y * kLado + j);
+            const double a = qAlpha(c) / 255.0;
+            media[0] += qRed(c) * a;
+            media[1] += qGreen(c) * a;
+            media[2] += qBlue(c) * a;
+            media[3] += qAlpha(c);
+          }
+        }
+        const QRgb obtenido = reinterpret_cast<const QRgb*>(reducida.constScanLine(y))[x];
+        const int valores[4] = {qRed(obtenido), qGreen(obtenido), qBlue(obtenido),
+                                qAlpha(obtenido)};
+        for (int k = 0; k < 4; ++k) {
+          const int esperado = static_cast<int>(std::lround(media[k] / (kLado * kLado)));
+          peor = std::max(peor, std::abs(valores[k] - esperado));
+        }
+      }
+    }
+    EXPECT_LE(peor, 1);
+  }
+}
+
+TEST(LecturaPng, ACopyAsLargeAsThePictureIsThePictureAndADamagedFileNone) {
+  QTemporaryDir dir;
+  const QString ruta = dir.filePath("a.png");
+  const QImage muestra = Muestra(33, 17, false).convertToFormat(QImage::Format_RGB32);
+  ASSERT_TRUE(fotostest::EscribirPng(ruta.toStdString(), muestra, {PNG_COLOR_TYPE_RGB, 16, true}));
+  EXPECT_EQ(Leer(ruta, productinfo::LeerPngReducida, QSize(33, 17)), muestra);
+  // Never larger than the picture.
+  EXPECT_EQ(Leer(ruta, productinfo::LeerPngReducida, QSize(400, 400)), muestra);
+
+  QFile archivo(ruta);
+  ASSERT_TRUE(archivo.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(archivo.resize(archivo.size() / 2));
+  archivo.close();
+  EXPECT_TRUE(Leer(ruta, productinfo::LeerPngReducida, QSize(10, 10)).isNull());
+}
+
+TEST(LecturaJpeg, AProgressiveFileFromItsDcCoefficientsIsWhatLibjpegGivesAtAnEighth) {
+  // Subsampled chroma (4:2:0) libjpeg reduces by a 2 x 2 transform, which
+  // takes coefficients of finer detail than the DC: there the luma is
+  // compared, which the DC gives exactly.
+  struct Caso {
+    const char* nombre;
+    fotostest::FormaJpeg forma;
+    bool solo_luma;
+    int tolerancia;
+  };
+  const std::vector<Caso> casos = {
+      {"YCbCr 4:2:0", {JCS_YCbCr, 2, true, false, 0, 90}, true, 2},
+      {"YCbCr 4:4:4", {JCS_YCbCr, 1, true, false, 0, 90}, false, 1},
+      {"gris", {JCS_GRAYSCALE, 1, true, false, 0, 90}, false, 0},
+      {"RGB", {JCS_RGB, 1, true, false, 0, 90}, false, 0},
+      {"CMYK", {JCS_CMYK, 1, true, false, 0, 90}, false, 1},
+      {"YCCK", {JCS_YCCK, 1, true, false, 0, 90}, false, 2},
+      {"DC por componente", {JCS_YCbCr, 1, true, true, 0, 75}, false, 1},
+      {"marcas de reinicio", {JCS_YCbCr, 2, true, false, 7, 90}, true, 2},
+      {"reinicio y DC por componente", {JCS_YCbCr, 1, true, true, 5, 60}, false, 1},
+  };
+  const auto luma = [](QRgb c) {
+    return static_cast<int>(std::lround(0.299 * qRed(c) + 0.587 * qGreen(c) + 0.114 * qBlue(c)));
+  };
+  QTemporaryDir dir;
+  // Sides that are no multiple of the blocks or the MCUs.
+  const QImage muestra = Muestra(203, 157, false);
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    const QString ruta = dir.filePath(QString(caso.nombre) + ".jpg");
+    ASSERT_TRUE(fotostest::EscribirJpeg(ruta.toStdString(), muestra, caso.forma));
+    const QSize octavo(26, 20);
+    const QImage esperada = fotostest::LeerJpegAUnOctavo(ruta.toStdString());
+    ASSERT_EQ(esperada.size(), octavo);
+    const QImage obtenida = Leer(ruta, LeerDc, {});
+    ASSERT_EQ(obtenida.size(), octavo);
+    int peor = 0;
+    double suma = 0;
+    for (int y = 0; y < octavo.height(); ++y) {
+      for (int x = 0; x < octavo.width(); ++x) {
+        const QRgb a = esperada.pixel(x, y), b = obtenida.pixel(x, y);
+        const std::vector<int> diferencias =
+            caso.solo_luma
+                ? std::vector<int>{luma(a) - luma(b)}
+                : std::vector<int>{qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)};
+        for (int d : diferencias) {
+          peor = std::max(peor, std::abs(d));
+          suma += std::abs(d) / double(diferencias.size());
+        }
+      }
+    }
+    EXPECT_LE(peor, caso.tolerancia);
+    EXPECT_LT(suma / (octavo.width() * octavo.height()), 0.5);
+  }
+}
+
+TEST(LecturaJpeg, TheDcDecoderLeavesOtherFilesToTheOrdinaryOne) {
+  QTemporaryDir dir;
+  const QImage muestra = Muestra(64, 48, false);
+  const std::string secuencial = dir.filePath("secuencial.jpg").toStdString();
+  ASSERT_TRUE(fotostest::EscribirJpeg(secuencial, muestra, {JCS_YCbCr, 2, false, false, 0, 90}));
+  EXPECT_TRUE(Leer(QString::fromStdString(secuencial), LeerDc, {}).isNull());
+
+  // Cut before its first scan.
+  const std::string progresiva = dir.filePath("progresiva.jpg").toStdString();
+  ASSERT_TRUE(fotostest::EscribirJpeg(progresiva, muestra, {}));
+  QFile archivo(QString::fromStdString(progresiva));
+  ASSERT_TRUE(archivo.open(QIODevice::ReadWrite));
+  const QByteArray bytes = archivo.readAll();
+  ASSERT_TRUE(archivo.resize(bytes.indexOf("\xFF\xDA")));
+  archivo.close();
+  EXPECT_TRUE(Leer(QString::fromStdString(progresiva), LeerDc, {}).isNull());
+}
+
+TEST(LecturaJpeg, TheHeaderTellsTheSizeAndTheCoefficientsTheOrdinaryDecoderWouldHold) {
+  QTemporaryDir dir;
+  const std::string ruta = dir.filePath("a.jpg").toStdString();
+  ASSERT_TRUE(fotostest::EscribirJpeg(ruta, Muestra(203, 157, false), {}));
+  QFile archivo(QString::fromStdString(ruta));
+  ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+  const auto cabecera = productinfo::LeerCabeceraJpeg(archivo);
+  ASSERT_TRUE(cabecera.has_value());
+  EXPECT_EQ(archivo.pos(), 0);
+  EXPECT_EQ(cabecera->tamano, QSize(203, 157));
+  EXPECT_TRUE(cabecera->progresiva);
+  EXPECT_EQ(cabecera->componentes, 3);
+  // Luma 26 x 20 blocks (even, for 2 x 2 sampling), chroma 13 x 10 each, at
+  // 128 bytes a block.
+  EXPECT_EQ(cabecera->bytes_coeficientes, (26 * 20 + 2 * 13 * 10) * 128);
+}
+
+}  // namespace
