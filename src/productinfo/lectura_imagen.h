@@ -3,11 +3,12 @@
 // reduced copy, for the formats whose ordinary decoders hold the whole
 // picture (rt_img_thumbs.h decides which one reads a picture):
 //
-// - PNG, through libpng, a row at a time (an interlaced file, a pass at a
-//   time), each row averaged into the reduced copy as it is read: the decoder
-//   holds the reduced copy with its sums (16 bytes a pixel of the copy: whole
-//   for an interlaced file, two rows of it otherwise) and a few rows of the
-//   file (libpng's two rows of raw data and one of 8-bit colour).
+// - PNG (through libpng) and BMP without compression, a row at a time (an
+//   interlaced PNG, a pass at a time), each row averaged into the reduced
+//   copy as it is read: the decoder holds the reduced copy with its sums (16
+//   bytes a pixel of the copy: whole for an interlaced file, two rows of it
+//   otherwise) and a few rows of the file (a PNG's: libpng's two rows of raw
+//   data and one of 8-bit colour).
 // - a progressive JPEG, from its DC coefficients alone (each 8 x 8 block's
 //   mean), which the file sends in scans of their own: the decoder holds two
 //   bytes a block and component, and reads past the scans of finer detail
@@ -61,6 +62,12 @@ class Reduccion {
 // The picture of a PNG file reduced as it is read to `destino` (see
 // Reduccion). A null image when the file cannot be read as a PNG.
 QImage LeerPngReducida(QIODevice& origen, QSize destino);
+
+// The picture of a BMP file without compression (1, 4, 8, 16, 24 or 32 bits
+// a pixel, bit fields included) reduced as it is read to `destino`, as
+// LeerPngReducida does. A null image for any other file (compressed rows
+// among them), or one that cannot be read.
+QImage LeerBmpReducida(QIODevice& origen, QSize destino);
 
 // What the frame header of a JPEG file says, read without decoding it.
 struct CabeceraJpeg {

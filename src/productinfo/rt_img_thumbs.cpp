@@ -59,8 +59,16 @@ bool LeerArchivo(const std::string& ruta, std::string& bytes) {
   if (ec || tamano > kBytesMaximosCopia) return false;
   std::ifstream entrada(ruta, std::ios::binary);
   if (!entrada) return false;
-  bytes.assign(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
-  return !entrada.bad();
+  // In one read of the size the file has (a byte at a time costs many times
+  // more); a file that grew meanwhile, the rest after it.
+  bytes.resize(static_cast<size_t>(tamano));
+  entrada.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(entrada.gcount()));
+  if (!entrada.eof()) {
+    entrada.clear();
+    bytes.append(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
+  }
+  return !entrada.bad() && bytes.size() <= kBytesMaximosCopia;
 }
 
 bool MismoArchivo(const std::string& a, const std::string& b) {
@@ -129,8 +137,8 @@ ImagenLeida LeerConQt(QImageReader& reader, QSize caja) {
 }
 
 // The picture reduced to `caja` while it is decoded, so that the decoder
-// never holds the whole picture: PNG and progressive JPEG by the decoders of
-// lectura_imagen.h, the rest by the toolkit's.
+// never holds the whole picture: PNG, BMP and progressive JPEG by the
+// decoders of lectura_imagen.h, the rest by the toolkit's.
 ImagenLeida Leer(QIODevice& origen, QSize caja) {
   if (origen.isSequential()) {
     QImageReader reader(&origen);
@@ -154,6 +162,11 @@ ImagenLeida Leer(QIODevice& origen, QSize caja) {
     if (formato == "png") {
       leida.imagen = LeerPngReducida(origen, reducido);
       return leida;
+    }
+    if (formato == "bmp") {
+      leida.imagen = LeerBmpReducida(origen, reducido);
+      // Compressed rows are the toolkit's to read.
+      if (!leida.imagen.isNull() || !origen.seek(inicio)) return leida;
     }
     if (const auto cabecera = formato == "jpeg" ? LeerCabeceraJpeg(origen) : std::nullopt;
         PorDc(cabecera, reducido)) {

@@ -43,9 +43,10 @@ inline constexpr qint64 kPixelesMaximos = 50'000'000;
 // decoding (a few rows); a progressive JPEG, its DC coefficients (two bytes
 // an 8 x 8 block and component) when its eighth covers the box or the
 // ordinary decoder would hold more than 64 MB, else that decoder's two bytes
-// a sample (at most 64 MB); a PNG, libpng's few rows and the copy's sums
-// (16 bytes a pixel of the copy). Other formats (BMP, GIF, ...) are decoded
-// whole by the toolkit, within its limit of memory for one picture.
+// a sample (at most 64 MB); a PNG or a BMP, a few rows and the copy's sums
+// (16 bytes a pixel of the copy). Other formats (GIF, a BMP of compressed
+// rows, ...) are decoded whole by the toolkit, within its limit of memory
+// for one picture.
 struct ImagenLeida {
   QImage imagen;
   QSize tamano;

@@ -194,6 +194,66 @@ inline bool EscribirJpeg(const std::string& ruta, const QImage& imagen, FormaJpe
   return std::fclose(archivo) == 0;
 }
 
+struct FormaBmp {
+  int bits = 24;           // 16 (5-6-5 bit fields), 24, or 32 (8-8-8 bit fields)
+  bool de_arriba = false;  // rows from the top (a negative height)
+  // The masks inside a 108-byte header (alpha's among them), not after a
+  // 40-byte one.
+  bool cabecera_v4 = false;
+};
+
+// `imagen` as a BMP file of the kinds the toolkit does not write.
+inline bool EscribirBmp(const std::string& ruta, const QImage& imagen, FormaBmp forma) {
+  const QImage fuente = imagen.convertToFormat(QImage::Format_ARGB32);
+  const bool campos = forma.bits != 24;
+  const uint32_t cabecera = forma.cabecera_v4 ? 108 : 40;
+  const uint32_t mascaras = campos && !forma.cabecera_v4 ? 12 : 0;
+  const uint32_t datos = 14 + cabecera + mascaras;
+  const uint32_t paso = ((uint32_t(fuente.width()) * uint32_t(forma.bits) + 31) / 32) * 4;
+  std::string bytes;
+  const auto numero = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) bytes += char((v >> (8 * i)) & 0xFF);
+  };
+  bytes += "BM";
+  numero(datos + paso * uint32_t(fuente.height()), 4);
+  numero(0, 4);
+  numero(datos, 4);
+  numero(cabecera, 4);
+  numero(uint32_t(fuente.width()), 4);
+  numero(forma.de_arriba ? uint32_t(-fuente.height()) : uint32_t(fuente.height()), 4);
+  numero(1, 2);
+  numero(uint32_t(forma.bits), 2);
+  numero(campos ? 3 : 0, 4);
+  numero(paso * uint32_t(fuente.height()), 4);
+  numero(2835, 4);
+  numero(2835, 4);
+  numero(0, 4);
+  numero(0, 4);
+  const uint32_t m16[4] = {0xF800, 0x07E0, 0x001F, 0};
+  const uint32_t m32[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+  const uint32_t* m = forma.bits == 16 ? m16 : m32;
+  for (int i = 0; i < (forma.cabecera_v4 ? 4 : campos ? 3 : 0); ++i) numero(campos ? m[i] : 0, 4);
+  if (forma.cabecera_v4) bytes += std::string(108 - 56, '\0');
+  for (int r = 0; r < fuente.height(); ++r) {
+    const int y = forma.de_arriba ? r : fuente.height() - 1 - r;
+    const size_t inicio = bytes.size();
+    for (int x = 0; x < fuente.width(); ++x) {
+      const QRgb c = fuente.pixel(x, y);
+      if (forma.bits == 16) {
+        numero(uint32_t((qRed(c) >> 3) << 11 | (qGreen(c) >> 2) << 5 | (qBlue(c) >> 3)), 2);
+      } else {
+        numero(uint32_t(qBlue(c) | qGreen(c) << 8 | qRed(c) << 16), 3);
+        if (forma.bits == 32) numero(uint32_t(qAlpha(c)), 1);
+      }
+    }
+    bytes.resize(inicio + paso, '\0');
+  }
+  FILE* archivo = std::fopen(ruta.c_str(), "wb");
+  if (archivo == nullptr) return false;
+  const bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), archivo) == bytes.size();
+  return std::fclose(archivo) == 0 && escrito;
+}
+
 // What libjpeg gives for a JPEG file at an eighth of its size (DCT scaling
 // 1/8), in RGB; CMYK and YCCK files as the toolkit turns them into RGB
 // (ink stored inverted, as Adobe writes it). A null image when it fails.

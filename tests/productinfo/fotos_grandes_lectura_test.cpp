@@ -1,7 +1,8 @@
 // The decoders that read large pictures within bounded memory, against what
-// the ordinary decoders give for the same files: a PNG reduced as it is read
-// is the mean of each part of the picture, and a progressive JPEG read from
-// its DC coefficients is what libjpeg gives at an eighth of its size.
+// the ordinary decoders give for the same files: a PNG or a BMP reduced as it
+// is read is the mean of each part of the picture, and a progressive JPEG
+// read from its DC coefficients is what libjpeg gives at an eighth of its
+// size.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,53 @@ QImage Leer(const QString& ruta, QImage (*lector)(QIODevice&, QSize), QSize dest
 
 QImage LeerDc(QIODevice& origen, QSize) { return productinfo::LeerJpegProgresivaDc(origen); }
 
+// The largest difference between a copy reduced by `lado` on each side and
+// the means of the blocks of the picture as the toolkit decodes it whole,
+// premultiplied.
+int DiferenciaConLaMedia(const QImage& entera_leida, const QImage& reducida_leida, int lado) {
+  const QImage entera = entera_leida.convertToFormat(QImage::Format_ARGB32);
+  const QImage reducida = reducida_leida.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  int peor = 0;
+  for (int y = 0; y < reducida.height(); ++y) {
+    for (int x = 0; x < reducida.width(); ++x) {
+      double media[4] = {};
+      for (int j = 0; j < lado; ++j) {
+        for (int i = 0; i < lado; ++i) {
+          const QRgb c = entera.pixel(x * lado + i, y * lado + j);
+          const double a = qAlpha(c) / 255.0;
+          media[0] += qRed(c) * a;
+          media[1] += qGreen(c) * a;
+          media[2] += qBlue(c) * a;
+          media[3] += qAlpha(c);
+        }
+      }
+      const QRgb obtenido = reinterpret_cast<const QRgb*>(reducida.constScanLine(y))[x];
+      const int valores[4] = {qRed(obtenido), qGreen(obtenido), qBlue(obtenido), qAlpha(obtenido)};
+      for (int k = 0; k < 4; ++k) {
+        const int esperado = static_cast<int>(std::lround(media[k] / (lado * lado)));
+        peor = std::max(peor, std::abs(valores[k] - esperado));
+      }
+    }
+  }
+  return peor;
+}
+
+// 84 x 60 is no multiple of a PNG's passes (8 x 8); each pixel of the copy
+// is a 4 x 4 block of the picture.
+constexpr int kAncho = 84, kAlto = 60, kLado = 4;
+constexpr QSize kReducido(kAncho / kLado, kAlto / kLado);
+
+// The file `ruta` read by `lector` reduced by kLado: the means of the blocks
+// of the picture as the toolkit decodes it whole, within 1.
+void ComprobarMedias(const QString& ruta, QImage (*lector)(QIODevice&, QSize), bool con_alfa) {
+  const QImage entera(ruta);
+  ASSERT_EQ(entera.size(), QSize(kAncho, kAlto));
+  const QImage reducida = Leer(ruta, lector, kReducido);
+  ASSERT_EQ(reducida.size(), kReducido);
+  EXPECT_EQ(reducida.hasAlphaChannel(), con_alfa);
+  EXPECT_LE(DiferenciaConLaMedia(entera, reducida, kLado), 1);
+}
+
 TEST(LecturaPng, EachPixelOfTheReducedCopyIsTheMeanOfTheBlockItCovers) {
   struct Caso {
     const char* nombre;
@@ -58,9 +107,6 @@ TEST(LecturaPng, EachPixelOfTheReducedCopyIsTheMeanOfTheBlockItCovers) {
       {"gris con alfa entrelazada", {PNG_COLOR_TYPE_GRAY_ALPHA, 8, true}, true},
       {"paleta con transparencia", {PNG_COLOR_TYPE_PALETTE, 8, true}, true},
   };
-  // 84 x 60 is no multiple of the passes' 8 x 8; each pixel of the copy is
-  // a 4 x 4 block of the picture.
-  constexpr int kAncho = 84, kAlto = 60, kLado = 4;
   QTemporaryDir dir;
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nombre);
@@ -70,38 +116,45 @@ TEST(LecturaPng, EachPixelOfTheReducedCopyIsTheMeanOfTheBlockItCovers) {
     }
     const QString ruta = dir.filePath(QString(caso.nombre) + ".png");
     ASSERT_TRUE(fotostest::EscribirPng(ruta.toStdString(), muestra, caso.forma));
-    // The whole picture as the toolkit decodes it, premultiplied.
-    const QImage entera = QImage(ruta).convertToFormat(QImage::Format_ARGB32);
-    ASSERT_EQ(entera.size(), QSize(kAncho, kAlto));
-    const QImage leida =
-        Leer(ruta, productinfo::LeerPngReducida, QSize(kAncho / kLado, kAlto / kLado));
-    ASSERT_EQ(leida.size(), QSize(kAncho / kLado, kAlto / kLado));
-    EXPECT_EQ(leida.hasAlphaChannel(), caso.con_alfa);
-    const QImage reducida = leida.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    int peor = 0;
-    for (int y = 0; y < reducida.height(); ++y) {
-      for (int x = 0; x < reducida.width(); ++x) {
-        double media[4] = {};
-        for (int j = 0; j < kLado; ++j) {
-          for (int i = 0; i < kLado; ++i) {
-            const QRgb c = entera.pixel(x * kLado + i, y * kLado + j);
-            const double a = qAlpha(c) / 255.0;
-            media[0] += qRed(c) * a;
-            media[1] += qGreen(c) * a;
-            media[2] += qBlue(c) * a;
-            media[3] += qAlpha(c);
-          }
-        }
-        const QRgb obtenido = reinterpret_cast<const QRgb*>(reducida.constScanLine(y))[x];
-        const int valores[4] = {qRed(obtenido), qGreen(obtenido), qBlue(obtenido),
-                                qAlpha(obtenido)};
-        for (int k = 0; k < 4; ++k) {
-          const int esperado = static_cast<int>(std::lround(media[k] / (kLado * kLado)));
-          peor = std::max(peor, std::abs(valores[k] - esperado));
-        }
-      }
-    }
-    EXPECT_LE(peor, 1);
+    ComprobarMedias(ruta, productinfo::LeerPngReducida, caso.con_alfa);
+  }
+}
+
+TEST(LecturaBmp, EachPixelOfTheReducedCopyIsTheMeanOfTheBlockItCovers) {
+  QTemporaryDir dir;
+  struct Caso {
+    const char* nombre;
+    std::function<bool(const QString&)> escribir;
+    bool con_alfa;
+  };
+  const QImage muestra = Muestra(kAncho, kAlto, false);
+  const auto propia = [&](fotostest::FormaBmp forma, const QImage& imagen) {
+    return [=](const QString& ruta) {
+      return fotostest::EscribirBmp(ruta.toStdString(), imagen, forma);
+    };
+  };
+  const auto del_toolkit = [&](QImage::Format formato) {
+    return [=](const QString& ruta) {
+      return muestra.convertToFormat(formato, Qt::ThresholdDither).save(ruta, "BMP");
+    };
+  };
+  const std::vector<Caso> casos = {
+      {"24 bits", del_toolkit(QImage::Format_RGB32), false},
+      {"paleta de 8 bits", del_toolkit(QImage::Format_Indexed8), false},
+      {"1 bit", del_toolkit(QImage::Format_Mono), false},
+      {"24 bits desde arriba", propia({24, true, false}, muestra), false},
+      {"16 bits 5-6-5", propia({16, false, false}, muestra), false},
+      {"32 bits", propia({32, false, false}, muestra), false},
+      {"32 bits con alfa, cabecera 4", propia({32, false, true}, Muestra(kAncho, kAlto, true)),
+       true},
+      {"32 bits, cabecera 4, desde arriba", propia({32, true, true}, Muestra(kAncho, kAlto, true)),
+       true},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    const QString ruta = dir.filePath(QString(caso.nombre) + ".bmp");
+    ASSERT_TRUE(caso.escribir(ruta));
+    ComprobarMedias(ruta, productinfo::LeerBmpReducida, caso.con_alfa);
   }
 }
 

@@ -1,8 +1,8 @@
 // The memory a picture's thumbnails take, for the pictures whose ordinary
-// decoders hold the whole picture: a PNG of 16 bits a channel and an
-// interlaced one (decoded whole by the toolkit before it reduces them) and a
-// progressive JPEG (whose decoder keeps every coefficient until its last
-// scan). Each gets its five thumbnails while the heap holds no more than a
+// decoders hold the whole picture: a PNG of 16 bits a channel, an
+// interlaced one and a BMP (decoded whole by the toolkit before it reduces
+// them) and a progressive JPEG (whose decoder keeps every coefficient until
+// its last scan). Each gets its five thumbnails while the heap holds no more than a
 // bound that does not grow with the picture.
 #include <gtest/gtest.h>
 
@@ -91,6 +91,11 @@ TEST_F(MemoriaMiniaturasTest, PicturesDecodedWholeElsewhereGetTheirThumbnailsInB
       {"entrelazada", 2000, 1500, 2000 * 1500 * 4,
        [](const std::string& ruta, const QImage& imagen) {
          return fotostest::EscribirPng(ruta, imagen, {PNG_COLOR_TYPE_RGB, 8, true});
+       },
+       k4por3},
+      {"bmp", 2000, 1500, 2000 * 1500 * 4,
+       [](const std::string& ruta, const QImage& imagen) {
+         return fotostest::EscribirBmp(ruta, imagen, {24, false, false});
        },
        k4por3},
       // 4:2:0: a coefficient and a half a pixel, two bytes each.
