@@ -22,6 +22,10 @@ namespace basic {
 
 bool Process::Open(const std::string& /*target*/) { return false; }
 
+void Clock::SleepMs(int64_t ms) {
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 int Disk::Sync(int fd, const std::string& /*path*/, bool /*folder*/) {
   return fsync(fd) == 0 ? 0 : errno;
 }

@@ -18,6 +18,10 @@ class Clock {
   virtual Date Now() = 0;
   // Milliseconds of a monotonic clock (never goes back, unaffected by clock changes).
   virtual int64_t MonotonicMs() = 0;
+  // Waits `ms` milliseconds: the nap between two attempts of something that
+  // is waited for (another program's lock, a refused rollback). The system's
+  // clock sleeps; a test's clock may move itself on instead.
+  virtual void SleepMs(int64_t ms);
 };
 
 class Host {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -54,6 +56,29 @@ class RecordingOpener : public Process {
     opened.push_back(target);
     return opens;
   }
+};
+
+// A clock that moves only while the program naps: its monotonic time is the
+// sum of the naps taken so far. A wait (for another program's lock, for a
+// refused rollback) passes at once, without sleeping, and how long the
+// program waited is exactly how far the clock moved: one wait of the lock
+// time-out moves it by exactly that much. Installed for the lifetime of the
+// object. (Something that waits for time to pass without napping would wait
+// for ever on it.)
+class NappingClock : public Clock {
+ public:
+  NappingClock() { SetClock(this); }
+  ~NappingClock() override { SetClock(nullptr); }
+  NappingClock(const NappingClock&) = delete;
+  NappingClock& operator=(const NappingClock&) = delete;
+
+  Date Now() override { return *Date::FromParts(2026, 3, 16, 9, 7, 3); }
+  int64_t MonotonicMs() override { return ms_; }
+  void SleepMs(int64_t ms) override { ms_ += ms; }
+  int64_t Ms() const { return ms_; }
+
+ private:
+  std::atomic<int64_t> ms_{0};
 };
 
 // Installs a process seam for the lifetime of the object.
