@@ -16,11 +16,15 @@ void ConnectionCore::Raise(const EngineError& e) {
   }
   if (list.empty()) list.emplace_back(e.Number(), e.what(), "ADODB.Connection", "HY000", 0);
   errors.Replace(list);
-  throw basic::RuntimeError(e.Number(), list.front().Description(), list.front().Source());
+  ++failures;
+  last_failure.emplace(e.Number(), list.front().Description(), list.front().Source());
+  throw *last_failure;
 }
 
 void ConnectionCore::Raise(const basic::RuntimeError& e) {
   errors.Replace({Error(e.Number(), e.Description(), e.Source(), "HY000", 0)});
+  ++failures;
+  last_failure = e;
   throw e;
 }
 
@@ -204,6 +208,11 @@ std::shared_ptr<Recordset> Connection::OpenSchema(long schema,
   auto rs = std::make_shared<Recordset>();
   rs->OpenFromResult(std::move(result), core_, "");
   return rs;
+}
+
+long Connection::FailureCount() const { return core_->failures; }
+const std::optional<basic::RuntimeError>& Connection::LastFailure() const {
+  return core_->last_failure;
 }
 
 adodb::Errors& Connection::Errors() { return core_->errors; }

@@ -8,11 +8,13 @@
 // failure, -2147217900 command text, -2147217865 no such table, -2147217873
 // integrity violation, -2147217843 login refused, -2147217871 time-out.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/adodb/constants.h"
 #include "platform/adodb/errors.h"
+#include "platform/basic/runtime_error.h"
 #include "platform/basic/variant.h"
 
 namespace adodb {
@@ -55,7 +57,8 @@ class Connection {
   void SetCommandTimeout(long seconds);
   // Seconds a statement waits for a lock held by another connection before
   // it fails with the lock message (the embedded engine; at most the
-  // command time-out).
+  // command time-out; 0: it fails at once), and for how long a refused
+  // rollback is asked again (every engine).
   long LockTimeout() const;
   void SetLockTimeout(long seconds);
   long ConnectionTimeout() const;
@@ -94,6 +97,12 @@ class Connection {
 
   adodb::Errors& Errors();
   const adodb::Errors& Errors() const;
+  // How many operations of this connection and its recordsets have failed
+  // at the engine so far (each raised error once, whoever handled it), and
+  // the last of them: a caller compares the count to tell whether anything
+  // failed since it looked, even where the failure was passed over.
+  long FailureCount() const;
+  const std::optional<basic::RuntimeError>& LastFailure() const;
 
   // The shared state recordsets keep to reach the engine after the caller's
   // Connection object is gone.

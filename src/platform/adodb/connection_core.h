@@ -1,6 +1,7 @@
 #pragma once
 // The state a Connection shares with its recordsets (internal to the layer).
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/adodb/constants.h"
@@ -21,6 +22,10 @@ struct ConnectionCore {
   long cursor_location = adUseServer;
   long isolation_level = adXactReadCommitted;
   adodb::Errors errors;
+  // Failed operations of the connection and its recordsets so far, and the
+  // last of them (see Connection::FailureCount).
+  long failures = 0;
+  std::optional<basic::RuntimeError> last_failure;
 
   bool IsOpen() const { return engine != nullptr; }
 

@@ -104,7 +104,8 @@ class Engine {
   // (the embedded engine's exclusive lock); others begin an ordinary one.
   virtual void BeginTransExclusive() { BeginTrans(); }
   // How long a statement waits for a lock another connection holds before it
-  // fails with kTimeout; engines whose server decides ignore it.
+  // fails with kTimeout (engines whose server decides do not wait
+  // themselves), and how long a refused rollback is asked again.
   virtual void SetLockTimeout(long /*seconds*/) {}
   virtual void CommitTrans() = 0;
   virtual void RollbackTrans() = 0;

@@ -57,6 +57,7 @@ class FakeEngine : public detail::KeptTransactionEngine {
     server.Open(request);
     server_ = &server;
     transaccion_.Reset();
+    transaccion_.SetLockTimeout(request.lock_timeout);
   }
   void Close() override {
     if (server_) server_->Close();
@@ -92,7 +93,16 @@ class FakeEngine : public detail::KeptTransactionEngine {
   void StartTransaction() override { Server().Begin(); }
   void CommitTransaction() override { Server().Commit(); }
   void RollbackTransaction() override { Server().Rollback(); }
-  bool TransactionStillOpen() override { return server_ != nullptr && server_->TransactionOpen(); }
+  detail::TransactionState AskTransaction() override {
+    if (server_ == nullptr) return detail::TransactionState::kEnded;
+    const std::optional<bool> abierta = server_->AskTransaction();
+    if (!abierta) return detail::TransactionState::kUnknown;
+    return *abierta ? detail::TransactionState::kOpen : detail::TransactionState::kEnded;
+  }
+  bool DropSession() override {
+    if (server_ != nullptr) server_->DropSession();
+    return true;
+  }
   [[noreturn]] void FailWithoutTransaction(bool) override {
     throw EngineError(-2147168242,
                       Diagnostic{"25000", 0, "No hay ninguna transacción activa.", kFakeSource});
@@ -167,6 +177,22 @@ FakeServer& FakeServer::FailStatement(std::string contains, long number,
 void FakeServer::LoseLink() {
   link_lost_ = true;
   EndTransaction(false);
+}
+
+void FakeServer::DropSession() {
+  calls_.push_back("DropSession");
+  LoseLink();
+}
+
+void FakeServer::FailTransactionQuestions(int count) { failing_questions_ = count; }
+
+std::optional<bool> FakeServer::AskTransaction() {
+  if (link_lost_) return false;
+  if (failing_questions_ > 0) {
+    --failing_questions_;
+    return std::nullopt;
+  }
+  return open_transaction_;
 }
 
 void FakeServer::FailOpens(int count, long number, std::optional<Diagnostic> diagnostic) {

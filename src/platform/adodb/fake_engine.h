@@ -60,6 +60,9 @@ class FakeServer {
   // 11 and number -2147467259 until an open succeeds; the server undoes the
   // session's transaction.
   void LoseLink();
+  // The next `count` questions for the session's transaction (the server's
+  // count, asked after a failure inside one) cannot be answered.
+  void FailTransactionQuestions(int count);
   bool LinkLost() const { return link_lost_; }
   // The next `count` opens fail (-1: every open until told otherwise; 0 stops
   // failing). By default they fail as an unreachable server does.
@@ -71,7 +74,8 @@ class FakeServer {
   void SetSchema(long schema, ResultSet rows);
 
   // What the engine received, in order: statements as sent, and the calls
-  // "Open", "Close", "BeginTrans", "CommitTrans", "RollbackTrans", "Schema".
+  // "Open", "Close", "BeginTrans", "CommitTrans", "RollbackTrans", "Schema",
+  // "DropSession" (the engine gave its session up: the link is then lost).
   const std::vector<std::string>& Statements() const { return statements_; }
   const std::vector<std::string>& Calls() const { return calls_; }
   // The statements the server holds as done, as another session would see
@@ -96,6 +100,10 @@ class FakeServer {
   void Commit();
   void Rollback();
   ResultSet Schema(long schema, const std::vector<basic::Variant>& restrictions);
+  // Whether the session's transaction is open; nullopt when the question
+  // fails (FailTransactionQuestions).
+  std::optional<bool> AskTransaction();
+  void DropSession();
 
  private:
   void CheckLink() const;
@@ -118,6 +126,7 @@ class FakeServer {
   std::vector<std::string> committed_;
   int failing_commits_ = 0;
   int failing_rollbacks_ = 0;
+  int failing_questions_ = 0;
   Diagnostic commit_failure_;
   Diagnostic rollback_failure_;
 };

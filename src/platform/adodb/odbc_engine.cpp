@@ -5,6 +5,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -208,6 +209,48 @@ basic::Variant DateValue(const std::string& text, int ado) {
   return t;
 }
 
+// The transaction words of the statement script at the start of a batch:
+// BEGIN TRAN[SACTION] and what follows it, or a batch that is only COMMIT or
+// ROLLBACK [TRAN[SACTION] | WORK].
+struct PalabraTransaccion {
+  enum class Tipo { kNinguna, kBegin, kCommit, kRollback };
+  Tipo tipo = Tipo::kNinguna;
+  std::string_view resto;  // after BEGIN TRAN[SACTION]
+};
+
+PalabraTransaccion LeerPalabraTransaccion(std::string_view sql) {
+  size_t i = 0;
+  const auto blancos = [&] {
+    while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+  };
+  const auto palabra = [&] {
+    const size_t desde = i;
+    while (i < sql.size() &&
+           (std::isalnum(static_cast<unsigned char>(sql[i])) || sql[i] == '_' || sql[i] == '@'))
+      ++i;
+    return basic::ToUpper(sql.substr(desde, i - desde));
+  };
+  using Tipo = PalabraTransaccion::Tipo;
+  blancos();
+  const std::string primera = palabra();
+  blancos();
+  const size_t antes = i;
+  const std::string segunda = palabra();
+  const bool tran = segunda == "TRAN" || segunda == "TRANSACTION";
+  if (primera == "BEGIN") {
+    if (!tran) return {};
+    if (i < sql.size() && sql[i] == ';') ++i;
+    return {Tipo::kBegin, sql.substr(i)};
+  }
+  if (primera != "COMMIT" && primera != "ROLLBACK") return {};
+  if (!tran && segunda != "WORK") i = antes;
+  blancos();
+  if (i < sql.size() && sql[i] == ';') ++i;
+  blancos();
+  if (i != sql.size()) return {};
+  return {primera == "COMMIT" ? Tipo::kCommit : Tipo::kRollback, {}};
+}
+
 // A statement handle freed with its scope.
 class Statement {
  public:
@@ -269,6 +312,7 @@ class OdbcEngine final : public detail::KeptTransactionEngine {
     if (!Ok(rc)) Fail(SQL_HANDLE_DBC, dbc_, true);
     connected_ = true;
     transaccion_.Reset();
+    transaccion_.SetLockTimeout(request.lock_timeout);
     lost_link_ = false;
     keys_.clear();
 
@@ -285,10 +329,13 @@ class OdbcEngine final : public detail::KeptTransactionEngine {
 
   void Close() override {
     if (dbc_) {
-      if (connected_) {
-        if (transaccion_.Level() > 0) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
-        SQLDisconnect(dbc_);
-      }
+      // Nothing of a transaction its caller did not end stays open or is
+      // committed: it is rolled back first (asked again within the lock
+      // time-out; failing that, the session is dropped). A driver that
+      // refuses both keeps its connection, never asked to commit it, until
+      // the program ends.
+      if (connected_) transaccion_.EndBeforeClose();
+      if (connected_ && Ok(SQLDisconnect(dbc_))) connected_ = false;
       SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
       dbc_ = SQL_NULL_HDBC;
     }
@@ -308,8 +355,7 @@ class OdbcEngine final : public detail::KeptTransactionEngine {
       if (sqlite_driver_) {
         RunTsql(sql, parameters, timeout_seconds, outcome);
       } else {
-        transaccion_.BeforeStatement();
-        RunOne(sql, parameters, timeout_seconds, outcome);
+        RunBatch(sql, parameters, timeout_seconds, outcome);
       }
     } catch (const EngineError&) {
       // A failure may have ended the transaction on the server (a deadlock
@@ -322,6 +368,8 @@ class OdbcEngine final : public detail::KeptTransactionEngine {
 
   void BeginTrans() override {
     RequireOpen();
+    // An owed rollback is made first: the transaction it undoes is over.
+    transaccion_.BeforeStatement();
     if (transaccion_.Level() > 0)
       throw EngineError(-2147168237, Diagnostic{"25000", 0,
                                                 "No se pueden iniciar más transacciones en esta "
@@ -550,41 +598,63 @@ class OdbcEngine final : public detail::KeptTransactionEngine {
                       0);
   }
 
-  bool TransactionStillOpen() override {
-    if (!connected_ || lost_link_) return false;
-    bool open = true;
+  detail::TransactionState AskTransaction() override {
+    using detail::TransactionState;
+    if (!connected_ || lost_link_) return TransactionState::kEnded;
+    std::optional<bool> open = true;  // a driver that cannot be asked: still open
     if (sql_server_) {
       // The server's own count: a deadlock victim or a batch-aborting error
       // has already rolled everything back there.
       try {
         Outcome count;
         RunOne("SELECT @@TRANCOUNT", {}, 0, count);
-        open = !count.results.empty() && !count.results[0].rows.empty() &&
-               count.results[0].rows[0][0].ToLong() > 0;
+        if (!count.results.empty() && !count.results[0].rows.empty()) {
+          open = count.results[0].rows[0][0].ToLong() > 0;
+        } else {
+          open.reset();
+        }
       } catch (const EngineError&) {
-        open = false;
+        open.reset();
       }
     } else if (sqlite_driver_) {
       open = SqliteDriverTransactionOpen();
     }
-    if (!open && !lost_link_) {
-      // Whatever the driver still thinks it holds goes, so that the next
-      // statement does not begin an implicit transaction of its own.
-      SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
-      AutocommitOn();
-    }
-    return open;
+    if (lost_link_) return TransactionState::kEnded;
+    if (!open) return TransactionState::kUnknown;
+    if (*open) return TransactionState::kOpen;
+    // Ended on the server: whatever the driver still thinks it holds goes,
+    // so that the next statement does not begin an implicit transaction of
+    // its own. Autocommit goes back on only once that rollback is made:
+    // switching it on over an open transaction would commit it.
+    if (!Ok(SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK))) return TransactionState::kUnknown;
+    AutocommitOn();
+    return TransactionState::kEnded;
   }
 
   // The SQLite driver cannot be asked: SQLite refuses a BEGIN inside a
   // transaction, and one that it takes shows that SQLite had ended the
   // transaction on its own (the rollback that follows ends this new one).
-  bool SqliteDriverTransactionOpen() {
+  // Refused for any other reason, the answer is unknown.
+  std::optional<bool> SqliteDriverTransactionOpen() {
     Statement probe(dbc_);
-    if (!probe.get()) return true;
+    if (!probe.get()) return std::nullopt;
     const SQLRETURN rc =
         SQLExecDirect(probe.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>("BEGIN")), SQL_NTS);
-    return !Ok(rc);
+    if (Ok(rc)) return false;
+    for (const Diagnostic& d : ReadDiagnostics(SQL_HANDLE_STMT, probe.get(), false, source_)) {
+      if (ContainsNoCase(d.description, "within a transaction")) return true;
+    }
+    return std::nullopt;
+  }
+
+  // Disconnecting ends the session: the server undoes its transaction. A
+  // driver refuses while its own transaction is open (the ODBC rule), and
+  // the connection then stays as it was.
+  bool DropSession() override {
+    if (!connected_) return true;
+    if (!Ok(SQLDisconnect(dbc_))) return false;
+    connected_ = false;
+    return true;
   }
 
   [[noreturn]] void FailWithoutTransaction(bool /*commit*/) override {
@@ -630,12 +700,7 @@ class OdbcEngine final : public detail::KeptTransactionEngine {
           break;
         case SqlUnit::Kind::kCommit:
         case SqlUnit::Kind::kRollback:
-          if (!transaccion_.InTransaction())
-            throw EngineError(basic::err::kCommandError,
-                              Diagnostic{"25000", 3903,
-                                         "La solicitud COMMIT o ROLLBACK TRANSACTION no tiene "
-                                         "un BEGIN TRANSACTION correspondiente.",
-                                         source_});
+          if (!transaccion_.InTransaction()) FailWithoutBegin(unit.kind == SqlUnit::Kind::kCommit);
           if (unit.kind == SqlUnit::Kind::kCommit) {
             transaccion_.Commit();
           } else {
@@ -728,6 +793,51 @@ class OdbcEngine final : public detail::KeptTransactionEngine {
       }
       if (!Ok(rc)) Fail(SQL_HANDLE_STMT, stmt, false);
     }
+  }
+
+  // A batch for a server that takes it as it stands. The statement script's
+  // transaction words go to the keeper, as BeginTrans, CommitTrans and
+  // RollbackTrans do: a refused COMMIT is rolled back, an owed rollback is
+  // made first, and what follows BEGIN TRANSACTION runs inside the
+  // transaction the keeper began.
+  void RunBatch(const std::string& sql, const std::vector<basic::Variant>& parameters,
+                long timeout_seconds, Outcome& outcome) {
+    const PalabraTransaccion palabra = LeerPalabraTransaccion(sql);
+    switch (palabra.tipo) {
+      case PalabraTransaccion::Tipo::kCommit:
+      case PalabraTransaccion::Tipo::kRollback: {
+        const bool confirmar = palabra.tipo == PalabraTransaccion::Tipo::kCommit;
+        if (!transaccion_.InTransaction()) FailWithoutBegin(confirmar);
+        if (confirmar) {
+          transaccion_.Commit();
+        } else {
+          transaccion_.Rollback();
+        }
+        return;
+      }
+      case PalabraTransaccion::Tipo::kBegin:
+        transaccion_.Begin();
+        if (palabra.resto.find_first_not_of(" \t\r\n") == std::string_view::npos) return;
+        transaccion_.BeforeStatement();
+        RunOne(std::string(palabra.resto), parameters, timeout_seconds, outcome);
+        // The rest of the batch may have ended the transaction itself.
+        transaccion_.AfterSuccess();
+        return;
+      case PalabraTransaccion::Tipo::kNinguna:
+        break;
+    }
+    transaccion_.BeforeStatement();
+    RunOne(sql, parameters, timeout_seconds, outcome);
+  }
+
+  // A COMMIT or ROLLBACK TRANSACTION statement without a transaction, as
+  // SQL Server tells it.
+  [[noreturn]] void FailWithoutBegin(bool commit) {
+    throw EngineError(basic::err::kCommandError,
+                      Diagnostic{"25000", commit ? 3902 : 3903,
+                                 std::string("La solicitud ") + (commit ? "COMMIT" : "ROLLBACK") +
+                                     " TRANSACTION no tiene un BEGIN TRANSACTION correspondiente.",
+                                 source_});
   }
 
   void RunOne(const std::string& sql, const std::vector<basic::Variant>& parameters,

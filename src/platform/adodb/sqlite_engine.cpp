@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <thread>
 #include <unordered_map>
 
 #include "platform/adodb/connection.h"
@@ -438,18 +437,18 @@ bool StartsWithWord(const std::string& sql, std::initializer_list<std::string_vi
 
 // ---------------------------------------------------------------- engine
 
-// Milliseconds to wait for a lock: the lock time-out (at least one second),
+// Milliseconds to wait for a lock: the lock time-out (0: none at all),
 // never more than the command time-out (0: no limit) nor ten minutes.
 int EsperaBloqueo(long command_seconds, long lock_seconds) {
-  long segundos = std::clamp<long>(lock_seconds, 1, 600);
+  long segundos = std::clamp<long>(lock_seconds, 0, 600);
   if (command_seconds > 0) segundos = std::min(segundos, command_seconds);
   return static_cast<int>(segundos * 1000);
 }
 
-// The wait for another connection's lock, measured by the program's clock:
-// SQLite asks again after each nap until the time is up. (A clock that
-// stands still, in a test, would never let it end: the machine's own clock
-// bounds it too.)
+// The wait for another connection's lock, measured by the program's clock
+// and napped through it: SQLite asks again after each nap until the time is
+// up. (A clock that stands still, in a test, would never let it end: the
+// machine's own clock bounds it too.)
 struct EsperaPorBloqueo {
   int ms = 0;  // how long one wait lasts
   int64_t desde = 0;
@@ -463,7 +462,9 @@ struct EsperaPorBloqueo {
   // SQLite's busy handler: `vez` counts the calls of this one wait.
   static int Otra(void* esta, int vez) {
     auto& e = *static_cast<EsperaPorBloqueo*>(esta);
-    const int64_t ahora = basic::GetClock().MonotonicMs();
+    if (e.ms <= 0) return 0;
+    basic::Clock& reloj = basic::GetClock();
+    const int64_t ahora = reloj.MonotonicMs();
     const auto ahoraReal = std::chrono::steady_clock::now();
     if (vez == 0) {
       e.desde = ahora;
@@ -471,10 +472,7 @@ struct EsperaPorBloqueo {
     }
     const int64_t resta = e.ms - (ahora - e.desde);
     if (resta <= 0 || ahoraReal - e.desdeReal >= std::chrono::milliseconds(e.ms)) return 0;
-    // Short naps first, as SQLite's own wait takes them.
-    static constexpr int kSiestas[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50};
-    const int siesta = vez < static_cast<int>(std::size(kSiestas)) ? kSiestas[vez] : 100;
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(siesta, resta)));
+    reloj.SleepMs(std::min(detail::NapMs(vez), resta));
     return 1;
   }
 };
@@ -499,6 +497,7 @@ class SqliteEngine : public detail::KeptTransactionEngine {
                "\" requested by the login. The login failed. (No database file " + path + ")");
     }
     lock_timeout_ = request.lock_timeout;
+    KeptTransactionEngine::SetLockTimeout(lock_timeout_);
     OpenFile(path, request.command_timeout);
     name_ = name;
     path_ = path;
@@ -577,6 +576,7 @@ class SqliteEngine : public detail::KeptTransactionEngine {
 
   void SetLockTimeout(long seconds) override {
     lock_timeout_ = seconds;
+    KeptTransactionEngine::SetLockTimeout(seconds);
     if (db_) espera_.Fijar(db_, EsperaBloqueo(0, lock_timeout_));
   }
 
@@ -684,22 +684,27 @@ class SqliteEngine : public detail::KeptTransactionEngine {
   }
 
  private:
-  // Stops a statement that runs past the command time-out.
+  // Stops a statement that runs past the command time-out. (The file may be
+  // opened again meanwhile, when a refused rollback drops the session: the
+  // handler then went with the old one.)
   class Deadline {
    public:
-    Deadline(sqlite3* db, long seconds) : db_(db) {
+    Deadline(sqlite3* const& db, long seconds) : actual_(db), db_(db) {
       if (seconds > 0) {
         end_ = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         sqlite3_progress_handler(db_, 10000, &Deadline::Tick, this);
       }
     }
-    ~Deadline() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
+    ~Deadline() {
+      if (actual_ == db_) sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    }
 
    private:
     static int Tick(void* self) {
       auto* d = static_cast<Deadline*>(self);
       return std::chrono::steady_clock::now() > d->end_ ? 1 : 0;
     }
+    sqlite3* const& actual_;
     sqlite3* db_;
     std::chrono::steady_clock::time_point end_;
   };
@@ -813,7 +818,26 @@ class SqliteEngine : public detail::KeptTransactionEngine {
   void RollbackTransaction() override {
     Check(db_, sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr));
   }
-  bool TransactionStillOpen() override { return db_ && !sqlite3_get_autocommit(db_); }
+  detail::TransactionState AskTransaction() override {
+    return db_ && !sqlite3_get_autocommit(db_) ? detail::TransactionState::kOpen
+                                               : detail::TransactionState::kEnded;
+  }
+  // Closing the file undoes its open transaction (SQLite rolls it back
+  // itself, whatever refused the ROLLBACK statement); it is opened again at
+  // once, a session of its own.
+  bool DropSession() override {
+    if (!db_) return true;
+    ForgetPrepared();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    attached_.clear();
+    try {
+      OpenFile(path_, 0);
+    } catch (const EngineError&) {
+      // The file cannot be opened again: the connection stays closed.
+    }
+    return true;
+  }
   [[noreturn]] void FailWithoutTransaction(bool commit) override {
     if (commit) {
       Fail(basic::err::kCommandError, "25000", 3902,

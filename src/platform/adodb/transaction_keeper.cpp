@@ -1,6 +1,11 @@
 #include "platform/adodb/transaction_keeper.h"
 
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+
 #include "platform/basic/runtime_error.h"
+#include "platform/basic/seams.h"
 
 namespace adodb::detail {
 
@@ -12,14 +17,65 @@ constexpr long kNativeTransaccionAnulada = 3930;
 
 }  // namespace
 
+int64_t NapMs(int attempt) {
+  static constexpr int64_t kSiestas[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50};
+  return attempt >= 0 && attempt < static_cast<int>(std::size(kSiestas)) ? kSiestas[attempt] : 100;
+}
+
+std::optional<EngineError> TransactionKeeper::Undo() {
+  // Measured by the program's clock, napped through it; the machine's own
+  // clock bounds it too (a test's clock may stand still).
+  basic::Clock& reloj = basic::GetClock();
+  std::optional<EngineError> rechazo;
+  int64_t desde = 0;
+  std::chrono::steady_clock::time_point desdeReal;
+  for (int vez = 0;; ++vez) {
+    try {
+      engine_.RollbackTransaction();
+      owed_ = false;
+      return std::nullopt;
+    } catch (const EngineError& e) {
+      rechazo = e;
+    }
+    // Refused: nothing is owed when the transaction is gone anyway (a lost
+    // link); open, or in doubt, it is asked again.
+    if (engine_.AskTransaction() == TransactionState::kEnded) {
+      owed_ = false;
+      return rechazo;
+    }
+    const int64_t ahora = reloj.MonotonicMs();
+    const auto ahoraReal = std::chrono::steady_clock::now();
+    if (vez == 0) {
+      desde = ahora;
+      desdeReal = ahoraReal;
+    }
+    const int64_t resta = wait_ms_ - (ahora - desde);
+    if (resta <= 0 || ahoraReal - desdeReal >= std::chrono::milliseconds(wait_ms_)) break;
+    reloj.SleepMs(std::min(NapMs(vez), resta));
+  }
+  // Still refused after the wait: the session goes, and the transaction
+  // with it. Only an engine that cannot even do that still owes it.
+  owed_ = !engine_.DropSession();
+  return rechazo;
+}
+
+bool TransactionKeeper::StillOpen() {
+  switch (engine_.AskTransaction()) {
+    case TransactionState::kOpen:
+      return true;
+    case TransactionState::kEnded:
+      return false;
+    case TransactionState::kUnknown:
+      break;
+  }
+  Undo();
+  return owed_;
+}
+
 void TransactionKeeper::PayOwedRollback() {
   if (!owed_) return;
-  try {
-    engine_.RollbackTransaction();
-  } catch (const EngineError&) {
-    if (engine_.TransactionStillOpen()) throw;
-  }
-  owed_ = false;
+  const std::optional<EngineError> rechazo = Undo();
+  if (owed_) throw *rechazo;
   level_ = 0;
 }
 
@@ -63,11 +119,7 @@ void TransactionKeeper::Commit() {
     engine_.CommitTransaction();
   } catch (const EngineError& refused) {
     const EngineError error = refused;
-    try {
-      engine_.RollbackTransaction();
-    } catch (const EngineError&) {
-      owed_ = engine_.TransactionStillOpen();
-    }
+    Undo();
     if (!owed_) level_ = 0;
     throw error;
   }
@@ -82,34 +134,42 @@ void TransactionKeeper::Rollback() {
     return;
   }
   if (level_ == 0 && !owed_) engine_.FailWithoutTransaction(false);
+  // A nested level's rollback leaves the transaction to whoever began it.
+  const bool anidada = level_ > 1;
   ended_ = false;
-  try {
-    engine_.RollbackTransaction();
-  } catch (const EngineError&) {
-    owed_ = engine_.TransactionStillOpen();
-    if (!owed_) level_ = 0;
-    throw;
-  }
-  owed_ = false;
-  level_ = 0;
+  const std::optional<EngineError> rechazo = Undo();
+  if (!owed_) level_ = 0;
+  if (anidada) ended_ = true;
+  if (rechazo) throw *rechazo;
 }
 
-void TransactionKeeper::AfterFailure() noexcept {
+void TransactionKeeper::AfterFailure() {
   if (level_ == 0 || owed_) return;
-  if (!engine_.TransactionStillOpen()) {
+  if (!StillOpen()) {
     level_ = 0;
     ended_ = true;
   }
 }
 
-void TransactionKeeper::AfterSuccess() noexcept {
-  if (level_ > 0 && !owed_ && !engine_.TransactionStillOpen()) level_ = 0;
+void TransactionKeeper::AfterSuccess() {
+  if (level_ > 0 && !owed_ && engine_.AskTransaction() == TransactionState::kEnded) level_ = 0;
+}
+
+bool TransactionKeeper::EndBeforeClose() {
+  if (level_ > 0 || owed_) Undo();
+  const bool limpia = !owed_ || engine_.AskTransaction() == TransactionState::kEnded;
+  Reset();
+  return limpia;
 }
 
 void TransactionKeeper::Reset() {
   level_ = 0;
   ended_ = false;
   owed_ = false;
+}
+
+void TransactionKeeper::SetLockTimeout(long seconds) {
+  wait_ms_ = std::clamp<long>(seconds, 0, 600) * int64_t{1000};
 }
 
 void KeptTransactionEngine::BeginTrans() {
@@ -128,5 +188,7 @@ void KeptTransactionEngine::RollbackTrans() {
 }
 
 bool KeptTransactionEngine::InTransaction() { return transaccion_.InTransaction(); }
+
+void KeptTransactionEngine::SetLockTimeout(long seconds) { transaccion_.SetLockTimeout(seconds); }
 
 }  // namespace adodb::detail

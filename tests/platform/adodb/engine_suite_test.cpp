@@ -6,6 +6,7 @@
 
 #include "platform/adodb/constants.h"
 #include "platform/adodb/recordset.h"
+#include "platform/basic/fakes.h"
 #include "platform/basic/paths.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/text.h"
@@ -331,26 +332,91 @@ TEST_P(EngineSuite, ARefusedCommitIsRolledBackAndTheNextTransactionCommits) {
   EXPECT_EQ(MirarDesdeOtro(connection_string_, "ID = 61").pedidos, 1);
 }
 
-// A ROLLBACK the engine refuses leaves its transaction open: it is made
-// before the next statement runs, never switched into a commit, and the
-// statement then runs, and is committed, on its own.
-TEST_P(EngineSuite, ARefusedRollbackIsMadeBeforeAnythingElseRuns) {
-  testsupport::RollbackRechazado rechazo;
-  cn.Close();
-  cn.Open(connection_string_);
-  cn.SetLockTimeout(1);
-  cn.BeginTrans();
-  cn.Execute("INSERT INTO PEDIDOS (ID, CLIENTE, IMPORTE) VALUES (70, 1, 1)");
-  rechazo.Armar(1);
-  EXPECT_THROW(cn.RollbackTrans(), RuntimeError);
-  EXPECT_EQ(rechazo.Rechazados(), 1);
+// A ROLLBACK the engine refuses is asked again before the call returns, for
+// up to the lock time-out: by then another program can write, so no message
+// that follows is ever shown while the transaction holds its locks, and
+// nothing of it is ever committed. Refused past the wait, the embedded engine
+// drops its session (which undoes the transaction) and goes on with a new
+// one; a driver that will not let its session go while its transaction is
+// open still owes the rollback, makes it before the next statement runs, and
+// that statement is then committed on its own.
+TEST_P(EngineSuite, ARefusedRollbackIsMadeBeforeTheCallReturns) {
+  const bool embebido = GetParam().name == "sqlite";
+  struct Caso {
+    const char* nombre;
+    int rechazos;
+    bool dentro;  // the rollback gets through within the wait
+  };
+  for (const Caso& caso :
+       {Caso{"refused twice", 2, true}, Caso{"refused past the wait", 1000, false}}) {
+    SCOPED_TRACE(caso.nombre);
+    testsupport::RollbackRechazado rechazo;
+    cn.Close();
+    cn.Open(connection_string_);
+    cn.SetLockTimeout(1);
+    basic::testing::NappingClock reloj;
+    cn.BeginTrans();
+    cn.Execute("INSERT INTO PEDIDOS (ID, CLIENTE, IMPORTE) VALUES (70, 1, 1)");
+    rechazo.Armar(caso.rechazos);
+    if (caso.dentro) {
+      EXPECT_NO_THROW(cn.RollbackTrans());
+      EXPECT_EQ(rechazo.Rechazados(), caso.rechazos);
+      EXPECT_LT(reloj.Ms(), 1000);
+    } else {
+      EXPECT_THROW(cn.RollbackTrans(), RuntimeError);
+      EXPECT_GE(reloj.Ms(), 1000);
+      EXPECT_LT(reloj.Ms(), 1100);  // one wait of the lock time-out
+    }
+    const bool libre = caso.dentro || embebido;
+    EXPECT_EQ(cn.InTransaction(), !libre);
+    if (libre) {
+      const VistaDeOtro vista = MirarDesdeOtro(connection_string_, "ID = 70");
+      EXPECT_EQ(vista.pedidos, 0);
+      EXPECT_TRUE(vista.puede_escribir);
+    }
+    rechazo.Armar(0);
+    cn.Execute("INSERT INTO PEDIDOS (ID, CLIENTE, IMPORTE) VALUES (71, 1, 1)");
+    EXPECT_FALSE(cn.InTransaction());
+    const VistaDeOtro vista = MirarDesdeOtro(connection_string_, "ID IN (70, 71)");
+    EXPECT_EQ(vista.pedidos, 1);
+    EXPECT_TRUE(vista.puede_escribir);
+    EXPECT_EQ(MirarDesdeOtro(connection_string_, "ID = 71").pedidos, 1);
+    EXPECT_THROW(cn.CommitTrans(), RuntimeError);
+    cn.Execute("DELETE FROM PEDIDOS WHERE ID = 71");
+  }
+}
 
-  cn.Execute("INSERT INTO PEDIDOS (ID, CLIENTE, IMPORTE) VALUES (71, 1, 1)");
-  const VistaDeOtro vista = MirarDesdeOtro(connection_string_, "ID IN (70, 71)");
-  EXPECT_EQ(vista.pedidos, 1);
-  EXPECT_TRUE(vista.puede_escribir);
-  EXPECT_EQ(MirarDesdeOtro(connection_string_, "ID = 71").pedidos, 1);
-  EXPECT_THROW(cn.CommitTrans(), RuntimeError);
+// A routine that runs inside its caller's transaction ends only its own
+// level. Its rollback (the statement script's, after a failure) undoes the
+// whole transaction at once, but leaves it to the caller, as one that failed
+// as a whole: the caller's next statement is refused instead of being
+// committed on its own, its commit fails, and its rollback succeeds. Nothing
+// of either is ever committed.
+TEST_P(EngineSuite, ANestedRollbackLeavesTheTransactionToItsCaller) {
+  cn.SetLockTimeout(1);
+  const std::string insertar = "INSERT INTO PEDIDOS (ID, CLIENTE, IMPORTE) VALUES (";
+  for (const bool confirmar : {true, false}) {
+    SCOPED_TRACE(confirmar ? "the caller commits" : "the caller rolls back");
+    cn.BeginTrans();
+    cn.Execute(insertar + "90, 1, 1)");
+    cn.Execute("BEGIN TRANSACTION");
+    cn.Execute(insertar + "91, 1, 1)");
+    cn.Execute("ROLLBACK TRANSACTION");
+    EXPECT_TRUE(cn.InTransaction());
+    const VistaDeOtro vista = MirarDesdeOtro(connection_string_, "ID >= 90");
+    EXPECT_EQ(vista.pedidos, 0);
+    EXPECT_TRUE(vista.puede_escribir);
+    EXPECT_THROW(cn.Execute(insertar + "92, 1, 1)"), RuntimeError);
+    if (confirmar) {
+      EXPECT_THROW(cn.CommitTrans(), RuntimeError);
+    } else {
+      EXPECT_NO_THROW(cn.RollbackTrans());
+    }
+    EXPECT_FALSE(cn.InTransaction());
+    EXPECT_EQ(MirarDesdeOtro(connection_string_, "ID >= 90").pedidos, 0);
+  }
+  cn.Execute(insertar + "93, 1, 1)");
+  EXPECT_EQ(MirarDesdeOtro(connection_string_, "ID >= 90").pedidos, 1);
 }
 
 // A write inside a transaction fails on a full disk and the engine rolls

@@ -10,6 +10,7 @@
 
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
+#include "platform/basic/fakes.h"
 #include "platform/basic/runtime_error.h"
 
 namespace adodb {
@@ -42,6 +43,17 @@ class FakeEngineTest : public ::testing::Test {
     EXPECT_EQ(cn_.Errors()[0L].SQLState(), "08S01") << what;
     EXPECT_EQ(cn_.Errors()[0L].NativeError(), 11) << what;
     EXPECT_EQ(cn_.Errors()[0L].Number(), basic::err::kUnspecified) << what;
+  }
+
+  // A new session with a transaction begun and a row inserted in it; the
+  // statements the server held as done before.
+  size_t EmpezarTransaccion() {
+    cn_.Close();
+    cn_.Open();
+    const size_t hechas = server_.Committed().size();
+    cn_.BeginTrans();
+    cn_.Execute("INSERT INTO A VALUES (1)");
+    return hechas;
   }
 
   FakeServer& server_ = GetFakeServer("planta");
@@ -157,20 +169,82 @@ TEST_F(FakeEngineTest, TheServersTransactionEndsAsTheLayerSays) {
   }
 }
 
-// A rollback the server refuses is owed: it is sent again before the next
-// statement, which then runs outside any transaction.
-TEST_F(FakeEngineTest, ARefusedRollbackIsSentAgainBeforeTheNextStatement) {
-  cn_.BeginTrans();
-  cn_.Execute("INSERT INTO A VALUES (1)");
-  server_.FailRollbacks(1, Diagnostic{"HY000", 0, "rollback refused", "fake"});
-  EXPECT_NE(Raised([&] { cn_.RollbackTrans(); }), 0);
-  EXPECT_TRUE(server_.TransactionOpen());
-  EXPECT_TRUE(cn_.InTransaction());
-  cn_.Execute("INSERT INTO A VALUES (2)");
-  EXPECT_FALSE(server_.TransactionOpen());
-  EXPECT_EQ(server_.Committed(), std::vector<std::string>{"INSERT INTO A VALUES (2)"});
-  EXPECT_EQ(server_.Calls(),
-            (std::vector<std::string>{"Open", "BeginTrans", "RollbackTrans", "RollbackTrans"}));
+// A rollback the server refuses is asked again before the call returns, for
+// up to the lock time-out; refused past it, the session is dropped, which
+// makes the server undo the transaction, and the connection then fails as a
+// lost link until it is opened again. Either way nothing of the transaction
+// is committed, and nothing is left open by the time the call returns. The
+// same for the rollback of a refused commit.
+TEST_F(FakeEngineTest, ARefusedRollbackIsAskedAgainThenTheSessionIsDropped) {
+  const Diagnostic rechazo{"HY000", 0, "rollback refused", "fake"};
+  struct Caso {
+    const char* nombre;
+    bool confirmar;  // the rollback follows a refused commit
+    int rechazos;
+    bool dentro;  // it gets through within the wait
+  };
+  const Caso casos[] = {
+      {"rollback refused twice", false, 2, true},
+      {"rollback refused past the wait", false, 1000, false},
+      {"commit refused, its rollback refused past the wait", true, 1000, false},
+  };
+  cn_.SetLockTimeout(1);
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    basic::testing::NappingClock reloj;
+    const size_t antes = EmpezarTransaccion();
+    if (caso.confirmar) server_.FailCommits(1, Diagnostic{"HYT00", 1222, "Lock request", "fake"});
+    server_.FailRollbacks(caso.rechazos, rechazo);
+    const long numero = Raised([&] {
+      if (caso.confirmar) {
+        cn_.CommitTrans();
+      } else {
+        cn_.RollbackTrans();
+      }
+    });
+    EXPECT_EQ(numero != 0, caso.confirmar || !caso.dentro);
+    EXPECT_FALSE(server_.TransactionOpen());
+    EXPECT_FALSE(cn_.InTransaction());
+    EXPECT_EQ(server_.Committed().size(), antes);
+    if (caso.dentro) {
+      EXPECT_LT(reloj.Ms(), 1000);
+      cn_.Execute("INSERT INTO A VALUES (2)");
+      EXPECT_EQ(server_.Committed().back(), "INSERT INTO A VALUES (2)");
+    } else {
+      EXPECT_EQ(reloj.Ms(), 1000);  // one wait of the lock time-out
+      EXPECT_EQ(server_.Calls().back(), "DropSession");
+      EXPECT_NE(Raised([&] { cn_.Execute("INSERT INTO A VALUES (2)"); }), 0);
+      ExpectLinkFailure("after the session was dropped");
+      EXPECT_EQ(server_.Committed().size(), antes);
+    }
+    server_.FailRollbacks(0, rechazo);
+  }
+}
+
+// A failure inside a transaction after which the server cannot even be asked
+// whether its transaction is still open: in doubt, the transaction is rolled
+// back (the session dropped when that is refused too), never taken for
+// ended; the caller's statements are then refused and its commit fails, and
+// nothing of it is ever committed.
+TEST_F(FakeEngineTest, ADoubtAfterAFailureIsSettledByRollingBack) {
+  const Diagnostic error{"42000", 102, "Incorrect syntax", "fake"};
+  cn_.SetLockTimeout(1);
+  for (const int rechazos : {0, 1000}) {
+    SCOPED_TRACE(rechazos);
+    basic::testing::NappingClock reloj;
+    const size_t antes = EmpezarTransaccion();
+    server_.FailStatement("UPDATE", basic::err::kCommandError, error, 1);
+    server_.FailTransactionQuestions(1);
+    server_.FailRollbacks(rechazos, Diagnostic{"HY000", 0, "rollback refused", "fake"});
+    EXPECT_NE(Raised([&] { cn_.Execute("UPDATE A SET X = 1"); }), 0);
+    EXPECT_FALSE(server_.TransactionOpen());
+    EXPECT_NE(Raised([&] { cn_.Execute("INSERT INTO A VALUES (2)"); }), 0);
+    EXPECT_NE(Raised([&] { cn_.CommitTrans(); }), 0);
+    EXPECT_FALSE(cn_.InTransaction());
+    EXPECT_EQ(server_.Committed().size(), antes);
+    EXPECT_EQ(server_.Calls().back() == "DropSession", rechazos > 0);
+    server_.FailRollbacks(0, error);
+  }
 }
 
 }  // namespace

@@ -16,7 +16,9 @@
 #include "platform/adodb/connection.h"
 #include "platform/adodb/constants.h"
 #include "platform/adodb/recordset.h"
+#include "platform/basic/fakes.h"
 #include "platform/basic/runtime_error.h"
+#include "support/otro_programa.h"
 
 namespace adodb_test {
 namespace {
@@ -37,7 +39,10 @@ std::string DriverLibrary(const std::string& file) {
 }
 
 // Points unixODBC at an odbcinst.ini of our own naming the drivers "SQLite3"
-// and "FreeTDS" (when installed).
+// and "FreeTDS" (when installed). The SQLite driver is also registered as
+// "Servidor": under a name that does not tell the engine it is SQLite, it
+// gets every batch as it stands, as a server that speaks its own dialect
+// does (SQL Server's batches, transaction statements included).
 bool RegisterSqliteDriver() {
   static const bool registered = [] {
     const std::string library = DriverLibrary("libsqlite3odbc.so");
@@ -45,6 +50,7 @@ bool RegisterSqliteDriver() {
     static TempFolder folder;
     std::ofstream ini(folder.path() / "odbcinst.ini");
     ini << "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" << library << "\n";
+    ini << "[Servidor]\nDescription=SQLite3 ODBC Driver\nDriver=" << library << "\n";
     if (const std::string tds = DriverLibrary("libtdsodbc.so"); !tds.empty())
       ini << "[FreeTDS]\nDescription=FreeTDS\nDriver=" << tds << "\n";
     ini.close();
@@ -101,6 +107,21 @@ CREATE TABLE T (ID INTEGER PRIMARY KEY, NOMBRE VARCHAR(20) NOT NULL UNIQUE,
   }
   void TearDown() override {
     if (cn.State() == adodb::adStateOpen) cn.Close();
+  }
+
+  // A transaction whose rollback the driver keeps refusing past the wait,
+  // and whose session it will not let go while it is open: the rollback is
+  // owed. (`rechazo` must be made before, so the connection opened here
+  // meets it.)
+  void DejarRollbackDebido(testsupport::RollbackRechazado& rechazo) {
+    cn.Close();
+    cn.Open();
+    cn.SetLockTimeout(1);
+    cn.BeginTrans();
+    cn.Execute("INSERT INTO T (ID, NOMBRE) VALUES (1, 'uno')");
+    rechazo.Armar(1000);
+    EXPECT_THROW(cn.RollbackTrans(), RuntimeError);
+    ASSERT_TRUE(cn.InTransaction());
   }
 
   TempFolder folder;
@@ -194,6 +215,123 @@ TEST_F(OdbcEngineTest, ABatchWithQuotedSemicolonsRunsStatementByStatement) {
   EXPECT_EQ(rs->Fields()[0].Value(), Variant("a;b"));
   rs->MoveNext();
   EXPECT_EQ(rs->Fields()[0].Value(), Variant("c'd;"));
+}
+
+std::vector<int64_t> Ids(adodb::Connection& cn, const std::string& where = "1 = 1") {
+  std::vector<int64_t> ids;
+  for (auto rs = cn.Execute("SELECT ID FROM T WHERE " + where + " ORDER BY ID"); !rs->Eof();
+       rs->MoveNext()) {
+    ids.push_back(rs->Fields()[0].Value().ToInt64());
+  }
+  return ids;
+}
+
+// Another connection to the test's database: what it finds, and whether it
+// can write at once (nothing of ours holds the database).
+struct Vista {
+  std::vector<int64_t> ids;
+  bool escribe = false;
+};
+
+Vista MirarDesdeOtra(const std::string& cadena) {
+  adodb::Connection otra;
+  otra.Open(cadena);
+  Vista vista{Ids(otra), false};
+  try {
+    otra.Execute("UPDATE T SET NOTA = 'otra' WHERE ID = -1");
+    otra.Execute("INSERT INTO T (ID, NOMBRE) VALUES (-1, 'otra')");
+    otra.Execute("DELETE FROM T WHERE ID = -1");
+    vista.escribe = true;
+  } catch (const RuntimeError&) {
+  }
+  return vista;
+}
+
+// The driver keeps refusing a rollback past the wait and will not let its
+// session go with the transaction open: the rollback is owed. The next
+// BeginTrans makes it first and then begins, and the new transaction
+// commits alone.
+TEST_F(OdbcEngineTest, BeginTransMakesAnOwedRollbackFirst) {
+  testsupport::RollbackRechazado rechazo;
+  basic::testing::NappingClock reloj;
+  DejarRollbackDebido(rechazo);
+  rechazo.Armar(0);
+  EXPECT_NO_THROW(cn.BeginTrans());
+  cn.Execute("INSERT INTO T (ID, NOMBRE) VALUES (2, 'dos')");
+  cn.CommitTrans();
+  const Vista vista = MirarDesdeOtra(cn.ConnectionString());
+  EXPECT_EQ(vista.ids, std::vector<int64_t>{2});
+  EXPECT_TRUE(vista.escribe);
+}
+
+// Closing a connection that still owes a rollback makes it first (asked
+// again while the driver refuses): nothing of the transaction stays open in
+// the driver, holding the database, nor is committed.
+TEST_F(OdbcEngineTest, CloseMakesAnOwedRollbackFirst) {
+  testsupport::RollbackRechazado rechazo;
+  basic::testing::NappingClock reloj;
+  DejarRollbackDebido(rechazo);
+  rechazo.Armar(2);
+  const int antes = rechazo.Rechazados();
+  cn.Close();
+  EXPECT_EQ(rechazo.Rechazados(), antes + 2);
+  const Vista vista = MirarDesdeOtra(cn.ConnectionString());
+  EXPECT_TRUE(vista.ids.empty());
+  EXPECT_TRUE(vista.escribe);
+}
+
+// BeginTrans inside a transaction is refused (one transaction a session),
+// and the refusal leaves the caller's transaction as it was: still open, and
+// what runs next is committed with it.
+TEST_F(OdbcEngineTest, ARefusedNestedBeginTransLeavesTheOuterTransactionAsItWas) {
+  cn.BeginTrans();
+  cn.Execute("INSERT INTO T (ID, NOMBRE) VALUES (1, 'uno')");
+  EXPECT_THROW(cn.BeginTrans(), RuntimeError);
+  EXPECT_TRUE(cn.InTransaction());
+  cn.Execute("INSERT INTO T (ID, NOMBRE) VALUES (2, 'dos')");
+  cn.CommitTrans();
+  EXPECT_FALSE(cn.InTransaction());
+  const Vista vista = MirarDesdeOtra(cn.ConnectionString());
+  EXPECT_EQ(vista.ids, (std::vector<int64_t>{1, 2}));
+  EXPECT_TRUE(vista.escribe);
+}
+
+// A driver that gets batches as they stand (SQL Server's) receives the
+// statement script's transaction words through the layer: BEGIN TRANSACTION
+// begins the layer's transaction, and what follows it in the batch runs
+// inside; COMMIT TRANSACTION and ROLLBACK TRANSACTION end it as CommitTrans
+// and RollbackTrans do. A commit that another program's reader refuses is
+// rolled back: nothing of it is committed later, and nothing holds the
+// database.
+TEST_F(OdbcEngineTest, TheScriptsTransactionWordsGoThroughTheLayer) {
+  const std::string ruta = (fs::path(folder.str()) / "odbc.db").string();
+  adodb::Connection servidor;
+  servidor.Open("Provider=MSDASQL;Driver={Servidor};Database=" + ruta + ";Timeout=100;");
+  const auto lote = [](int id) {
+    return "BEGIN TRANSACTION \r\rINSERT INTO T (ID, NOMBRE) VALUES (" + std::to_string(id) +
+           ", 'n" + std::to_string(id) + "')\r";
+  };
+  testsupport::LectorAbierto lector(ruta);
+
+  servidor.Execute(lote(5));
+  EXPECT_TRUE(servidor.InTransaction());
+  lector.Leer();
+  EXPECT_THROW(servidor.Execute("COMMIT TRANSACTION"), RuntimeError);
+  lector.Soltar();
+  EXPECT_FALSE(servidor.InTransaction());
+  Vista vista = MirarDesdeOtra(cn.ConnectionString());
+  EXPECT_TRUE(vista.ids.empty());
+  EXPECT_TRUE(vista.escribe);
+
+  servidor.Execute(lote(6));
+  servidor.Execute("ROLLBACK TRANSACTION");
+  servidor.Execute(lote(7));
+  servidor.Execute("COMMIT TRANSACTION");
+  EXPECT_FALSE(servidor.InTransaction());
+  EXPECT_THROW(servidor.Execute("COMMIT TRANSACTION"), RuntimeError);
+  vista = MirarDesdeOtra(cn.ConnectionString());
+  EXPECT_EQ(vista.ids, std::vector<int64_t>{7});
+  EXPECT_TRUE(vista.escribe);
 }
 
 // A SQL Server that does not answer gives the link failure, with every
