@@ -32,6 +32,23 @@ namespace data {
 // Native error numbers the data layer acts on.
 inline constexpr long kNativeLinkLost = 11;
 inline constexpr long kNativeTruncation = 8152;
+// Another program's lock, waited for until the lock time-out.
+inline constexpr long kNativeLockTimeout = 1222;
+
+class GrabacionEnCurso;
+
+// The operator ended a save in the data object's error box ("Interrumpir",
+// or anything but "Reintentar": the box was the save's one message). Raised
+// from the call that showed the box through the save's own code to the save,
+// which ends at once. Not a std::exception: the step runner lets it pass, as
+// it lets the program's end pass.
+struct GrabacionInterrumpida {
+  basic::RuntimeError error;  // what the box told
+};
+
+// A wait for another program's lock (or for the command) ran out: what
+// follows must not wait again before the operator is told.
+bool EsEsperaAgotada(const basic::RuntimeError& error);
 
 class DB_Dll {
  public:
@@ -237,6 +254,12 @@ class DB_Dll {
   bool EsConexionOracle() const;
 
  private:
+  friend class GrabacionEnCurso;
+  // The operator's answer in one of this object's error boxes, inside a
+  // save: Retry goes on (the failure it repeats is forgotten), anything else
+  // raises GrabacionInterrumpida.
+  int RespuestaEnGrabacion(const basic::RuntimeError& error, int respuesta);
+
   // Builds gConnString from the parameters: the Oracle form when gServidor
   // holds "#", the SQL Server form otherwise.
   void ArmaCadenaConexion();
@@ -277,6 +300,37 @@ class DB_Dll {
 
   std::shared_ptr<adodb::Connection> cnn_;
   std::shared_ptr<vexo2::DialogoArchivo> cmd_dlg_;
+  GrabacionEnCurso* grabacion_ = nullptr;
+};
+
+// A save in progress on a data object, for as long as this object lives.
+// Meanwhile:
+// - every read or statement of the object's connection that fails (its
+//   recordsets' too), whether it was shown in a box or passed over in
+//   silence (a setting that could not be written, a failed look-up), is
+//   kept: the save asks Fallo() after a step and stops, instead of going on
+//   without what it read or wrote;
+// - an answer other than "Reintentar" in the object's own error boxes
+//   (AbrirRecordset, CierraRecordset, the look-ups) raises
+//   GrabacionInterrumpida: "Interrumpir" ends the save at once, and the box
+//   it was answered in was the save's one message.
+// Saves nest: the inner one watches until it ends, then the outer again.
+class GrabacionEnCurso {
+ public:
+  explicit GrabacionEnCurso(DB_Dll& db);
+  ~GrabacionEnCurso();
+  GrabacionEnCurso(const GrabacionEnCurso&) = delete;
+  GrabacionEnCurso& operator=(const GrabacionEnCurso&) = delete;
+
+  // The last failure since the save began (or since Olvidar), if any.
+  std::optional<basic::RuntimeError> Fallo() const;
+  // Failures so far are forgotten: a step that runs again starts clean.
+  void Olvidar();
+
+ private:
+  DB_Dll& db_;
+  GrabacionEnCurso* anterior_;
+  long desde_;
 };
 
 // Case-insensitive search and replace-all, as the data layer compares text.

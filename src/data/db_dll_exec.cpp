@@ -7,6 +7,7 @@
 #include "data/sinonimos.h"
 #include "data/sql_text.h"
 #include "platform/adodb/connection.h"
+#include "platform/adodb/engine.h"
 #include "platform/adodb/recordset.h"
 #include "platform/basic/paths.h"
 #include "platform/basic/seams.h"
@@ -40,6 +41,35 @@ std::string SinLiterales(const std::string& sql) {
 }
 
 }  // namespace
+
+bool EsEsperaAgotada(const basic::RuntimeError& error) {
+  return error.Number() == basic::err::kTimeout ||
+         error.Description().find(adodb::kTextoBaseBloqueada) != std::string::npos;
+}
+
+GrabacionEnCurso::GrabacionEnCurso(DB_Dll& db)
+    : db_(db), anterior_(db.grabacion_), desde_(db.gCnn().FailureCount()) {
+  db_.grabacion_ = this;
+}
+
+GrabacionEnCurso::~GrabacionEnCurso() { db_.grabacion_ = anterior_; }
+
+std::optional<basic::RuntimeError> GrabacionEnCurso::Fallo() const {
+  const adodb::Connection& cnn = db_.gCnn();
+  if (cnn.FailureCount() == desde_) return std::nullopt;
+  return cnn.LastFailure();
+}
+
+void GrabacionEnCurso::Olvidar() { desde_ = db_.gCnn().FailureCount(); }
+
+int DB_Dll::RespuestaEnGrabacion(const basic::RuntimeError& error, int respuesta) {
+  if (grabacion_ == nullptr) return respuesta;
+  if (respuesta == basic::kAnswerRetry) {
+    grabacion_->Olvidar();
+    return respuesta;
+  }
+  throw GrabacionInterrumpida{error};
+}
 
 std::string DB_Dll::DepuraSentenciaSQL(std::string& Sentencia) {
   // Only words of the statement count: a value that reads like an option or
@@ -278,7 +308,7 @@ int DB_Dll::TratamientoErrores(const basic::RuntimeError& CodErr, const std::opt
     AnexarKderrLog(AbrirKderrLog(archivo), rutina, mensaje, respuesta);
   } catch (const std::exception&) {
   }
-  return respuesta;
+  return RespuestaEnGrabacion(CodErr, respuesta);
 }
 
 }  // namespace data

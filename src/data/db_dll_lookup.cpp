@@ -91,8 +91,9 @@ Variant PrimerValor(adodb::Connection& conexion, const std::string& sql) {
 }  // namespace
 
 int DB_Dll::CajaErrorGeneral(const RuntimeError& error) {
-  return ui::GetPrompts().MsgBox(error.Description(), ui::kAbortRetryIgnore + ui::kCritical,
-                                 "Aviso al Operador");
+  return RespuestaEnGrabacion(
+      error, ui::GetPrompts().MsgBox(error.Description(), ui::kAbortRetryIgnore + ui::kCritical,
+                                     "Aviso al Operador"));
 }
 
 int DB_Dll::ConexionPerdidaExistencia(DB_Dll& dueno, const RuntimeError& error, int& contador) {
