@@ -65,6 +65,33 @@ void MostrarFallo(const std::string& mensaje) {
   ui::GetPrompts().MsgBox(mensaje, ui::kOkOnly + ui::kCritical, "Aviso al Operador!");
 }
 
+// The failure already waited out another program's lock (or the command's
+// time): the operator hears of it after that one wait, never after two.
+bool EsperaAgotada(const adodb::Errors& errores) {
+  return errores.Count() > 0 && (errores[0].NativeError() == data::kNativeLockTimeout ||
+                                 data::EsEsperaAgotada(basic::RuntimeError(
+                                     errores[0].Number(), errores[0].Description())));
+}
+
+// The error row of a failure. After a wait that ran out it is written only
+// if the database is free at once: it never holds the message back for a
+// second wait.
+void GrabarFilaError(data::DB_Dll& db, const std::string& sentencia, long numero,
+                     const std::string& descripcion, bool sinEspera) {
+  adodb::Connection& cnn = db.gCnn();
+  struct Espera {
+    adodb::Connection& cnn;
+    long segundos;
+    bool cambiada;
+    ~Espera() {
+      if (cambiada) cnn.SetLockTimeout(segundos);
+    }
+  } espera{cnn, cnn.LockTimeout(), sinEspera};
+  if (sinEspera) cnn.SetLockTimeout(0);
+  std::string proceso = NombreEjecutable();
+  GrabarErrorAuxErr(db, sentencia, proceso, numero, descripcion);
+}
+
 }  // namespace
 
 long FalloEnTransaccion(data::DB_Dll& db, const std::string& Sentencia,
@@ -72,6 +99,7 @@ long FalloEnTransaccion(data::DB_Dll& db, const std::string& Sentencia,
                         std::string& MensajeError) {
   adodb::Errors& errores = db.gCnn().Errors();
   long primero = 0;
+  const bool agotada = data::EsEsperaAgotada(Error) || EsperaAgotada(errores);
   if (errores.Count() > 0) {
     primero = errores[0].NativeError();
     MensajeError = MensajeDeErrores(errores);
@@ -86,8 +114,7 @@ long FalloEnTransaccion(data::DB_Dll& db, const std::string& Sentencia,
     // A lost link has already undone the transaction on the server.
   }
   db.gCnn().Errors().Clear();
-  std::string proceso = NombreEjecutable();
-  GrabarErrorAuxErr(db, Sentencia, proceso, primero, MensajeError);
+  GrabarFilaError(db, Sentencia, primero, MensajeError, agotada);
   if (MostrarMensaje && !basic::Trim(MensajeError).empty()) MostrarFallo(MensajeError);
   return primero;
 }
@@ -107,6 +134,7 @@ void GActualizarDatoScript(const std::vector<std::string>& Sentencias, bool& Hub
   std::string lote;
   long primero = 0;
   std::string mensaje;
+  bool agotada = false;
   const std::vector<std::function<void()>> pasos = {
       [&] {
         lote = std::string("BEGIN TRANSACTION ") + kCR + kCR + cuerpo + kCR;
@@ -131,6 +159,7 @@ void GActualizarDatoScript(const std::vector<std::string>& Sentencias, bool& Hub
         adodb::Errors& errores = db.gCnn().Errors();
         if (HuboError || errores.Count() == 0) return;
         primero = errores[0].NativeError();
+        agotada = EsperaAgotada(errores);
         HuboError = true;
         mensaje = MensajeDeErrores(errores);
         MensajeError = mensaje;
@@ -149,6 +178,7 @@ void GActualizarDatoScript(const std::vector<std::string>& Sentencias, bool& Hub
           adodb::Errors& errores = db.gCnn().Errors();
           if (errores.Count() == 0) return;
           primero = errores[0].NativeError();
+          agotada = EsperaAgotada(errores);
           HuboError = true;
           mensaje = MensajeDeErrores(errores);
           MensajeError = mensaje;
@@ -156,9 +186,8 @@ void GActualizarDatoScript(const std::vector<std::string>& Sentencias, bool& Hub
         } else {
           db.EjecutaConsultaSQL(std::string("ROLLBACK TRANSACTION"));
         }
-        std::string proceso = NombreEjecutable();
         // The row keeps the provider's text also when the caller words it.
-        GrabarErrorAuxErr(lote, proceso, primero, mensaje.empty() ? MensajeError : mensaje);
+        GrabarFilaError(db, lote, primero, mensaje.empty() ? MensajeError : mensaje, agotada);
         if (!basic::Trim(mensaje).empty() && MostrarMensaje) MostrarFallo(mensaje);
       },
       [&] { NumeroError = primero; },

@@ -16,6 +16,7 @@
 #include "platform/adodb/connection.h"
 #include "platform/adodb/field.h"
 #include "platform/adodb/recordset.h"
+#include "platform/basic/fakes.h"
 #include "platform/basic/regional.h"
 #include "support/fake_db.h"
 #include "support/otro_programa.h"
@@ -244,7 +245,86 @@ TEST_F(ScriptRunnerTest, ARefusedCommitIsAFailureAndLeavesNothingOpen) {
   EXPECT_NO_THROW(otra.Execute(kTpv2));
 }
 
+// Another program holds the database while a batch is saved, with the lock
+// time-out of the settings: reading (the commit is refused) or writing
+// (nothing can begin). The operator hears of it after that one wait: the
+// error row, which cannot be written while the other program holds on, does
+// not hold the message back for a second wait. The same for a statement that
+// failed inside a transaction the caller opened. Nothing is saved.
+TEST_F(ScriptRunnerTest, ALockIsToldAfterOneWaitOfTheSetting) {
+  struct Caso {
+    const char* nombre;
+    bool escribe;
+    bool delLlamador;  // the caller's own transaction, treated by FalloEnTransaccion
+  };
+  const Caso casos[] = {
+      {"script, another program reading", false, false},
+      {"script, another program writing", true, false},
+      {"caller's transaction, another program reading", false, true},
+      {"caller's transaction, another program writing", true, true},
+  };
+  AbrirSqlite();
+  data::DB_Dll& db = data::gDB_Dll();
+  db.gCnn().SetLockTimeout(5);
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    basic::testing::NappingClock reloj;
+    testsupport::AvisosConReloj avisos;
+    avisos.ExpectMsgBox(::testing::HasSubstr("otro programa"), ui::kAnswerOk, 16,
+                        std::string("Aviso al Operador!"));
+    {
+      testsupport::BloqueoAlEjecutar otro(db_->Path());
+      otro.Tomar(caso.escribe);
+      if (caso.delLlamador) {
+        adodb::Connection& cnn = db.gCnn();
+        try {
+          cnn.BeginTrans();
+          cnn.Execute(kTpv1);
+          cnn.CommitTrans();
+          ADD_FAILURE() << "saved under the other program's lock";
+        } catch (const basic::RuntimeError& e) {
+          std::string mensaje;
+          EXPECT_EQ(FalloEnTransaccion(db, kTpv1, e, true, mensaje), data::kNativeLockTimeout);
+        }
+      } else {
+        Corrida c;
+        c.Ejecutar({kTpv1}, false, false, true);
+        EXPECT_TRUE(c.hubo_error);
+        EXPECT_EQ(c.numero, data::kNativeLockTimeout);
+      }
+      avisos.VerifyAndClear();
+    }
+    EXPECT_EQ(avisos.momentos, std::vector<int64_t>{5000});
+    EXPECT_FALSE(db.gCnn().InTransaction());
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM V_TA_TPV WHERE CODIGO = '0001'"), 0);
+  }
+}
+
 // ---- A transaction the caller opened ------------------------------------------
+
+// A script that fails inside the caller's transaction ends only its own
+// part: the transaction is undone at once (no lock waits for the caller) but
+// left to the caller, whose next statement is refused instead of being
+// committed on its own, and whose commit fails. Nothing of either is saved.
+TEST_F(ScriptRunnerTest, AScriptThatFailsInsideTheCallersTransactionLeavesItToTheCaller) {
+  AbrirSqlite();
+  adodb::Connection& cnn = data::gDB_Dll().gCnn();
+  cnn.BeginTrans();
+  cnn.Execute(kTpv1);
+  Corrida c;
+  c.Ejecutar({kTpv2, kTpv2}, false, false, false);
+  EXPECT_TRUE(c.hubo_error);
+  EXPECT_EQ(c.numero, 2627);
+  EXPECT_TRUE(cnn.InTransaction());
+  EXPECT_THROW(cnn.Execute("INSERT INTO V_TA_TPV (CODIGO,DESCRIPCION) VALUES ('0003','Otra')"),
+               basic::RuntimeError);
+  EXPECT_THROW(cnn.CommitTrans(), basic::RuntimeError);
+  EXPECT_FALSE(cnn.InTransaction());
+  adodb::Connection otra;
+  otra.Open(db_->ConnectionString());
+  auto filas = otra.Execute("SELECT COUNT(*) FROM V_TA_TPV WHERE CODIGO IN ('0001','0002','0003')");
+  EXPECT_EQ(filas->Fields()[0].Value().ToInt64(), 0);
+}
 
 // The failure of a statement inside a caller's transaction on its own data
 // object: everything of the transaction undone, the error row written through

@@ -504,6 +504,32 @@ TEST_F(Inicio, AReaderAtStartUpLeavesNothingOpenForTheSaveThatFollows) {
   EXPECT_THAT(archivos[0], StartsWith("BOVRIX_"));
 }
 
+// The same morning with the lock time-out of the settings at 5 seconds: the
+// access row waits once for the reader, and the message comes after that one
+// wait, not after a second one for the row that records the error.
+TEST_F(Inicio, AReaderAtStartUpIsToldAfterOneWaitOfTheSetting) {
+  {
+    adodb::Connection estadisticas;
+    estadisticas.Open(db_.StatisticsConnectionString());
+    estadisticas.Execute(
+        "INSERT INTO TA_CONFIGURACION (CLAVE,GRUPO,VALOR,valoraux,PoliticaNegocio) VALUES "
+        "('TimeOutBloqueo','BaseDeDatos','5','',0)");
+  }
+  testsupport::LectorAbierto lector(db_.Path());
+  lector.Leer();
+  basic::testing::NappingClock reloj;
+  testsupport::AvisosConReloj avisos;
+  avisos.ExpectMsgBox(HasSubstr("otro programa"), ui::kAnswerOk, ui::kOkOnly + ui::kCritical,
+                      std::string("Aviso al Operador!"));
+  QWidget* ventana = Arrancar("@Server=SQLITE;@DbName=demo;@Usuario=admin;@Password=admin;");
+  lector.Soltar();
+  ASSERT_NE(ventana, nullptr);
+  avisos.VerifyAndClear();
+  EXPECT_EQ(avisos.momentos, std::vector<int64_t>{5000});
+  EXPECT_TRUE(FilasAcceso().empty());
+  EXPECT_FALSE(data::gDB_Dll().gCnn().InTransaction());
+}
+
 TEST_F(Inicio, TheWorkstationSectionAndItsToolbarStyle) {
   struct HostLargo : basic::testing::FakeHost {
     std::string ComputerName() override { return "planta-de-faena-numero-uno-del-frigorifico"; }

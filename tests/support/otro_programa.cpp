@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 #include <strings.h>
 
+#include <cctype>
 #include <stdexcept>
+#include <string>
 
 namespace testsupport {
 
@@ -36,6 +38,41 @@ int InstalarAutorizador(sqlite3* db, const char**, const sqlite3_api_routines*) 
 using Extension = void (*)();
 
 Extension EntradaAutorizador() { return reinterpret_cast<Extension>(&InstalarAutorizador); }
+
+// BloqueoAlEjecutar: the other program's connection, what it waits for and
+// whether it holds the database.
+sqlite3* gOtro = nullptr;
+std::string gTextoEsperado;
+bool gEscribe = false;
+bool gTomada = false;
+
+bool ContieneSinMayusculas(const std::string& texto, const std::string& parte) {
+  const auto baja = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+  };
+  return baja(texto).find(baja(parte)) != std::string::npos;
+}
+
+void TomarBase() {
+  const char* orden = gEscribe ? "BEGIN EXCLUSIVE" : "BEGIN; SELECT count(*) FROM sqlite_master;";
+  gTomada = sqlite3_exec(gOtro, orden, nullptr, nullptr, nullptr) == SQLITE_OK;
+  gTextoEsperado.clear();
+}
+
+int AlEmpezar(unsigned tipo, void*, void*, void* x) {
+  if (tipo != SQLITE_TRACE_STMT || gOtro == nullptr || gTextoEsperado.empty() || gTomada) return 0;
+  const char* sql = static_cast<const char*>(x);
+  if (sql != nullptr && ContieneSinMayusculas(sql, gTextoEsperado)) TomarBase();
+  return 0;
+}
+
+int InstalarTraza(sqlite3* db, const char**, const sqlite3_api_routines*) {
+  if (db != gOtro) sqlite3_trace_v2(db, SQLITE_TRACE_STMT, AlEmpezar, nullptr);
+  return SQLITE_OK;
+}
+
+Extension EntradaTraza() { return reinterpret_cast<Extension>(&InstalarTraza); }
 
 }  // namespace
 
@@ -78,5 +115,43 @@ RollbackRechazado::~RollbackRechazado() {
 void RollbackRechazado::Armar(int veces) { gRechazosPendientes = veces; }
 
 int RollbackRechazado::Rechazados() const { return gRechazados; }
+
+BloqueoAlEjecutar::BloqueoAlEjecutar(const std::string& ruta) {
+  Exigir(nullptr, sqlite3_open_v2(ruta.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr),
+         ruta.c_str());
+  gOtro = db_;
+  gTextoEsperado.clear();
+  gTomada = false;
+  sqlite3_auto_extension(EntradaTraza());
+}
+
+BloqueoAlEjecutar::~BloqueoAlEjecutar() {
+  sqlite3_cancel_auto_extension(EntradaTraza());
+  Soltar();
+  gOtro = nullptr;
+  gTextoEsperado.clear();
+  sqlite3_close_v2(db_);
+}
+
+void BloqueoAlEjecutar::Armar(const std::string& texto, bool escribe) {
+  gTextoEsperado = texto;
+  gEscribe = escribe;
+}
+
+void BloqueoAlEjecutar::Tomar(bool escribe) {
+  if (gTomada) return;
+  gEscribe = escribe;
+  TomarBase();
+  if (!gTomada) throw std::runtime_error(std::string("no se tomo la base: ") + sqlite3_errmsg(db_));
+}
+
+bool BloqueoAlEjecutar::Tomada() const { return gTomada; }
+
+void BloqueoAlEjecutar::Soltar() {
+  gTextoEsperado.clear();
+  if (!gTomada) return;
+  sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  gTomada = false;
+}
 
 }  // namespace testsupport

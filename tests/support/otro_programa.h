@@ -44,4 +44,31 @@ class RollbackRechazado {
   int Rechazados() const;
 };
 
+// Another program that takes the database, at once or the moment a statement
+// of ours begins: armed with a piece of text, it takes it when the next
+// statement whose text holds that piece (without regard to case) starts
+// running on a connection opened after this object was made, before that
+// statement has taken any lock itself. A lock that arrives just after a
+// wait, without any race. It holds it until Soltar() (or its end).
+class BloqueoAlEjecutar {
+ public:
+  explicit BloqueoAlEjecutar(const std::string& ruta);
+  ~BloqueoAlEjecutar();
+  BloqueoAlEjecutar(const BloqueoAlEjecutar&) = delete;
+  BloqueoAlEjecutar& operator=(const BloqueoAlEjecutar&) = delete;
+
+  // `escribe`: it writes (holds the whole database); else it reads (a read
+  // transaction left open, which lets others read and write but not
+  // commit).
+  void Armar(const std::string& texto, bool escribe);
+  // It takes the database now.
+  void Tomar(bool escribe);
+  // The database was taken.
+  bool Tomada() const;
+  void Soltar();
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
 }  // namespace testsupport

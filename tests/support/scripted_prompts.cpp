@@ -5,6 +5,8 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/basic/seams.h"
+
 namespace testsupport {
 
 namespace {
@@ -263,6 +265,13 @@ void ScriptedPrompts::TimedMessage(const std::string& text, int icon, const std:
   PromptRecord record = Record(PromptKind::TimedMessage, text, icon, title);
   record.seconds = seconds;
   Take(std::move(record));
+}
+
+AvisosConReloj::AvisosConReloj() : desde_(basic::GetClock().MonotonicMs()) {}
+
+int AvisosConReloj::MsgBox(const std::string& text, int style, const std::string& title) {
+  momentos.push_back(basic::GetClock().MonotonicMs() - desde_);
+  return ScriptedPrompts::MsgBox(text, style, title);
 }
 
 }  // namespace testsupport

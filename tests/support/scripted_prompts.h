@@ -9,6 +9,7 @@
 // when the object goes fail the test.
 #include <gmock/gmock.h>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -118,6 +119,20 @@ class ScriptedPrompts : public ui::Prompts {
 
   std::deque<Expectation> script_;
   std::vector<PromptRecord> records_;
+};
+
+// Scripted prompts that also note, at each message box, how far the
+// program's clock (the clock seam's monotonic time) has moved since they were
+// made: how long the program waited before it told the operator.
+class AvisosConReloj : public ScriptedPrompts {
+ public:
+  AvisosConReloj();
+  int MsgBox(const std::string& text, int style = 0, const std::string& title = "") override;
+
+  std::vector<int64_t> momentos;
+
+ private:
+  int64_t desde_;
 };
 
 }  // namespace testsupport
