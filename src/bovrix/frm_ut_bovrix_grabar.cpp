@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -82,6 +83,10 @@ void FrmUTBovrix::ActualizarDatos() {
   // end (a file under another name, a file left pending, a folder not
   // flushed), whatever the outcome.
   std::vector<AvisoGuardado> avisos;
+  // Until its commit, every read and statement of the save is watched: one
+  // that fails stops it, told once, and "Interrumpir" in the data layer's
+  // own box ends it at once.
+  std::optional<data::GrabacionEnCurso> grabacion(std::in_place, BaseDatos());
 
   const std::vector<std::function<void()>> pasos = {
       [&] {
@@ -100,7 +105,12 @@ void FrmUTBovrix::ActualizarDatos() {
         BaseDatos().EsperarEscritura();
       },
       [&] {
+        // Read from the settings, and stored as the default: another
+        // program that took the database since the wait stops the save
+        // here, after its one wait, before anything else waits again.
+        grabacion->Olvidar();
         pedido.opciones.camara = basic::Trim(ObtenerNumeroCamaraBovrix());
+        if (const auto fallo = grabacion->Fallo()) throw *fallo;
         if (pedido.opciones.camara.empty()) {
           throw ParadaGuardado{"No tiene configurado el numero de camara según BOVRIX."};
         }
@@ -148,20 +158,23 @@ void FrmUTBovrix::ActualizarDatos() {
         avisos.insert(avisos.end(), guardado.Avisos().begin(), guardado.Avisos().end());
       },
       [&] {
+        grabacion.reset();
         if (!resultado.estampadas.empty()) cmdCargarTropas_Click();
       },
       [&] { MostrarEstado("Finalizado."); },
   };
   constexpr size_t kPasoCarpeta = 0;
   constexpr size_t kPasoBloqueo = 1;
+  constexpr size_t kPasoCamara = 2;
   constexpr size_t kPasoTransaccion = 5;
 
   const auto manejador = [this](const basic::RuntimeError& error, size_t paso) {
     MostrarEstado("");
     const int respuesta = app::ReportarError(error, app::kBotonesReportarError, "ActualizarDatos");
-    // Without a folder, and inside the transactional part, where nothing is
-    // half done, Ignore leaves too.
-    if ((paso == kPasoCarpeta || paso == kPasoBloqueo || paso == kPasoTransaccion) &&
+    // Without a folder, without what the database was to give, and inside
+    // the transactional part, where nothing is half done, Ignore leaves too.
+    if ((paso == kPasoCarpeta || paso == kPasoBloqueo || paso == kPasoCamara ||
+         paso == kPasoTransaccion) &&
         respuesta == basic::kAnswerIgnore) {
       return ui::kAnswerAbort;
     }
@@ -176,6 +189,10 @@ void FrmUTBovrix::ActualizarDatos() {
       MostrarEstado(parada.mensaje);
       Aviso(parada.mensaje);
     }
+  } catch (const data::GrabacionInterrumpida&) {
+    // Stopped in the data layer's box, which told why; nothing was stored
+    // and what was begun is undone.
+    MostrarEstado("");
   }
   for (const AvisoGuardado& aviso : avisos) Aviso(aviso.texto);
 }

@@ -18,9 +18,11 @@
 #include "data/context.h"
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
+#include "platform/basic/fakes.h"
 #include "platform/basic/regional.h"
 #include "platform/basic/seams.h"
 #include "platform/ui/lista_filas.h"
+#include "support/otro_programa.h"
 #include "support/scripted_prompts.h"
 
 namespace bovrix {
@@ -88,6 +90,11 @@ class EsperaBloqueoTest : public testsupport::PruebaFormularioBovrix<FrmUTBovrix
     auto rs = cn_->Execute("SELECT COUNT(*) FROM TA_CONFIGURACION");
     return static_cast<long>(rs->Fields()[0].Value().ToInt64());
   }
+  std::string CamaraGuardada() {
+    auto rs =
+        cn_->Execute("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'NUMERO_CAMARA_FAENA'");
+    return rs->Eof() ? "<ninguna>" : rs->Fields()[0].Value().ToString();
+  }
 
   static constexpr int kTimeOutBloqueo = 3;
   Reloj reloj_;
@@ -141,6 +148,51 @@ TEST_F(EsperaBloqueoTest, OneWaitOfTheSettingBeforeTheFirstMessageAndAbortEndsTh
     EXPECT_THAT(ArchivosEnCarpeta(), ::testing::IsEmpty());
     EXPECT_EQ(Estampadas(), 1);  // lot 7, sent long ago
     EXPECT_EQ(Configuracion(), configuracion);
+  }
+}
+
+// Another program takes the database just after the save's own wait, the
+// moment the chamber number is read from the settings to be stored as the
+// default: writing (the settings cannot be read) or reading (the stored
+// default cannot be committed). The save meets it once: one message after
+// one wait of the setting, and "Interrumpir" there ends the save at once,
+// with nothing stored and nothing waited for afterwards: no file, no stamps,
+// no setting written, and nothing of the program holding the database.
+TEST_F(EsperaBloqueoTest, ALockAfterTheWaitIsMetOnceAndInterrumpirEndsTheSave) {
+  for (const bool escribe : {true, false}) {
+    SCOPED_TRACE(escribe ? "another program writing" : "another program reading");
+    testsupport::BloqueoAlEjecutar otro(db_->Path());
+    // The program's connection, opened while the other program is about.
+    adodb::Connection& programa = data::gDB_Dll().gCnn();
+    programa.Close();
+    programa.Open();
+    programa.SetLockTimeout(kTimeOutBloqueo);
+    form_->lstTropas->Vaciar();
+    form_->cmdCargarTropas_Click();
+    for (int fila = 0; fila < 5; ++fila) form_->lstTropas->FijarMarca(fila, Qt::Checked);
+    const long configuracion = Configuracion();
+    const std::string camara = CamaraGuardada();
+    {
+      basic::testing::NappingClock reloj;
+      testsupport::AvisosConCarpeta avisos;
+      std::vector<int64_t> esperas;
+      avisos.alMostrar = [&] { esperas.push_back(reloj.Ms()); };
+      avisos.ExpectMsgBox(HasSubstr("usada por otro programa o puesto de trabajo"),
+                          ui::kAnswerAbort);
+      otro.Armar("NUMERO_CAMARA_FAENA", escribe);
+      form_->ActualizarDatos();
+      avisos.VerifyAndClear();
+      EXPECT_TRUE(otro.Tomada());
+      EXPECT_EQ(esperas, std::vector<int64_t>{kTimeOutBloqueo * 1000});
+      EXPECT_EQ(reloj.Ms(), kTimeOutBloqueo * 1000);
+      EXPECT_FALSE(programa.InTransaction());
+    }
+    otro.Soltar();
+    EXPECT_THAT(ArchivosEnCarpeta(), ::testing::IsEmpty());
+    EXPECT_EQ(Estampadas(), 1);  // lot 7, sent long ago
+    EXPECT_EQ(Configuracion(), configuracion);
+    EXPECT_EQ(CamaraGuardada(), camara);
+    EXPECT_NO_THROW(cn_->Execute("UPDATE V_MV_TROPA SET codigodestino = codigodestino"));
   }
 }
 
