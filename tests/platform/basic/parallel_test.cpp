@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -40,30 +43,59 @@ TEST(EnParaleloTest, RunsEachIndexOnceWithinTheThreadLimit) {
 }
 
 // A step that throws: the steps under way finish, none is begun after it,
-// and its exception reaches the caller once every thread is done.
+// and its exception reaches the caller once every thread is done. The first
+// step of another thread than this one throws; every other step is held
+// until that thread has gone (it goes once its failure is recorded), so what
+// began does not depend on how the threads were scheduled: at most one step
+// on each thread, all finished before the caller hears of the failure.
 TEST(EnParaleloTest, TheFirstFailureStopsWhatIsNotBegunAndReachesTheCaller) {
+  const std::thread::id este = std::this_thread::get_id();
+  std::mutex mutex;
+  std::condition_variable aviso;
+  bool sueltos = false;
+  // Lets the held steps go when the thread that failed ends.
+  struct AlTerminarElHilo {
+    std::function<void()> accion;
+    ~AlTerminarElHilo() { accion(); }
+  };
+  std::atomic<bool> fallo{false};
+  std::atomic<int> empezados{0};
   std::atomic<int> hechos{0};
   std::atomic<int> corriendo{0};
   try {
     EnParalelo(
         1000,
-        [&](std::size_t i) {
+        [&](std::size_t) {
+          ++empezados;
           ++corriendo;
-          if (i == 5) {
+          if (std::this_thread::get_id() != este && !fallo.exchange(true)) {
+            thread_local AlTerminarElHilo suelta{[&] {
+              {
+                const std::lock_guard lock(mutex);
+                sueltos = true;
+              }
+              aviso.notify_all();
+            }};
+            static_cast<void>(suelta);
             --corriendo;
-            throw std::runtime_error("paso 5");
+            throw std::runtime_error("el paso que falla");
           }
-          std::this_thread::sleep_for(std::chrono::microseconds(100));
+          {
+            std::unique_lock lock(mutex);
+            aviso.wait(lock, [&] { return sueltos; });
+          }
           ++hechos;
           --corriendo;
         },
         3);
     ADD_FAILURE() << "no exception";
   } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "paso 5");
+    EXPECT_STREQ(e.what(), "el paso que falla");
   }
   EXPECT_EQ(corriendo, 0);
-  EXPECT_LT(hechos, 20);
+  EXPECT_GE(empezados, 1);
+  EXPECT_LE(empezados, 3);
+  EXPECT_EQ(hechos, empezados - 1);
 }
 
 // Steps begun in the background run while this thread goes on; with no

@@ -1,14 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QWidget>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -127,15 +128,23 @@ TEST(SistemaUiTest, FailuresAnswerAtMost32) {
   }
 }
 
+// The program started writes its file, then says so through a pipe of the
+// folder: the test waits for that, not for a time.
 TEST(SistemaUiTest, StartsAProgramWithItsParametersInTheFolder) {
   QTemporaryDir folder;
+  const std::string listo = QDir(folder.path()).filePath("listo").toStdString();
+  ASSERT_EQ(mkfifo(listo.c_str(), 0600), 0);
   const long result = vexo2::Sistema().EjecutarShell(
-      nullptr, "", "/bin/sh", "-c \"echo hecho > salida.txt\"", folder.path().toStdString(), 1);
+      nullptr, "", "/bin/sh", "-c \"echo hecho > salida.txt; echo fin > listo\"",
+      folder.path().toStdString(), 1);
   EXPECT_GT(result, 32);
+  // Opening the pipe waits for the program to open it; reading it to its end
+  // waits for the program to be done with it.
+  std::ifstream aviso(listo);
+  std::string fin;
+  std::getline(aviso, fin);
+  EXPECT_EQ(fin, "fin");
   QFile out(QDir(folder.path()).filePath("salida.txt"));
-  for (int i = 0; i < 200 && out.size() == 0; ++i) {
-    QThread::msleep(10);
-  }
   ASSERT_TRUE(out.open(QIODevice::ReadOnly));
   EXPECT_EQ(out.readAll(), "hecho\n");
 }
