@@ -127,6 +127,8 @@ void LeerDatosPng(png_structp png, png_bytep datos, size_t largo) {
 [[noreturn]] void ErrorPng(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void AvisoPng(png_structp, png_const_charp) {}
 
+constexpr qint64 kCopiaEntrelazadaMaxima = 1024 * 1024;
+
 // What a decode owns, outside the frame that libpng may jump back to.
 struct LecturaPng {
   png_structp png = nullptr;
@@ -164,8 +166,13 @@ bool DecodificarPng(LecturaPng& l, QIODevice& origen, QSize destino) {
   if (png_get_rowbytes(png, info) != size_t(ancho) * 4) return false;
 
   const QSize tamano(static_cast<int>(ancho), static_cast<int>(alto));
-  const QSize reducido = destino.boundedTo(tamano).expandedTo(QSize(1, 1));
+  QSize reducido = destino.boundedTo(tamano).expandedTo(QSize(1, 1));
   const bool entrelazada = png_get_interlace_type(png, info) == PNG_INTERLACE_ADAM7;
+  // An interlaced file's copy keeps all its sums until the last pass: it is
+  // kept within a million pixels (16 MB of sums), more than a form shows.
+  if (entrelazada && qint64(reducido.width()) * reducido.height() > kCopiaEntrelazadaMaxima) {
+    reducido = reducido.scaled(1024, 1024, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+  }
   l.reduccion.emplace(tamano, reducido, alfa, !entrelazada);
   l.fila.resize(size_t(ancho) * 4);
   // Without libpng's own interlace handling an interlaced file comes as its

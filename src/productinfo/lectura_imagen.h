@@ -6,9 +6,10 @@
 // - PNG (through libpng) and BMP without compression, a row at a time (an
 //   interlaced PNG, a pass at a time), each row averaged into the reduced
 //   copy as it is read: the decoder holds the reduced copy with its sums (16
-//   bytes a pixel of the copy: whole for an interlaced file, two rows of it
-//   otherwise) and a few rows of the file (a PNG's: libpng's two rows of raw
-//   data and one of 8-bit colour).
+//   bytes a pixel of the copy: whole for an interlaced file, whose copy is
+//   therefore kept within a million pixels, two rows of it otherwise) and a
+//   few rows of the file (a PNG's: libpng's two rows of raw data and one of
+//   8-bit colour).
 // - a progressive JPEG, from its DC coefficients alone (each 8 x 8 block's
 //   mean), which the file sends in scans of their own: the decoder holds two
 //   bytes a block and component, and reads past the scans of finer detail
@@ -60,7 +61,8 @@ class Reduccion {
 };
 
 // The picture of a PNG file reduced as it is read to `destino` (see
-// Reduccion). A null image when the file cannot be read as a PNG.
+// Reduccion; an interlaced one to no more than a million pixels, its
+// proportions kept). A null image when the file cannot be read as a PNG.
 QImage LeerPngReducida(QIODevice& origen, QSize destino);
 
 // The picture of a BMP file without compression (1, 4, 8, 16, 24 or 32 bits

@@ -51,7 +51,7 @@ inline bool EscribirPng(const std::string& ruta, const QImage& imagen, FormaPng 
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   std::vector<QRgb> paleta;
-  std::vector<png_byte> fila;
+  std::vector<png_byte> filas;
   volatile bool bien = false;
   if (setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, archivo);
@@ -80,42 +80,45 @@ inline bool EscribirPng(const std::string& ruta, const QImage& imagen, FormaPng 
     const int pasadas = png_set_interlace_handling(png);
     const int canales = png_get_channels(png, info);
     const int bytes = forma.bits / 8;
-    fila.resize(size_t(fuente.width()) * size_t(canales) * size_t(bytes));
-    for (int pasada = 0; pasada < pasadas; ++pasada) {
-      for (int y = 0; y < fuente.height(); ++y) {
-        for (int x = 0; x < fuente.width(); ++x) {
-          const QRgb c = fuente.pixel(x, y);
-          std::array<int, 4> valores{};
-          int n = 0;
-          switch (forma.tipo) {
-            case PNG_COLOR_TYPE_PALETTE:
-              valores[n++] =
-                  static_cast<int>(std::find(paleta.begin(), paleta.end(), c) - paleta.begin()) %
-                  256;
-              break;
-            case PNG_COLOR_TYPE_GRAY:
-            case PNG_COLOR_TYPE_GRAY_ALPHA:
-              valores[n++] = qGray(c);
-              break;
-            default:
-              valores[n++] = qRed(c);
-              valores[n++] = qGreen(c);
-              valores[n++] = qBlue(c);
-          }
-          if ((forma.tipo & PNG_COLOR_MASK_ALPHA) != 0) valores[n++] = qAlpha(c);
-          for (int k = 0; k < n; ++k) {
-            png_byte* p = fila.data() + (size_t(x) * size_t(canales) + size_t(k)) * size_t(bytes);
-            if (bytes == 1) {
-              p[0] = static_cast<png_byte>(valores[k]);
-            } else {
-              const int v = valores[k] * 257 + (valores[k] < 255 ? (x * 7 + y * 13 + k) % 101 : 0);
-              p[0] = static_cast<png_byte>(v >> 8);
-              p[1] = static_cast<png_byte>(v & 0xFF);
-            }
+    const size_t largo = size_t(fuente.width()) * size_t(canales) * size_t(bytes);
+    // The rows in the file's layout, made once for all the passes.
+    filas.resize(largo * size_t(fuente.height()));
+    for (int y = 0; y < fuente.height(); ++y) {
+      for (int x = 0; x < fuente.width(); ++x) {
+        const QRgb c = fuente.pixel(x, y);
+        std::array<int, 4> valores{};
+        int n = 0;
+        switch (forma.tipo) {
+          case PNG_COLOR_TYPE_PALETTE:
+            valores[n++] =
+                static_cast<int>(std::find(paleta.begin(), paleta.end(), c) - paleta.begin()) % 256;
+            break;
+          case PNG_COLOR_TYPE_GRAY:
+          case PNG_COLOR_TYPE_GRAY_ALPHA:
+            valores[n++] = qGray(c);
+            break;
+          default:
+            valores[n++] = qRed(c);
+            valores[n++] = qGreen(c);
+            valores[n++] = qBlue(c);
+        }
+        if ((forma.tipo & PNG_COLOR_MASK_ALPHA) != 0) valores[n++] = qAlpha(c);
+        for (int k = 0; k < n; ++k) {
+          png_byte* p = filas.data() + largo * size_t(y) +
+                        (size_t(x) * size_t(canales) + size_t(k)) * size_t(bytes);
+          if (bytes == 1) {
+            p[0] = static_cast<png_byte>(valores[k]);
+          } else {
+            const int v = valores[k] * 257 + (valores[k] < 255 ? (x * 7 + y * 13 + k) % 101 : 0);
+            p[0] = static_cast<png_byte>(v >> 8);
+            p[1] = static_cast<png_byte>(v & 0xFF);
           }
         }
-        png_write_row(png, fila.data());
       }
+    }
+    for (int pasada = 0; pasada < pasadas; ++pasada) {
+      for (int y = 0; y < fuente.height(); ++y)
+        png_write_row(png, filas.data() + largo * size_t(y));
     }
     png_write_end(png, info);
     bien = true;

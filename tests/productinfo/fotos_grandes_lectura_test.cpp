@@ -158,7 +158,7 @@ TEST(LecturaBmp, EachPixelOfTheReducedCopyIsTheMeanOfTheBlockItCovers) {
   }
 }
 
-TEST(LecturaPng, ACopyAsLargeAsThePictureIsThePictureAndADamagedFileNone) {
+TEST(LecturaPng, ACopyIsNeverLargerThanThePictureNorAnInterlacedOneThanAMillionPixels) {
   QTemporaryDir dir;
   const QString ruta = dir.filePath("a.png");
   const QImage muestra = Muestra(33, 17, false).convertToFormat(QImage::Format_RGB32);
@@ -166,6 +166,12 @@ TEST(LecturaPng, ACopyAsLargeAsThePictureIsThePictureAndADamagedFileNone) {
   EXPECT_EQ(Leer(ruta, productinfo::LeerPngReducida, QSize(33, 17)), muestra);
   // Never larger than the picture.
   EXPECT_EQ(Leer(ruta, productinfo::LeerPngReducida, QSize(400, 400)), muestra);
+
+  // An interlaced file's copy holds its sums whole: within a million pixels.
+  const QString grande = dir.filePath("grande.png");
+  ASSERT_TRUE(fotostest::EscribirPng(grande.toStdString(), Muestra(1100, 1000, false),
+                                     {PNG_COLOR_TYPE_RGB, 8, true}));
+  EXPECT_EQ(Leer(grande, productinfo::LeerPngReducida, QSize(1100, 1000)).size(), QSize(1024, 930));
 
   QFile archivo(ruta);
   ASSERT_TRUE(archivo.open(QIODevice::ReadWrite));
