@@ -12,7 +12,10 @@
 #include <QWidget>
 #include <QWindow>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -121,8 +124,61 @@ class FiltroEntrada : public QObject {
   }
 };
 
+// The thread the waits' work runs on, one at a time, made on first use and
+// kept: making a thread for each request would cost more than a request to a
+// server nearby.
+class Trabajador {
+ public:
+  ~Trabajador() {
+    {
+      const std::lock_guard<std::mutex> cerrojo(mutex_);
+      fin_ = true;
+    }
+    hay_.notify_all();
+    if (hilo_.joinable()) hilo_.join();
+  }
+
+  void Encargar(std::function<void()> trabajo) {
+    {
+      const std::lock_guard<std::mutex> cerrojo(mutex_);
+      if (!hilo_.joinable()) hilo_ = std::thread([this] { Trabajar(); });
+      cola_.push_back(std::move(trabajo));
+    }
+    hay_.notify_one();
+  }
+
+ private:
+  void Trabajar() {
+    std::unique_lock<std::mutex> cerrojo(mutex_);
+    for (;;) {
+      hay_.wait(cerrojo, [this] { return fin_ || !cola_.empty(); });
+      if (cola_.empty()) return;
+      std::function<void()> trabajo = std::move(cola_.front());
+      cola_.pop_front();
+      cerrojo.unlock();
+      trabajo();
+      cerrojo.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable hay_;
+  std::deque<std::function<void()>> cola_;
+  bool fin_ = false;
+  std::thread hilo_;
+};
+
+Trabajador& ElTrabajador() {
+  static Trabajador trabajador;
+  return trabajador;
+}
+
 // How often `listo` and the clock are looked at while nothing else happens.
 constexpr std::chrono::milliseconds kVistazo{20};
+// How long the work of EsperarTrabajo is first watched for without letting the
+// events through: too short for the operator to see, long enough for a
+// request to a server nearby.
+constexpr std::chrono::milliseconds kPronto{2};
 
 // The operator's input kept from the windows, and closes kept, while it
 // lives; the closes are carried out when the last of these ends outside every
@@ -193,7 +249,8 @@ FinEspera EsperarTrabajo(const std::function<void()>& trabajo, int64_t hastaMs,
   const RetenerCierres retener;
   std::atomic<bool> hecho{false};
   std::exception_ptr fallo;
-  std::thread hilo([&] {
+  // Nothing of this call is touched once `hecho` is set.
+  ElTrabajador().Encargar([&trabajo, &hecho, &fallo] {
     try {
       trabajo();
     } catch (...) {
@@ -203,6 +260,10 @@ FinEspera EsperarTrabajo(const std::function<void()>& trabajo, int64_t hastaMs,
     DespertarEspera();
   });
   const auto terminado = [&] { return hecho.load(); };
+  // Work that ends at once (a request to a server nearby) is not waited for
+  // through a round of the windows' events.
+  const auto pronto = std::chrono::steady_clock::now() + kPronto;
+  while (!terminado() && std::chrono::steady_clock::now() < pronto) std::this_thread::yield();
   FinEspera fin = FinEspera::Listo;
   try {
     fin = Esperar(terminado, hastaMs);
@@ -213,10 +274,9 @@ FinEspera EsperarTrabajo(const std::function<void()>& trabajo, int64_t hastaMs,
   } catch (...) {
     // A handler run by the wait threw: the work still ends before it goes.
     cancelar();
-    hilo.join();
+    while (!hecho.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     throw;
   }
-  hilo.join();
   if (fallo) std::rethrow_exception(fallo);
   return fin;
 }
@@ -224,7 +284,7 @@ FinEspera EsperarTrabajo(const std::function<void()>& trabajo, int64_t hastaMs,
 void DescartarEntrada() {
   if (!EnHiloDeVentanas()) return;
   const Retencion retencion;
-  QCoreApplication::processEvents();
+  QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
 }
 
 void DespertarEspera() {
