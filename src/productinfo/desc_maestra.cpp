@@ -123,10 +123,6 @@ std::string ObtenerDescMaestra(FormularioArticulo& formulario, std::string& Codi
           },
           [&] {
             if (fin) return;
-            proceso->setText("NO SE PUDO CONECTAR AL WEB SERVICE DE ARTICULOS");
-          },
-          [&] {
-            if (fin) return;
             const http::Respuesta respuesta =
                 cliente.Pedir(direccion + ProductInfoClient::URLEncode(basic::Trim(Codigo), false),
                               http::kMaxDatos);
@@ -137,6 +133,9 @@ std::string ObtenerDescMaestra(FormularioArticulo& formulario, std::string& Codi
               fin = true;
               return;
             }
+            // While the form waited the label said what it was doing; this
+            // stays when what came cannot be used.
+            proceso->setText("NO SE PUDO CONECTAR AL WEB SERVICE DE ARTICULOS");
             if (respuesta.fallo == http::Fallo::NoConecta) {
               respaldo = true;
               fin = true;

@@ -169,6 +169,7 @@ class Operador {
   void Actuar() {
     MientrasEspera(&f_, [this] {
       actuo = true;
+      if (alActuar) alActuar();
       const int antes = pinturas_.cuantas;
       f_.LblProceso->update();
       QCoreApplication::postEvent(f_.txtfields[1],
@@ -186,6 +187,7 @@ class Operador {
     });
   }
 
+  std::function<void()> alActuar;  // first of all, while the form waits
   bool actuo = false;
   int pintadas = 0;  // paints of the label between the request's arrival and Esc
 
@@ -976,6 +978,7 @@ TEST(EsperasDelFormulario, ADrippingReplyIsWaitedForAndEscEndsTheRequestNotTheFo
     const char* ruta;                                // the request that drips
     std::function<void(LookupCases&)> pedir;         // the operator's key
     std::function<std::string(LookupCases&)> aviso;  // where the form tells
+    std::string esperando;                           // what it tells meanwhile
     std::string texto;
     std::vector<std::string> noPedidos;  // requests not made after it
   };
@@ -984,6 +987,7 @@ TEST(EsperasDelFormulario, ADrippingReplyIsWaitedForAndEscEndsTheRequestNotTheFo
        "/api/v1/ProductInfo/",
        [](LookupCases& t) { t.Buscar("7790001", true); },
        proceso,
+       "Consultando Base Maestra...",
        "No se ha podido consultar el EAN en el webservice, ha ocurrido el siguiente error: "
        "\r\n\r\n" +
            interrumpida,
@@ -992,12 +996,14 @@ TEST(EsperasDelFormulario, ADrippingReplyIsWaitedForAndEscEndsTheRequestNotTheFo
        "/maestra/",
        [](LookupCases& t) { Tecla(t.f_.txtfields[8], Qt::Key_Return); },
        proceso,
+       "Consultando Base Maestra...",
        interrumpida,
        {"/api/v1/"}},
       {"the picture of a code",
        "/UPC/",
        [](LookupCases& t) { productinfo::DescargarImagen(t.f_); },
        [](LookupCases& t) { return T(t.f_.lblMensaje->text()); },
+       "Descargando imagen...",
        interrumpida,
        {}},
   };
@@ -1012,6 +1018,8 @@ TEST(EsperasDelFormulario, ADrippingReplyIsWaitedForAndEscEndsTheRequestNotTheFo
     t.f_.txtfields[2]->setText("150");
     t.f_.txtfields[8]->setText("7790001");
     Operador operador(t.f_);
+    std::string esperando;
+    operador.alActuar = [&] { esperando = c.aviso(t); };
     t.server_.Route(std::string(c.ruta) + "*", [&](const testsupport::FixtureRequest&) {
       operador.Actuar();
       return Goteo(FixtureReply::Json(kCompleta));
@@ -1019,6 +1027,7 @@ TEST(EsperasDelFormulario, ADrippingReplyIsWaitedForAndEscEndsTheRequestNotTheFo
     c.pedir(t);
     EXPECT_TRUE(operador.actuo);
     EXPECT_GT(operador.pintadas, 0);
+    EXPECT_EQ(esperando, c.esperando);
     EXPECT_EQ(c.aviso(t), c.texto);
     for (const std::string& ruta : c.noPedidos) EXPECT_EQ(t.Pedidos(ruta), 0) << ruta;
     // Nothing of what the operator did during the wait arrives afterwards.
