@@ -20,7 +20,7 @@
 
 namespace basic {
 
-bool Process::Open(const std::string& /*target*/) { return false; }
+std::unique_ptr<Opening> Process::Open(const std::string& /*target*/) { return nullptr; }
 
 void Clock::SleepMs(int64_t ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -110,6 +110,43 @@ bool MayOpen(const std::string& target) {
          target.size() > target.find("://") + 3;
 }
 
+// The desktop's opener started for one target. Its status is asked for
+// without waiting; when it is dropped still running, a thread reaps it.
+class OpenerChild : public Opening {
+ public:
+  explicit OpenerChild(pid_t pid) : pid_(pid) {}
+  ~OpenerChild() override {
+    if (status_) return;
+    std::thread([pid = pid_] {
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  }
+  OpenerChild(const OpenerChild&) = delete;
+  OpenerChild& operator=(const OpenerChild&) = delete;
+
+  std::optional<int> ExitStatus() override {
+    if (status_) return status_;
+    int status = 0;
+    pid_t ended = 0;
+    do {
+      ended = waitpid(pid_, &status, WNOHANG);
+    } while (ended < 0 && errno == EINTR);
+    if (ended == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    } else if (ended < 0) {
+      // Reaped by someone else: nothing more can be learnt of it.
+      status_ = 0;
+    }
+    return status_;
+  }
+
+ private:
+  pid_t pid_;
+  std::optional<int> status_;
+};
+
 class SystemProcess : public Process {
  public:
   void End(int code) override {
@@ -119,9 +156,10 @@ class SystemProcess : public Process {
     std::exit(code);
   }
   // The desktop's opener (as the toolkit's own desktop services use) in a
-  // session of its own, with no input; a thread reaps it.
-  bool Open(const std::string& target) override {
-    if (!MayOpen(target)) return false;
+  // session of its own, with no input. It ends with its status once it has
+  // handed the target over, or failed to.
+  std::unique_ptr<Opening> Open(const std::string& target) override {
+    if (!MayOpen(target)) return nullptr;
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
     posix_spawn_file_actions_init(&actions);
@@ -135,13 +173,8 @@ class SystemProcess : public Process {
     const int failed = posix_spawnp(&pid, "xdg-open", &actions, &attr, argv, environ);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) return false;
-    std::thread([pid] {
-      int status = 0;
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-    }).detach();
-    return true;
+    if (failed != 0) return nullptr;
+    return std::make_unique<OpenerChild>(pid);
   }
 };
 

@@ -4,6 +4,7 @@
 // loop. Production uses the system's; tests install their own.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -42,16 +43,28 @@ struct ProgramEnded {
   int code;
 };
 
+// What became of a target handed to the desktop's opener.
+class Opening {
+ public:
+  virtual ~Opening() = default;
+  // The opener's exit status once it has ended: 0 when it handed the target
+  // to a program, else its error (128 + the signal when a signal ended it);
+  // nullopt while it still runs (it may run the program it started until that
+  // program ends). Never waits.
+  virtual std::optional<int> ExitStatus() = 0;
+};
+
 class Process {
  public:
   virtual ~Process() = default;
   // Ends the program. The system's implementation does not return.
   virtual void End(int code) = 0;
-  // Opens a web address (http or https) or a document (an absolute path) with
-  // the desktop's program for it, without waiting for it; false when nothing
-  // was started. The system's implementation hands it to the desktop's opener
-  // and refuses anything else; a double that does not override it opens nothing.
-  virtual bool Open(const std::string& target);
+  // Hands a web address (http or https) or a document (an absolute path) to
+  // the desktop's program for it, without waiting; nullptr when nothing was
+  // started. The system's implementation starts the desktop's opener and
+  // refuses anything else; a double that does not override it opens nothing.
+  // An Opening dropped before its opener ended leaves it to end by itself.
+  virtual std::unique_ptr<Opening> Open(const std::string& target);
 };
 
 class Disk {

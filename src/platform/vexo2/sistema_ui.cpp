@@ -7,9 +7,14 @@
 #include <QUrl>
 #include <QWidget>
 #include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/basic/seams.h"
 #include "platform/basic/text.h"
+#include "platform/ui/espera.h"
 #include "platform/ui/prompts.h"
 #include "platform/vexo2/sistema.h"
 
@@ -41,11 +46,51 @@ bool IsWebAddress(const QUrl& url) {
   return url.isValid() && !url.host().isEmpty() && (scheme == "http" || scheme == "https");
 }
 
+const char* const kSinPrograma = "No hay en este equipo un programa que lo abra.";
+
+// How long the desktop's opener is waited for: it ends as soon as it has
+// handed the target over (or failed to), unless it runs the program it
+// started until that program ends, which then counts as opened.
+constexpr int64_t kEsperaAbridorMs = 5000;
+
 // Tells the operator what could not be opened, and why; gives `codigo`.
 long NoSeAbrio(long codigo, const QString& objetivo, const std::string& motivo) {
   ui::GetPrompts().MsgBox("No se pudo abrir " + objetivo.toStdString() + "\r\n" + motivo,
                           ui::kExclamation, "Aviso al operador");
   return codigo;
+}
+
+// Why the desktop's opener failed, by its exit status.
+std::string MotivoDelAbridor(int estado) {
+  switch (estado) {
+    case 2:
+      return "El archivo no existe.";
+    case 3:
+      return kSinPrograma;
+    default:
+      return "El programa que debía abrirlo terminó con un error (código " +
+             std::to_string(estado) + ").";
+  }
+}
+
+// Hands `objetivo` (`nombre` to the operator) to the desktop's opener and
+// waits for its status, the windows painting meanwhile; Esc (or a window
+// asked to close) stops waiting and takes it as opened. A failure is told to
+// the operator.
+long AbrirConElEscritorio(const std::string& objetivo, const QString& nombre) {
+  std::unique_ptr<basic::Opening> apertura = basic::GetProcess().Open(objetivo);
+  if (!apertura) return NoSeAbrio(kShellNoAssociation, nombre, kSinPrograma);
+  std::optional<int> estado = apertura->ExitStatus();
+  if (!estado) {
+    ui::EsperarConEscape(
+        [&] {
+          estado = apertura->ExitStatus();
+          return estado.has_value();
+        },
+        ui::AhoraMs() + kEsperaAbridorMs);
+  }
+  if (!estado || *estado == 0) return kShellDone;
+  return NoSeAbrio(kShellNoAssociation, nombre, MotivoDelAbridor(*estado));
 }
 
 }  // namespace
@@ -82,16 +127,13 @@ long Sistema::EjecutarShell(QWidget* /*window*/, const std::string& verbo,
   if (target.isEmpty()) {
     return kShellFileNotFound;
   }
-  const std::string sinPrograma = "No hay en este equipo un programa que lo abra.";
   if (LooksLikeAddress(target)) {
     const QUrl url(target);
     if (!IsWebAddress(url)) {
       return NoSeAbrio(kShellNoAssociation, target,
                        "Solo se abren direcciones web (http o https).");
     }
-    return basic::GetProcess().Open(url.toString(QUrl::FullyEncoded).toStdString())
-               ? kShellDone
-               : NoSeAbrio(kShellNoAssociation, target, sinPrograma);
+    return AbrirConElEscritorio(url.toString(QUrl::FullyEncoded).toStdString(), target);
   }
   const QString folder = QString::fromStdString(basic::Trim(carpeta));
   const QFileInfo file(folder.isEmpty() ? QDir::current() : QDir(folder), target);
@@ -107,9 +149,7 @@ long Sistema::EjecutarShell(QWidget* /*window*/, const std::string& verbo,
                    : NoSeAbrio(kShellNoAssociation, file.absoluteFilePath(),
                                "El programa no pudo iniciarse.");
   }
-  return basic::GetProcess().Open(file.absoluteFilePath().toStdString())
-             ? kShellDone
-             : NoSeAbrio(kShellNoAssociation, file.absoluteFilePath(), sinPrograma);
+  return AbrirConElEscritorio(file.absoluteFilePath().toStdString(), file.absoluteFilePath());
 }
 
 }  // namespace vexo2

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,18 +44,31 @@ class FakeHost : public Host {
   std::string ExecutableName() override { return "utbovrix"; }
 };
 
+// An opener that has ended with `status`, or is still running (nullopt).
+class FixedOpening : public Opening {
+ public:
+  explicit FixedOpening(std::optional<int> status) : status_(status) {}
+  std::optional<int> ExitStatus() override { return status_; }
+
+ private:
+  std::optional<int> status_;
+};
+
 // A process seam that writes down what the program asks it to open (and
-// every End) instead of doing it; Open answers `opens`.
+// every End) instead of doing it. Open starts nothing when `opens` is false;
+// otherwise its opener ends with `status` (nullopt: it keeps running).
 class RecordingOpener : public Process {
  public:
   std::vector<std::string> opened;
   std::vector<int> ends;
   bool opens = true;
+  std::optional<int> status = 0;
 
   void End(int code) override { ends.push_back(code); }
-  bool Open(const std::string& target) override {
+  std::unique_ptr<Opening> Open(const std::string& target) override {
     opened.push_back(target);
-    return opens;
+    if (!opens) return nullptr;
+    return std::make_unique<FixedOpening>(status);
   }
 };
 
@@ -88,6 +102,23 @@ class ProcessScope {
   ~ProcessScope() { SetProcess(nullptr); }
   ProcessScope(const ProcessScope&) = delete;
   ProcessScope& operator=(const ProcessScope&) = delete;
+};
+
+// PATH names only `folder` while the object lives (a stand-in for a program
+// the system would find on the path).
+class OnlyPath {
+ public:
+  explicit OnlyPath(const std::filesystem::path& folder) {
+    const char* path = std::getenv("PATH");
+    old_ = path != nullptr ? path : "";
+    setenv("PATH", folder.c_str(), 1);
+  }
+  ~OnlyPath() { setenv("PATH", old_.c_str(), 1); }
+  OnlyPath(const OnlyPath&) = delete;
+  OnlyPath& operator=(const OnlyPath&) = delete;
+
+ private:
+  std::string old_;
 };
 
 // An empty folder named after the running test, removed with everything in it

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -199,20 +200,14 @@ TEST(SeamsTest, TheSystemOpenerStartsTheDesktopsOpenerOnlyForWebAddressesAndDocu
       {"http://", false},
       {"informe.txt", false},
   };
-  const auto recorded = [&] {
-    std::error_code ec;
-    const uintmax_t size = fs::file_size(got, ec);
-    return ec ? uintmax_t{0} : size;
-  };
   std::string expected;
   for (const Case& c : cases) {
-    EXPECT_EQ(GetProcess().Open(c.target), c.opened) << c.target;
-    if (!c.opened) continue;
+    const std::unique_ptr<Opening> opening = GetProcess().Open(c.target);
+    EXPECT_EQ(opening != nullptr, c.opened) << c.target;
+    if (!opening) continue;
     expected += c.target + "|";
-    // One at a time, so the record keeps their order.
-    for (int i = 0; i < 500 && recorded() < expected.size(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // One at a time, so the record keeps their order: until the opener ends.
+    while (!opening->ExitStatus()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   setenv("PATH", saved.c_str(), 1);
   std::ifstream in(got);
