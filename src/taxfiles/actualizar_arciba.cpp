@@ -1,5 +1,8 @@
 #include "taxfiles/actualizar_arciba.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -16,11 +19,13 @@
 #include "platform/basic/paths.h"
 #include "platform/basic/seams.h"
 #include "platform/basic/steps.h"
+#include "platform/basic/system_error_text.h"
 #include "platform/basic/text.h"
 #include "platform/ui/frm_msg_box.h"
 #include "platform/ui/lbf_ctrl_display.h"
 #include "platform/ui/prompts.h"
 #include "platform/vexo2/funciones.h"
+#include "platform/vexo2/sistema.h"
 #include "taxfiles/registro_arciba.h"
 
 namespace taxfiles {
@@ -128,6 +133,18 @@ std::string LineaLog(const FilaLibroIva& f, const std::string& motivo, bool omit
   return (f.Fecha ? basic::FormatDateDMY(*f.Fecha) : std::string("          ")) + "  " +
          basic::Trim(f.TC) + "  " + basic::Trim(f.Sucursal) + " " + basic::Trim(f.Numero) + " " +
          basic::Trim(f.letra) + "  " + motivo + (omitido ? " (no se informó)" : "");
+}
+
+// The problems as a message shows them when they could not be listed in a
+// file: the first few lines, and how many more there are.
+std::string LineasDeLaLista(const std::vector<std::string>& log) {
+  constexpr std::size_t kLineasMostradas = 15;
+  std::string texto;
+  for (std::size_t i = 0; i < log.size() && i < kLineasMostradas; ++i) texto += log[i] + "\r\n";
+  if (log.size() > kLineasMostradas) {
+    texto += "... y " + std::to_string(log.size() - kLineasMostradas) + " más.";
+  }
+  return texto;
 }
 
 // Runs the steps; a failure closes the notice and goes to the error handler.
@@ -364,23 +381,52 @@ ResultadoArciba ActualizarArciba(const ParametrosArciba& p, data::DB_Dll& db) {
     if (anterior && *anterior != ruta) std::remove(anterior->c_str());
   }
 
-  // The problems log, in the temporary folder.
+  // The problems log, in this user's own folder of the temporary folder,
+  // readable by this user only.
+  std::string motivoSinLista;
   if (!log.empty()) {
     const basic::Date hoy = basic::GetClock().Now();
     char dia[48];
     std::snprintf(dia, sizeof dia, "%02d%02d%04d", hoy.day(), hoy.month(), hoy.year());
-    const std::string ruta =
-        basic::JoinPath(basic::CarpetaTemporal(), std::string(dia) + "ERROR_ARCIBA.LOG");
     std::string texto;
     for (const auto& linea : log) texto += basic::ToWindows1252(linea) + "\r\n";
-    if (Ejecutar({[&] {
+    std::string ruta;
+    const auto escrito = basic::RunSteps(
+        {[&] {
+          ruta = basic::JoinPath(vexo2::gSistema().ObtenerCarpetaTemporalPropia(kRutina),
+                                 std::string(dia) + "ERROR_ARCIBA.LOG");
           basic::EscribirArchivo(ruta, texto, basic::ArchivoExistente::Reemplazar, kRutina);
-        }})) {
+          if (chmod(ruta.c_str(), S_IRUSR | S_IWUSR) != 0) {
+            throw basic::RuntimeError(basic::kErrAccesoArchivo,
+                                      "No se pudo reservar la lista de errores " + ruta +
+                                          " a su usuario (" + basic::TextoErrorSistema(errno) + ")",
+                                      kRutina);
+          }
+        }},
+        [&](const basic::RuntimeError& error, size_t) {
+          motivoSinLista = error.Description();
+          const int respuesta = app::ReportarError(error, app::kBotonesReportarError, kRutina);
+          return respuesta == basic::kAnswerRetry ? respuesta : ui::kAnswerAbort;
+        });
+    if (escrito.completed) {
       resultado.log = ruta;
+      motivoSinLista.clear();
     }
   }
 
-  if (resultado.registros == 0) {
+  if (!log.empty() && resultado.log.empty()) {
+    // The operator is never sent to a list that does not exist: the
+    // problems are shown here, with why they could not be listed.
+    std::string mensaje =
+        resultado.registros == 0
+            ? std::string("No se generó el archivo: ningún comprobante pudo informarse.")
+            : "Se han generado los archivos en : " + p.carpeta +
+                  ", pero hay comprobantes con errores.";
+    mensaje += "\r\nNo se pudo guardar la lista de errores";
+    if (!motivoSinLista.empty()) mensaje += " (" + motivoSinLista + ")";
+    mensaje += ":\r\n" + LineasDeLaLista(log);
+    ui::GetPrompts().MsgBox(mensaje, ui::kExclamation + ui::kOkOnly, kAviso);
+  } else if (resultado.registros == 0) {
     ui::MostrarMensajeTemporal(
         "No se generó el archivo: ningún comprobante pudo informarse. Corrija los errores "
         "detectados y vuelva a generar el archivo!",

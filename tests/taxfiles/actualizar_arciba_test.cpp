@@ -5,11 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -23,6 +25,7 @@
 #include "platform/basic/seams.h"
 #include "platform/basic/text.h"
 #include "platform/ui/prompts.h"
+#include "support/fake_db.h"
 #include "support/scripted_prompts.h"
 #include "support/test_db.h"
 #include "taxfiles_support.h"
@@ -254,7 +257,7 @@ TEST_F(ActualizarArcibaTest, WithoutTempTheProblemsLogGoesToTheNextTemporaryFold
   const ResultadoArciba r = ActualizarArciba(Febrero(), data::gDB_Dll());
   basic::SetHost(nullptr);
   ASSERT_FALSE(r.log.empty());
-  EXPECT_EQ(fs::path(r.log).parent_path(), temporal);
+  EXPECT_EQ(fs::path(r.log).parent_path(), temporal / ("utbovrix-" + std::to_string(geteuid())));
   EXPECT_TRUE(fs::path(r.log).filename().string().ends_with("ERROR_ARCIBA.LOG"));
   EXPECT_THAT(basic::FromWindows1252(LeerBytes(r.log)), HasSubstr("Neto gravado en cero"));
   EXPECT_EQ(abiertos_, std::vector<std::string>{r.log});
@@ -324,6 +327,150 @@ TEST_F(ActualizarArcibaTest, AFolderThatCannotBeWrittenLeavesNoFileAndNoNotice) 
   const ResultadoArciba r = ActualizarArciba(p, data::gDB_Dll());
   EXPECT_TRUE(r.archivo.empty());
   EXPECT_TRUE(abiertos_.empty());
+}
+
+// The problems log of a day lies in the temporary folder that every user
+// shares, as in /tmp; the list of another user's run of the same day is
+// there already, not ours to write (another user's file in a folder where
+// only a file's owner may replace it). Each user's list goes to a folder of
+// that user's own, readable by that user alone, and the other list stays.
+class ListaDeErroresTest : public ActualizarArcibaTest {
+ protected:
+  void SetUp() override {
+    ActualizarArcibaTest::SetUp();
+    basic::SetClock(&reloj_);
+    temporal_ = carpeta_ / "tmp";
+    fs::create_directory(temporal_);
+    fs::permissions(temporal_, fs::perms::all | fs::perms::sticky_bit);
+    host_.env = {{"TEMP", temporal_.string()}};
+    basic::SetHost(&host_);
+    // Two of the month's vouchers, one of them without a journal entry.
+    cn_->Execute("DELETE FROM LibroIvaVentas WHERE Numero='00000002'");
+  }
+  void TearDown() override {
+    basic::SetHost(nullptr);
+    basic::SetClock(nullptr);
+    ActualizarArcibaTest::TearDown();
+  }
+
+  fs::path Propia() const { return temporal_ / ("utbovrix-" + std::to_string(geteuid())); }
+
+  static constexpr const char* kNombre = "16032026ERROR_ARCIBA.LOG";
+  testsupport::PinnedClock reloj_{*basic::Date::FromParts(2026, 3, 16, 9, 5, 7)};
+  basic::testing::FakeHost host_;
+  fs::path temporal_;
+};
+
+TEST_F(ListaDeErroresTest, AnotherUsersListOfTheSameDayStaysAndOursIsOurOwn) {
+  const fs::path ajena = temporal_ / kNombre;
+  std::ofstream(ajena) << "lista de otro usuario\r\n";
+  fs::permissions(ajena, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const bool otroDueno = geteuid() == 0 && chown(ajena.c_str(), 4242, 4242) == 0;
+
+  testsupport::ScriptedPrompts prompts;
+  prompts.ExpectTimedMessage(HasSubstr("pero se detectaron errores, por favor corrija"))
+      .ExpectTimedMessage("Finalizado");
+  const ResultadoArciba r = ActualizarArciba(Febrero(), data::gDB_Dll());
+
+  EXPECT_EQ(r.registros, 2);
+  EXPECT_EQ(r.log, (Propia() / kNombre).string());
+  EXPECT_EQ(abiertos_, std::vector<std::string>{r.log});
+  EXPECT_THAT(LeerBytes(r.log), HasSubstr("FC  0002 00000003 B  Sin asiento contable"));
+  struct stat carpeta {};
+  ASSERT_EQ(lstat(Propia().c_str(), &carpeta), 0);
+  EXPECT_TRUE(S_ISDIR(carpeta.st_mode));
+  EXPECT_EQ(carpeta.st_mode & 07777, 0700u);
+  EXPECT_EQ(carpeta.st_uid, geteuid());
+  struct stat lista {};
+  ASSERT_EQ(stat(r.log.c_str(), &lista), 0);
+  EXPECT_EQ(lista.st_mode & 07777, 0600u);
+  // The other user's list, untouched.
+  EXPECT_EQ(LeerBytes(ajena), "lista de otro usuario\r\n");
+  struct stat otra {};
+  ASSERT_EQ(stat(ajena.c_str(), &otra), 0);
+  if (otroDueno) {
+    EXPECT_EQ(otra.st_uid, 4242u);
+  }
+
+  // The next run of the day replaces our own list, still private.
+  testsupport::ScriptedPrompts otraVez;
+  otraVez.ExpectTimedMessage(HasSubstr("pero se detectaron errores"))
+      .ExpectTimedMessage("Finalizado");
+  EXPECT_EQ(ActualizarArciba(Febrero(), data::gDB_Dll()).log, r.log);
+  ASSERT_EQ(stat(r.log.c_str(), &lista), 0);
+  EXPECT_EQ(lista.st_mode & 07777, 0600u);
+}
+
+// What stands where our own folder goes and could be another user's doing
+// (a link to elsewhere, a file, a folder others may enter, another user's
+// folder) is refused and said; after Ignore the operator is shown the
+// problems, never sent to correct a list that does not exist, and nothing is
+// written through the link.
+TEST_F(ListaDeErroresTest, AnOwnFolderThatIsNotSafeIsRefusedAndTheProblemsAreShown) {
+  const fs::path destino = carpeta_ / "destino-del-enlace";
+  struct Caso {
+    const char* nombre;
+    std::function<bool()> preparar;  // false when it cannot be set up here
+    const char* motivo;
+  };
+  const std::vector<Caso> casos = {
+      {"link",
+       [&] {
+         fs::create_directory(destino);
+         fs::permissions(destino, fs::perms::owner_all);
+         fs::create_directory_symlink(destino, Propia());
+         return true;
+       },
+       "no es una carpeta"},
+      {"file",
+       [&] {
+         std::ofstream(Propia()) << "x";
+         return true;
+       },
+       "no es una carpeta"},
+      {"open to others",
+       [&] {
+         fs::create_directory(Propia());
+         fs::permissions(Propia(), fs::perms::owner_all | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read |
+                                       fs::perms::others_exec);
+         return true;
+       },
+       "otros usuarios pueden entrar en ella (permisos 0755; deben ser 0700)"},
+      {"another user's",
+       [&] {
+         fs::create_directory(Propia());
+         fs::permissions(Propia(), fs::perms::owner_all);
+         return geteuid() == 0 && chown(Propia().c_str(), 4242, 4242) == 0;
+       },
+       "pertenece a otro usuario"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    fs::remove_all(Propia());
+    fs::remove_all(destino);
+    if (!caso.preparar()) continue;
+    testsupport::ScriptedPrompts prompts;
+    prompts
+        .ExpectMsgBox(HasSubstr("No se puede usar la carpeta temporal " + Propia().string() + ": " +
+                                caso.motivo),
+                      ui::kAnswerIgnore)
+        .ExpectMsgBox(
+            ::testing::AllOf(HasSubstr("Se han generado los archivos en : " + carpeta_.string()),
+                             HasSubstr("No se pudo guardar la lista de errores"),
+                             HasSubstr("29/02/2024  FC  0002 00000003 B  Sin asiento contable\r\n"),
+                             ::testing::Not(HasSubstr("corrija"))),
+            ui::kAnswerOk, ui::kExclamation + ui::kOkOnly, "Aviso al operador!!!")
+        .ExpectTimedMessage("Finalizado");
+    const ResultadoArciba r = ActualizarArciba(Febrero(), data::gDB_Dll());
+    EXPECT_EQ(r.registros, 2);
+    EXPECT_TRUE(r.log.empty());
+    EXPECT_TRUE(abiertos_.empty());
+    EXPECT_FALSE(fs::exists(temporal_ / kNombre));
+    if (fs::is_directory(destino)) {
+      EXPECT_TRUE(fs::is_empty(destino));
+    }
+  }
 }
 
 }  // namespace

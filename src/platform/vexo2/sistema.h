@@ -13,6 +13,12 @@ class Sistema {
   // $XDG_STATE_HOME/utbovrix (~/.local/state/utbovrix by default), created
   // when missing; no separator at the end.
   std::string ObtenerCarpetaTrabajo() const;
+  // This user's own folder inside the temporary folder, "utbovrix-<user
+  // number>", made with mode 0700 when missing; no separator at the end.
+  // What another user could read or put in place never serves: a link, a file,
+  // a folder of someone else's or one that others may enter is refused with
+  // RuntimeError 75 (source `rutina`), which names it and says why.
+  std::string ObtenerCarpetaTemporalPropia(const std::string& rutina) const;
 
   // Members with a user interface (sistema_ui.cpp).
   void AjustarFormularioMDI(QWidget* form);
