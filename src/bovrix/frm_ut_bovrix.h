@@ -103,8 +103,9 @@ class FrmUTBovrix : public app::FormularioInterfaz {
 
   // While the form is busy the toolbar and the buttons are off.
   void HabilitarComandos(bool habilitar) override;
-  // The toolbar's "GRABAR" saves (ActualizarDatos), its "CONSULTAR" is the
-  // look-up of the current field; "NUEVO" and "BORRAR" do nothing here.
+  // The toolbar's "GRABAR" (F2) brings the tab "Generar" into view and saves
+  // (ActualizarDatos), its "CONSULTAR" (F5) is the look-up of the current
+  // field; "NUEVO" and "BORRAR" do nothing here.
   void Grabar() override;
   void Consultar() override;
 

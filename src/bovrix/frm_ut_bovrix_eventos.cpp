@@ -107,7 +107,13 @@ void FrmUTBovrix::Form_Unload(int& Cancel) {
 
 void FrmUTBovrix::Trelmo1_BotonPulsado(QString& Clave) { PulsarBoton(Clave); }
 
-void FrmUTBovrix::Grabar() { ActualizarDatos(); }
+void FrmUTBovrix::Grabar() {
+  // The save works on the "Generar" tab: it comes into view, so that what is
+  // saved and the save's outcome are before the operator wherever the key
+  // was pressed.
+  SSTab1->setCurrentIndex(0);
+  ActualizarDatos();
+}
 
 void FrmUTBovrix::Consultar() { CmdConsultar(); }
 

@@ -582,10 +582,10 @@ TEST_F(FrmUTBovrix2Test, ShownWithoutParentItLoadsAndTheKeysBehave) {
   Tecla(hasta, Qt::Key_3, "3");
   EXPECT_EQ(hasta->text(), "0/3");
 
-  // A toolbar key typed in a field goes to the toolbar: F5 saves.
+  // A toolbar key typed in a field goes to the toolbar: F2 saves.
   carpeta->clear();
   prompts_.ExpectMsgBox("Debe indicar la carpeta destino del archivo.", ui::kAnswerOk);
-  Tecla(carpeta, Qt::Key_F5);
+  Tecla(carpeta, Qt::Key_F2);
 }
 
 TEST_F(FrmUTBovrix2Test, TheFieldsTheUserLeftComeBackAtTheNextLoad) {

@@ -512,10 +512,10 @@ TEST_F(FormularioTest, NoSecondCommandWhileAListLoads) {
     ++vueltas;
     habilitados.push_back(form_->Trelmo1->isEnabled() || form_->cmdCargarTropas->isEnabled() ||
                           form_->cmdCargarEnviadas->isEnabled());
-    // F5 and a click on the load button while the list loads: neither is
+    // F2 and a click on the load button while the list loads: neither is
     // taken (a save would ask for the folder).
-    int f5 = ui::vk::kF5;
-    form_->Form_KeyDown(f5, 0);
+    int f2 = ui::vk::kF2;
+    form_->Form_KeyDown(f2, 0);
     QString grabar = "GRABAR";
     form_->Trelmo1_BotonPulsado(grabar);
     form_->cmdCargarTropas->click();
@@ -597,8 +597,8 @@ TEST_F(FormularioTest, NoSecondCommandWhileASaveRuns) {
     // button: none starts (a second one would report the taken name again).
     QString grabar = "GRABAR";
     form_->Trelmo1_BotonPulsado(grabar);
-    int f5 = ui::vk::kF5;
-    form_->Form_KeyDown(f5, 0);
+    int f2 = ui::vk::kF2;
+    form_->Form_KeyDown(f2, 0);
     form_->cmdCargarTropas->click();
   });
   prompts.ExpectMsgBox(HasSubstr("ya existe"), ui::kAnswerAbort);
@@ -838,11 +838,62 @@ TEST_F(FormularioTest, ConsultarPicksADateOnlyForDateFields) {
     ASSERT_EQ(form_->IndiceCampoActual(), form_->IndiceCampo(c.campo));
     testsupport::ScriptedPrompts prompts;
     if (c.conSelector) prompts.ExpectPickDate(c.elegida);
-    // F4 reaches the toolbar, whose "CONSULTAR" runs the look-up.
-    QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
-    QApplication::sendEvent(campo, &f4);
+    // F5 reaches the toolbar, whose "CONSULTAR" runs the look-up.
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(campo, &f5);
     EXPECT_EQ(campo->text().toStdString(), c.queda);
   }
+}
+
+// The suite's one key map: F5 in the "Consultar" tab's date field is the
+// look-up there, even with lots ticked and everything ready for a save on
+// the hidden "Generar" tab: no file, no stamp (seen from a second connection
+// and in the folder). F2 is the save; wherever it is pressed, the save shows
+// on the tab it works on, in view.
+TEST_F(FormularioTest, F5OnTheConsultarTabLooksUpAndSavesNothingAndF2SavesInView) {
+  form_->show();
+  QApplication::setActiveWindow(form_.get());
+  Rango("04/03/2026", "04/03/2026");
+  form_->cmdCargarTropas_Click();
+  form_->lstTropas->FijarMarca(Fila(form_->lstTropas, "1001"), Qt::Checked);
+  Campo("Carpeta")->setText(QString::fromStdString(carpeta_.string() + "/"));
+  Campo("NUMERO_CAMARA")->setText("45");
+  const auto otra = std::make_shared<adodb::Connection>();
+  otra->Open(db_->ConnectionString());
+  const auto lote1001 = [&] {
+    auto rs = otra->Execute("SELECT idEnvio FROM V_MV_TROPA WHERE IdTropa = 1001");
+    const basic::Variant envio = rs->Fields()[0].Value();
+    return envio.IsNull() ? std::string("NULL") : envio.ToString();
+  };
+  ASSERT_EQ(lote1001(), "NULL");
+
+  form_->SSTab1->setCurrentIndex(1);
+  QLineEdit* desde = Campo("FECHA_DESDE_ENVIADAS");
+  desde->setFocus();
+  QApplication::processEvents();
+  {
+    testsupport::ScriptedPrompts prompts;
+    prompts.ExpectPickDate(basic::Date::FromParts(2026, 3, 2));
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(desde, &f5);
+  }
+  EXPECT_EQ(desde->text(), "02/03/2026");
+  EXPECT_EQ(form_->SSTab1->currentIndex(), 1);
+  EXPECT_THAT(ArchivosEnCarpeta(), IsEmpty());
+  EXPECT_EQ(lote1001(), "NULL");
+
+  // F2 from the same field saves, and the "Generar" tab comes into view with
+  // the save's outcome.
+  {
+    testsupport::ScriptedPrompts prompts;
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(desde, &f2);
+  }
+  EXPECT_EQ(form_->SSTab1->currentIndex(), 0);
+  EXPECT_TRUE(form_->lblEstado->isVisible());
+  EXPECT_EQ(form_->lblEstado->text(), "Finalizado.");
+  EXPECT_EQ(ArchivosEnCarpeta(), std::vector<std::string>{kArchivo});
+  EXPECT_NE(lote1001(), "NULL");
 }
 
 TEST_F(FormularioTest, DateFieldsFilterTypedKeysAndFieldsSelectTheirTextOnEntry) {

@@ -199,8 +199,8 @@ TEST_F(FrmArcibaTest, TheSaveKeyOfTheToolbarWorksFromAField) {
   testsupport::ScriptedPrompts prompts;
   prompts.ExpectMsgBox("Debe indicar la carpeta destino del archivo.", ui::kAnswerOk, ui::kCritical,
                        "AVISO AL OPERADOR");
-  QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
-  QApplication::sendEvent(Campo(*f, "AÑO"), &f5);
+  QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+  QApplication::sendEvent(Campo(*f, "AÑO"), &f2);
   Cerrar(std::move(f));
 }
 

@@ -17,11 +17,13 @@ struct ButtonDef {
   bool separator_before;
 };
 
+// The suite's one key map: F2 saves and F5 looks up, on these forms as on
+// the article form; the caption shows the key as that form's buttons do.
 constexpr ButtonDef kButtons[] = {
-    {"NUEVO", "Nuevo", vk::kF2, QStyle::SP_FileIcon, false},
+    {"NUEVO", "Nuevo", 0, QStyle::SP_FileIcon, false},
     {"BORRAR", "Borrar", vk::kF3, QStyle::SP_TrashIcon, false},
-    {"GRABAR", "Grabar", vk::kF5, QStyle::SP_DialogSaveButton, false},
-    {"CONSULTAR", "Consultar", vk::kF4, QStyle::SP_FileDialogContentsView, false},
+    {"GRABAR", "Grabar", vk::kF2, QStyle::SP_DialogSaveButton, false},
+    {"CONSULTAR", "Consultar", vk::kF5, QStyle::SP_FileDialogContentsView, false},
     {"PRIMERO", "Primero", 0, QStyle::SP_MediaSkipBackward, true},
     {"ANTERIOR", "Anterior", 0, QStyle::SP_MediaSeekBackward, false},
     {"SIGUIENTE", "Siguiente", 0, QStyle::SP_MediaSeekForward, false},
@@ -44,12 +46,15 @@ Trelmo::Trelmo(QWidget* parent) : QToolBar(parent) {
     if (def.separator_before) {
       addSeparator();
     }
-    QAction* action = addAction(style()->standardIcon(def.picture), QString::fromUtf8(def.caption));
-    action->setObjectName(def.key);
-    QString tip = QString::fromUtf8(def.caption);
+    QString caption = QString::fromUtf8(def.caption);
+    QString tip = caption;
     if (def.function_key != 0) {
-      tip += QString(" (F%1)").arg(def.function_key - vk::kF1 + 1);
+      const int number = def.function_key - vk::kF1 + 1;
+      caption = QString("[F%1] ").arg(number) + caption;
+      tip += QString(" (F%1)").arg(number);
     }
+    QAction* action = addAction(style()->standardIcon(def.picture), caption);
+    action->setObjectName(def.key);
     action->setToolTip(tip);
     const QString key = def.key;
     connect(action, &QAction::triggered, this, [this, key] { Press(key); });

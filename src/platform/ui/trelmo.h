@@ -3,10 +3,11 @@
 // is its key; pressing it (click, function key handed to ProcesarTecla, or
 // Pulsar) raises BotonPulsado with that key.
 //
-// Buttons, keys and function keys:
-//   "NUEVO" F2, "BORRAR" F3, "CONSULTAR" F4, "GRABAR" F5, "CERRAR" F10;
+// Buttons, keys and function keys (the suite's, as on the article form):
+//   "GRABAR" F2, "CONSULTAR" F5, "BORRAR" F3, "CERRAR" F10, "NUEVO" none;
 //   the record buttons "PRIMERO", "ANTERIOR", "SIGUIENTE", "ULTIMO" and
 //   "IMPRIMIR" have no function key and are shown while their option is on.
+// A button with a key shows it in its caption ("[F2] Grabar") and tool tip.
 // Escape is left to the form: closing the main form ends the program, which
 // must not happen on a stray key.
 #include <QString>

@@ -41,10 +41,10 @@ TEST(TrelmoTest, FunctionKeysPressTheirButtonsAndAreUsedUp) {
     int key_code;
     const char* key;
   };
-  const Case cases[] = {{ui::vk::kF2, "NUEVO"},
+  // The suite's key map, the article form's: F2 saves, F5 looks up.
+  const Case cases[] = {{ui::vk::kF2, "GRABAR"},
+                        {ui::vk::kF5, "CONSULTAR"},
                         {ui::vk::kF3, "BORRAR"},
-                        {ui::vk::kF4, "CONSULTAR"},
-                        {ui::vk::kF5, "GRABAR"},
                         {ui::vk::kF10, "CERRAR"}};
   ui::Trelmo bar;
   for (const Case& c : cases) {
@@ -57,13 +57,21 @@ TEST(TrelmoTest, FunctionKeysPressTheirButtonsAndAreUsedUp) {
     const QString tip = bar.Boton(c.key)->toolTip();
     EXPECT_TRUE(tip.endsWith(QString("(F%1)").arg(c.key_code - ui::vk::kF1 + 1)))
         << tip.toStdString();
+    // So does the caption, as on the article form's buttons.
+    EXPECT_TRUE(
+        bar.Boton(c.key)->text().startsWith(QString("[F%1] ").arg(c.key_code - ui::vk::kF1 + 1)))
+        << bar.Boton(c.key)->text().toStdString();
   }
+  EXPECT_EQ(bar.Boton("GRABAR")->text(), "[F2] Grabar");
+  EXPECT_EQ(bar.Boton("CONSULTAR")->text(), "[F5] Consultar");
+  EXPECT_EQ(bar.Boton("NUEVO")->text(), "Nuevo");
 }
 
 TEST(TrelmoTest, OtherKeysPassUntouched) {
   ui::Trelmo bar;
   Pressed pressed(bar);
-  for (int key : {ui::vk::kReturn, ui::vk::kEscape, ui::vk::kF1, ui::vk::kF12, 65, 0}) {
+  for (int key :
+       {ui::vk::kReturn, ui::vk::kEscape, ui::vk::kF1, ui::vk::kF4, ui::vk::kF12, 65, 0}) {
     int key_code = key;
     bar.ProcesarTecla(key_code);
     EXPECT_EQ(key_code, key);
@@ -76,9 +84,9 @@ TEST(TrelmoTest, LookUpOptionGovernsConsultar) {
   Pressed pressed(bar);
   EXPECT_TRUE(bar.TieneConsulta());
   bar.setTieneConsulta(false);
-  int key_code = ui::vk::kF4;
+  int key_code = ui::vk::kF5;
   bar.ProcesarTecla(key_code);
-  EXPECT_EQ(key_code, ui::vk::kF4);
+  EXPECT_EQ(key_code, ui::vk::kF5);
   EXPECT_FALSE(bar.Pulsar("consultar"));
   EXPECT_TRUE(pressed.keys.empty());
 
