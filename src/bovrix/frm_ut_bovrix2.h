@@ -113,6 +113,9 @@ class FrmUTBovrix2 : public app::FormularioInterfaz {
   // without its file (Ignore, a row without dates) joins `omitidos`.
   bool GenerarRemito(const std::string& carpeta, const std::string& remito, bool& generado,
                      std::vector<std::string>& omitidos);
+  // The run's closing message: the folder when a file was written, and the
+  // notes whose files were not.
+  void MensajeDeCierre(bool generado, const std::vector<std::string>& omitidos);
 
   int campoActual_ = 0;
 };

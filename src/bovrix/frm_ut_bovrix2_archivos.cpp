@@ -96,16 +96,6 @@ void FrmUTBovrix2::ActualizarDatos() {
                             "Aviso");
     return;
   }
-  // Refused before any note is looked up; Retry looks again (a share
-  // mounted late), Ignore leaves as Abort does.
-  const basic::StepsResult carpetaValida = basic::RunSteps(
-      {[&] { ComprobarCarpetaDestino(carpeta, kRutina); }},
-      [](const basic::RuntimeError& error, size_t) {
-        const int respuesta = app::ReportarError(error, app::kBotonesReportarError, kRutina);
-        return respuesta == basic::kAnswerRetry ? respuesta : ui::kAnswerAbort;
-      });
-  if (!carpetaValida.completed) return;
-
   // The ticked notes are taken first: the list may be reloaded while a
   // message is on screen.
   std::vector<std::string> remitos;
@@ -116,12 +106,32 @@ void FrmUTBovrix2::ActualizarDatos() {
     }
   }
 
+  // Refused before any note is looked up; Retry looks again (a share
+  // mounted late). Ignore goes on to the run's end, where no file could go:
+  // the closing message names every ticked note. Abort stops without it.
+  bool ignorada = false;
+  const basic::StepsResult carpetaValida = basic::RunSteps(
+      {[&] { ComprobarCarpetaDestino(carpeta, kRutina); }},
+      [&ignorada](const basic::RuntimeError& error, size_t) {
+        const int respuesta = app::ReportarError(error, app::kBotonesReportarError, kRutina);
+        ignorada = respuesta == basic::kAnswerIgnore;
+        return respuesta == basic::kAnswerRetry ? respuesta : ui::kAnswerAbort;
+      });
+  if (!carpetaValida.completed) {
+    if (ignorada) MensajeDeCierre(false, remitos);
+    return;
+  }
+
   basic::BorrarTemporales(carpeta, EsTemporalAnterior);
   bool generado = false;
   std::vector<std::string> omitidos;
   for (const std::string& remito : remitos) {
     if (!GenerarRemito(carpeta, remito, generado, omitidos)) return;
   }
+  MensajeDeCierre(generado, omitidos);
+}
+
+void FrmUTBovrix2::MensajeDeCierre(bool generado, const std::vector<std::string>& omitidos) {
   std::string mensaje =
       generado ? "se han generado los archivos en la carpeta " + txtfields[0]->text().toStdString()
                : std::string("No se generó ningún archivo.");

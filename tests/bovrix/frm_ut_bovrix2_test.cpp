@@ -392,11 +392,13 @@ TEST_F(FrmUTBovrix2Test, AfterIgnoreTheClosingMessageNamesTheNotesNotWritten) {
 }
 
 // A folder the files cannot go to is refused before any note is looked up:
-// one message, nothing written. Retry looks again; Ignore leaves as Abort
-// does.
+// one message, nothing written. Retry looks again; Ignore ends the run with
+// its closing message, which names every ticked note as not written; Abort
+// ends it without one.
 TEST_F(FrmUTBovrix2Test, AFolderThatCannotTakeTheFilesIsRefusedFirst) {
   Cargar();
   Marcar(kA);
+  Marcar(kB);
   Escribir(carpeta_ / "no-es-carpeta", "x");
   // /proc/sys is a folder nobody may write into, not even the superuser.
   const std::vector<std::string> carpetas = {
@@ -407,7 +409,15 @@ TEST_F(FrmUTBovrix2Test, AFolderThatCannotTakeTheFilesIsRefusedFirst) {
     Campo("Carpeta")->setText(QString::fromStdString(carpeta));
     const std::string mensaje = "La carpeta " + carpeta + " no existe o no se puede escribir";
     prompts_.ExpectMsgBox(HasSubstr(mensaje), ui::kAnswerRetry)
-        .ExpectMsgBox(HasSubstr(mensaje), ui::kAnswerIgnore);
+        .ExpectMsgBox(HasSubstr(mensaje), ui::kAnswerIgnore)
+        .ExpectTimedMessage(
+            "No se generó ningún archivo.\r\nNo se generaron los archivos de "
+            "estos remitos: " +
+                std::string(kA) + ", " + kB,
+            0, "ATENCION", 2);
+    form_->ActualizarDatos();
+    prompts_.VerifyAndClear();
+    prompts_.ExpectMsgBox(HasSubstr(mensaje), ui::kAnswerAbort);
     form_->ActualizarDatos();
     prompts_.VerifyAndClear();
   }
@@ -423,6 +433,7 @@ TEST_F(FrmUTBovrix2Test, AFolderThatCannotTakeTheFilesIsRefusedFirst) {
   form_->ActualizarDatos();
   avisos.VerifyAndClear();
   EXPECT_EQ(LeerArchivo(tarde / ("RM_" + std::string(kA) + ".csv")), Esperado(kA));
+  EXPECT_EQ(LeerArchivo(tarde / ("RM_" + std::string(kB) + ".csv")), Esperado(kB));
 }
 
 // A disk that fills up while a note's file is written: the note is reported,
