@@ -2,9 +2,6 @@
 // @DbName=...; @Usuario=...; @Password=...;") and shows the main form; the
 // program ends when that form closes.
 #include <QApplication>
-#include <QLocale>
-#include <clocale>
-#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -27,17 +24,8 @@ int Fallo(const basic::RuntimeError& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The program speaks the plant's language whatever the session's: Qt takes
-  // the system locale from the environment when the application is created,
-  // so the date and folder pickers and the numbers Qt formats read in Spanish
-  // (Argentina), and the programs it starts inherit the same.
-  setenv("LC_ALL", "es_AR.UTF-8", 1);
+  // The application object sets the plant's language (Spanish, Argentina).
   startup::Aplicacion aplicacion(argc, argv);
-  // Qt also hands that locale to the C library (where it is installed); the
-  // system's own conversions of numbers go through its regional profile, and
-  // every number the C library formats or reads stays in the "C" notation.
-  std::setlocale(LC_NUMERIC, "C");
-  QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
   // Major, minor and revision, shown in the status bar of the main forms.
   QApplication::setApplicationVersion(UTB_VERSION);
   startup::PrepararPrograma(aplicacion, argc, argv);

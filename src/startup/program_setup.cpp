@@ -1,6 +1,9 @@
 #include "startup/program_setup.h"
 
 #include <QApplication>
+#include <QLocale>
+#include <clocale>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -13,7 +16,14 @@
 
 namespace startup {
 
-Aplicacion::Aplicacion(int& argc, char** argv) : QApplication(argc, argv) {}
+detalle::IdiomaDelPrograma::IdiomaDelPrograma() { setenv("LC_ALL", "es_AR.UTF-8", 1); }
+
+Aplicacion::Aplicacion(int& argc, char** argv) : QApplication(argc, argv) {
+  // Qt hands the locale to the C library too (where it is installed); every
+  // number the C library formats or reads stays in the "C" notation.
+  std::setlocale(LC_NUMERIC, "C");
+  QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
+}
 
 bool Aplicacion::notify(QObject* receptor, QEvent* evento) {
   return EntregarEvento([&] { return QApplication::notify(receptor, evento); });

@@ -4,19 +4,24 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDate>
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringList>
 #include <QTranslator>
 #include <QTreeView>
@@ -153,13 +158,49 @@ class TiposEnEspanol : public QFileIconProvider {
   }
 };
 
-// Folders named in Spanish, and the detail columns wide enough for their
-// headings ("Última modificación") and for a date, all in sight: the name
-// column takes the rest.
+// The file model writes sizes and dates as the session's locale does ("14
+// Dec 2026" in an English or plain session); the dialogs show them as the
+// program speaks, in its own locale (QLocale()).
+class DetallesEnElIdiomaDelPrograma : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  static constexpr int kColumnaTamano = 1;
+  static constexpr int kColumnaFecha = 3;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::DisplayRole &&
+        (index.column() == kColumnaTamano || index.column() == kColumnaFecha)) {
+      const auto* archivos = qobject_cast<const QFileSystemModel*>(sourceModel());
+      const QModelIndex fuente = mapToSource(index);
+      if (archivos != nullptr && fuente.isValid()) {
+        if (index.column() == kColumnaFecha) {
+          return QLocale().toString(archivos->lastModified(fuente), QLocale::ShortFormat);
+        }
+        if (!archivos->isDir(fuente)) return QLocale().formattedDataSize(archivos->size(fuente));
+      }
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
+// Folders named in Spanish, sizes and dates in the program's locale, the
+// type filter wide enough for its whole text, and the detail columns wide
+// enough for their headings ("Última modificación") and for a date, all in
+// sight: the name column takes the rest.
 void TiposYColumnasEnEspanol(QFileDialog& dialog) {
   static TiposEnEspanol tipos;
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setIconProvider(&tipos);
+  dialog.setProxyModel(new DetallesEnElIdiomaDelPrograma(&dialog));
+  if (auto* filtro = dialog.findChild<QComboBox*>("fileTypeCombo")) {
+    // The dialog widens for the whole filter text, up to two thirds of the
+    // screen.
+    filtro->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const QScreen* pantalla = dialog.screen();
+    const int tope = pantalla != nullptr ? pantalla->availableGeometry().width() * 2 / 3 : 1200;
+    filtro->setMinimumWidth(std::min(filtro->sizeHint().width(), tope));
+  }
   auto* vista = dialog.findChild<QTreeView*>("treeView");
   if (vista == nullptr) return;
   QHeaderView* cabecera = vista->header();

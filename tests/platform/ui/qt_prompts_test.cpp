@@ -6,8 +6,11 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -17,6 +20,8 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -253,6 +258,77 @@ TEST(QtPromptsTest, TheFolderPickerSpeaksSpanishAndCutsNoHeading) {
   EXPECT_TRUE(titulos.contains(QString::fromUtf8("Última modificación")))
       << titulos.join("|").toStdString();
   EXPECT_TRUE(cortadas.isEmpty()) << cortadas.join("|").toStdString();
+}
+
+// The picture dialog as the operator meets it in a session that is not
+// Spanish (the tests run in the plain one): dates and sizes as the program
+// speaks (its locale, QLocale()), never the session's "14 Dec 2026", and the
+// type filter shown whole (up to two thirds of the screen).
+TEST(QtPromptsTest, TheFileDialogSpeaksTheProgramsLocaleAndShowsItsWholeFilter) {
+  const QLocale anterior;
+  const QLocale programa(QLocale::Spanish, QLocale::Argentina);
+  QLocale::setDefault(programa);
+  QTemporaryDir temporal;
+  ASSERT_TRUE(temporal.isValid());
+  QFile foto(QDir(temporal.path()).filePath("foto.jpg"));
+  ASSERT_TRUE(foto.open(QIODevice::WriteOnly));
+  foto.write(QByteArray(2500, 'x'));
+  foto.close();
+  const QDateTime cambio(QDate(2026, 12, 14), QTime(10, 30));
+  ASSERT_TRUE(foto.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(foto.setFileTime(cambio, QFileDevice::FileModificationTime));
+  foto.close();
+
+  ui::QtPrompts prompts;
+  QString fecha;
+  QString tamano;
+  QString filtro;
+  int anchoTexto = 0;
+  int anchoCampo = 0;
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(temporal.path());
+    auto* vista = dialog->findChild<QTreeView*>("treeView");
+    ASSERT_NE(vista, nullptr);
+    // The folder is read in the background: until the file shows with its date.
+    for (;;) {
+      QApplication::processEvents();
+      const QAbstractItemModel* modelo = vista->model();
+      const QModelIndex raiz = vista->rootIndex();
+      for (int fila = 0; fila < modelo->rowCount(raiz); ++fila) {
+        if (modelo->index(fila, 0, raiz).data().toString() == "foto.jpg") {
+          fecha = modelo->index(fila, 3, raiz).data().toString();
+          tamano = modelo->index(fila, 1, raiz).data().toString();
+        }
+      }
+      if (!fecha.isEmpty()) break;
+    }
+    dialog->grab();  // laid out as the operator sees it
+    auto* tipos = dialog->findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_NE(tipos, nullptr);
+    filtro = tipos->currentText();
+    QStyleOptionComboBox opcion;
+    opcion.initFrom(tipos);
+    opcion.currentText = filtro;
+    opcion.frame = tipos->hasFrame();
+    anchoCampo =
+        tipos->style()
+            ->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, tipos)
+            .width();
+    anchoTexto = QFontMetrics(tipos->font()).horizontalAdvance(filtro);
+    dialog->reject();
+  });
+  // A filter that the dialog's first width cuts, and that the test screen
+  // (800 pixels wide) has room for.
+  EXPECT_EQ(prompts.OpenFile("Buscar Archivos", "Archivos de Imagenes|*.Bmp;*.Jpg;*.Gif"),
+            std::nullopt);
+  QLocale::setDefault(anterior);
+  EXPECT_EQ(fecha.toStdString(), programa.toString(cambio, QLocale::ShortFormat).toStdString());
+  EXPECT_FALSE(fecha.contains("Dec")) << fecha.toStdString();
+  EXPECT_EQ(tamano.toStdString(), programa.formattedDataSize(2500).toStdString());
+  EXPECT_TRUE(filtro.startsWith("Archivos de Imagenes (")) << filtro.toStdString();
+  EXPECT_GE(anchoCampo, anchoTexto) << filtro.toStdString();
 }
 
 TEST(QtPromptsTest, FilterTranslation) {
