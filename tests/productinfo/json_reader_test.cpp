@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "json_dump.h"
 #include "platform/basic/regional.h"
@@ -145,6 +146,106 @@ TEST(LectorJSON, ObjectsFindTheirKeysSmallAndLarge) {
   EXPECT_EQ(o.Keys().front(), "k0");
   EXPECT_EQ(r.errores.toStdString(),
             "This key is already associated with an element of this collection: k5\r\n");
+}
+
+// An object of `n` members "k0":0 ... whose member at position `repetido`
+// takes the key of the member at `original` (written `como`, so that bare
+// and quoted keys meet), as the text of a member of an object or as a root.
+std::string ObjetoConRepetida(int n, int original, int repetido, const std::string& como = "") {
+  std::string texto = "{";
+  for (int m = 0; m < n; ++m) {
+    const std::string clave = m == repetido
+                                  ? (como.empty() ? "\"k" + std::to_string(original) + "\"" : como)
+                                  : "\"k" + std::to_string(m) + "\"";
+    // Commas are optional: every third member goes without one.
+    if (m > 0) texto += m % 3 == 0 ? " " : ",";
+    texto += clave + ":" + std::to_string(m);
+  }
+  return texto + "}";
+}
+
+const std::string kRepetida = "This key is already associated with an element of this collection";
+
+// Wherever a repeated key stands, before or past the members that a small
+// object scans and past every growth of a large one's table, the object keeps
+// the members before it and stops there, with one line that names the key.
+TEST(LectorJSON, ARepeatedKeyStopsItsObjectWhereverItStands) {
+  struct Tamano {
+    int n;
+    std::vector<int> originales;  // empty: every position before the repeat
+  };
+  const Tamano tamanos[] = {{2, {}},
+                            {9, {}},
+                            {10, {}},
+                            {11, {}},
+                            {12, {}},
+                            {17, {}},
+                            {33, {}},
+                            {34, {}},
+                            {66, {}},
+                            {70, {}},
+                            {300, {0, 1, 7, 8, 9, 10, 11, 31, 32, 33, 63, 64, 65, 127, 128, 200}}};
+  for (const Tamano& t : tamanos) {
+    std::vector<int> originales = t.originales;
+    if (originales.empty())
+      for (int o = 0; o + 1 < t.n; ++o) originales.push_back(o);
+    for (int original : originales) {
+      for (int repetido = original + 1; repetido < t.n; ++repetido) {
+        const json::LecturaJSON r =
+            json::LeerJSON(std::string_view(ObjetoConRepetida(t.n, original, repetido)));
+        const std::string donde = std::to_string(t.n) + " members, k" + std::to_string(original) +
+                                  " again at " + std::to_string(repetido);
+        ASSERT_TRUE(r.raiz.EsObjeto()) << donde;
+        ASSERT_EQ(r.raiz.Objeto().Count(), repetido) << donde;
+        ASSERT_EQ(r.raiz["k" + QString::number(repetido - 1)].ComoLong(), repetido - 1) << donde;
+        ASSERT_EQ(r.raiz["k" + QString::number(original)].ComoLong(), original) << donde;
+        ASSERT_EQ(r.errores.toStdString(), kRepetida + ": k" + std::to_string(original) + "\r\n")
+            << donde;
+      }
+    }
+  }
+}
+
+// The same key bare, in either quote and with blanks is one key; an object
+// inside another keeps its own keys, so a key of the object around it or of a
+// sibling is no repeat; a repeat inside a nested object, past its tenth member
+// and past the tenth of the object around it, stops both, each with its line.
+TEST(LectorJSON, RepeatedKeysInNestedObjectsAndInEveryQuote) {
+  for (const char* como : {"k11", "'k11'", "\"k 11\"", "' k1 1 '"}) {
+    SCOPED_TRACE(como);
+    const json::LecturaJSON r =
+        json::LeerJSON(std::string_view(ObjetoConRepetida(20, 11, 15, como)));
+    EXPECT_EQ(r.raiz.Objeto().Count(), 15);
+    EXPECT_EQ(r.errores.toStdString(), kRepetida + ": k11\r\n");
+  }
+
+  // Fourteen outer members "o0"..., each an object of the same 12 keys k0...:
+  // no repeat anywhere.
+  std::string limpio = "{";
+  for (int m = 0; m < 14; ++m)
+    limpio += "\"o" + std::to_string(m) + "\":" + ObjetoConRepetida(12, 0, -1) + ",";
+  limpio += "\"k3\":{\"o3\":1,\"k3\":2}}";
+  const json::LecturaJSON sin = json::LeerJSON(std::string_view(limpio));
+  EXPECT_EQ(sin.errores.toStdString(), "");
+  EXPECT_EQ(sin.raiz.Objeto().Count(), 15);
+  EXPECT_EQ(sin.raiz["o13"]["k11"].ComoLong(), 11);
+
+  // The twelfth outer member holds an object that repeats k10 at its 14th.
+  for (int exterior : {3, 11, 12, 40}) {
+    SCOPED_TRACE(exterior);
+    std::string texto = "{";
+    for (int m = 0; m < exterior; ++m)
+      texto += "\"o" + std::to_string(m) + "\":[" + std::to_string(m) + "] ";
+    texto += "\"o" + std::to_string(exterior) +
+             "\":{\"x\":1,\"inner\":" + ObjetoConRepetida(16, 10, 13) + "},\"after\":1}";
+    const json::LecturaJSON r = json::LeerJSON(std::string_view(texto));
+    EXPECT_EQ(r.errores.toStdString(), kRepetida + ": k10\r\n" + kRepetida + ": inner\r\n" +
+                                           kRepetida + ": o" + std::to_string(exterior) + "\r\n");
+    ASSERT_TRUE(r.raiz.EsObjeto());
+    EXPECT_EQ(r.raiz.Objeto().Count(), exterior + 1);
+    EXPECT_EQ(r.raiz["o" + QString::number(exterior)]["inner"].Objeto().Count(), 13);
+    EXPECT_TRUE(r.raiz["after"].EsVacio());
+  }
 }
 
 }  // namespace
