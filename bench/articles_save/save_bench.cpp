@@ -1,8 +1,10 @@
 // Saving an edited article (ActualizarDatos: no picture, the replication and
 // the article codes through a do-nothing double) and creating a new one
-// (AltaArticulos), each against, in the same run, the statements it runs sent
-// bare through the engine layer in one transaction. On a database of its own
-// with 20,000 and with 200,000 articles, each with its price row.
+// (AltaArticulos), each against, in the same run, a floor: exactly the
+// statements the save must run, in its transaction, written in SQLite's own
+// dialect and run raw through the sqlite3 C API on a connection of its own
+// opened as our engine opens it, each statement prepared once. On a database
+// of its own with 20,000 and with 200,000 articles, each with its price row.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -10,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "articles/grabar_articulo.h"
 #include "data/db_dll.h"
@@ -18,6 +21,7 @@
 #include "platform/adodb/recordset.h"
 #include "platform/basic/paths.h"
 #include "platform/vexo2/funciones.h"
+#include "raw_sqlite_step.h"
 #include "temporary_folder.h"
 
 namespace {
@@ -68,15 +72,23 @@ class Base {
       cn.Execute(precios);
     }
     cn.CommitTrans();
+    crudo_ = OpenAsOurEngine((carpeta_ / "arts.db").string());
+    if (crudo_ == nullptr) std::abort();
   }
-  ~Base() { fs::remove_all(carpeta_); }
+  ~Base() {
+    sqlite3_close_v2(crudo_);
+    fs::remove_all(carpeta_);
+  }
   long Medio() const { return articulos_ / 2; }
   data::DB_Dll& Db() { return db_; }
+  // The floors' connection to the same file.
+  sqlite3* Crudo() { return crudo_; }
 
  private:
   long articulos_;
   fs::path carpeta_;
   data::DB_Dll db_;
+  sqlite3* crudo_ = nullptr;
 };
 
 Base& BaseDe(long articulos) {
@@ -119,31 +131,89 @@ void BM_ActualizarDatos(benchmark::State& state) {
   articles::SetServiciosGrabacion(nullptr);
 }
 
-// The edit save's statements, bare, in one transaction.
+// The floors' statements: those our engine runs for the save, written as it
+// writes them for SQLite (a trimmed text compared under SQLSRV, so that the
+// same expression indexes serve them), each prepared once and kept, as our
+// engine keeps the statements it runs again, with the values that change
+// from one save to the next bound to it.
+class Suelo {
+ public:
+  explicit Suelo(sqlite3* db) : db_(db) {}
+  ~Suelo() {
+    for (auto& [sql, st] : preparadas_) sqlite3_finalize(st);
+  }
+  Suelo(const Suelo&) = delete;
+  Suelo& operator=(const Suelo&) = delete;
+
+  // Runs `sql` with `valores` bound in order, every row stepped; with
+  // `primero`, the first column of the first row as text. False, after
+  // telling `state`, when it fails.
+  bool Correr(benchmark::State& state, const std::string& sql,
+              std::initializer_list<std::string> valores = {}, std::string* primero = nullptr) {
+    sqlite3_stmt*& st = preparadas_[sql];
+    if (st == nullptr && sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+      state.SkipWithError(sqlite3_errmsg(db_));
+      return false;
+    }
+    int i = 0;
+    for (const std::string& valor : valores) {
+      sqlite3_bind_text(st, ++i, valor.c_str(), static_cast<int>(valor.size()), SQLITE_TRANSIENT);
+    }
+    int rc = sqlite3_step(st);
+    if (primero != nullptr) {
+      const unsigned char* texto = rc == SQLITE_ROW ? sqlite3_column_text(st, 0) : nullptr;
+      *primero = texto != nullptr ? reinterpret_cast<const char*>(texto) : "";
+    }
+    while (rc == SQLITE_ROW) {
+      for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+      }
+      rc = sqlite3_step(st);
+    }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc != SQLITE_DONE) {
+      state.SkipWithError(sqlite3_errmsg(db_));
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  sqlite3* db_;
+  std::map<std::string, sqlite3_stmt*> preparadas_;
+};
+
+const char kNombreLista[] =
+    "SELECT Nombre FROM V_MA_PRECIOSCAB WHERE (LTRIM(RTRIM(IdLista)) COLLATE SQLSRV) = '1' LIMIT 1";
+
+// The edit save's statements in its transaction: its price row and the
+// list's name read, the article and its price row updated.
 void BM_ActualizarDatosSolas(benchmark::State& state) {
   Base& base = BaseDe(state.range(0));
-  adodb::Connection& cn = base.Db().gCnn();
-  const std::string id = "'" + Id(base.Medio()) + "'";
+  Suelo suelo(base.Crudo());
+  const std::string id = Id(base.Medio());
   for (auto _ : state) {
-    cn.BeginTrans();
-    auto fila = cn.Execute("SELECT * FROM V_MA_PRECIOS WHERE IDLISTA='   1' AND IDARTICULO=" + id);
-    auto nombre = cn.Execute(
-        "SELECT TOP 1 Nombre FROM V_MA_PRECIOSCAB with(nolock) WHERE LTRIM(RTRIM(IdLista)) = '1'");
-    benchmark::DoNotOptimize(fila->Eof());
-    benchmark::DoNotOptimize(nombre->Eof());
-    cn.Execute("UPDATE v_ma_articulos SET IdArticulo = " + id +
-               ",Descripcion = 'Articulo editado',Precio1 = 130.5,IdUnidad = 'UD',IdRubro = "
-               "'',IdTipo = '',IdFamilia = '',Costo = 100,CodigoBarra = '',TasaIVA = "
-               "21,CodigoArtProveedor = '',CuentaProveedor = '',RutaImagen = '',Exento = "
-               "'0',Pesable = '0',DESDETRIGGER = '0' Where IdArticulo = " +
-               id);
-    cn.Execute(
-        "UPDATE V_MA_PRECIOS SET NOMBRE = 'Publico',PRECIO1 = 130.5,IDMONEDA = '   "
-        "1',Costo = 100,DESDETRIGGER = 0,TIPOLISTA = 'V',UTILIDAD = "
-        "8,DESCRIPCIONARTICULO = 'Articulo editado',RUBRO = '',Idunidad = 'UD' Where "
-        "IdArticulo = " +
-        id + " AND IDLISTA = '   1'");
-    cn.CommitTrans();
+    if (!suelo.Correr(state, "BEGIN IMMEDIATE") ||
+        !suelo.Correr(state, "SELECT * FROM V_MA_PRECIOS WHERE IDLISTA='   1' AND IDARTICULO=?",
+                      {id}) ||
+        !suelo.Correr(state, kNombreLista) ||
+        !suelo.Correr(state,
+                      "UPDATE v_ma_articulos SET IdArticulo = ?1,Descripcion = 'Articulo "
+                      "editado',Precio1 = 130.5,IdUnidad = 'UD',IdRubro = '',IdTipo = '',IdFamilia "
+                      "= '',Costo = 100,CodigoBarra = '',TasaIVA = 21,CodigoArtProveedor = "
+                      "'',CuentaProveedor = '',RutaImagen = '',Exento = '0',Pesable = "
+                      "'0',DESDETRIGGER = '0' Where IdArticulo = ?1",
+                      {id}) ||
+        !suelo.Correr(state,
+                      "UPDATE V_MA_PRECIOS SET NOMBRE = 'Publico',PRECIO1 = 130.5,IDMONEDA = '   "
+                      "1',Costo = 100,DESDETRIGGER = 0,TIPOLISTA = 'V',UTILIDAD = "
+                      "8,DESCRIPCIONARTICULO = 'Articulo editado',RUBRO = '',Idunidad = 'UD' "
+                      "Where IdArticulo = ? AND IDLISTA = '   1'",
+                      {id}) ||
+        !suelo.Correr(state, "COMMIT")) {
+      return;
+    }
   }
 }
 
@@ -160,56 +230,67 @@ void BM_AltaArticulos(benchmark::State& state) {
   articles::SetServiciosGrabacion(nullptr);
 }
 
-// The creation's statements, bare, in one transaction: the description
-// looked up, one scan of the ids for the highest, the candidate looked up,
-// the unit's two statements, the article, its price row and price.
+// The creation's statements in its transaction: the description looked up,
+// one scan of the ids for the highest, the candidate looked up, the rubro,
+// brand and unit rows inserted when missing (the empty codes and "UD"), the
+// article, the list's name, its price row and price.
 void BM_AltaArticulosSolas(benchmark::State& state) {
   Base& base = BaseDe(state.range(0));
-  adodb::Connection& cn = base.Db().gCnn();
+  Suelo suelo(base.Crudo());
   long n = 0;
+  auto siFalta = [](const char* tabla, const char* columna, const char* codigo,
+                    const char* descripcion) {
+    return std::string("INSERT INTO ") + tabla + " (" + columna + ", descripcion) SELECT '" +
+           codigo + "','" + descripcion + "' WHERE NOT EXISTS (SELECT " + columna + " FROM " +
+           tabla + " WHERE " + columna + " = '" + codigo + "')";
+  };
+  const std::string rubro = siFalta("v_ta_rubros", "idrubro", "", "");
+  const std::string marca = siFalta("v_ta_TipoArticulo", "idTipo", "", "");
+  const std::string unidad = siFalta("v_ta_unidad", "idunidad", "UD", "UNIDAD");
+  std::string maximo;
+  const std::string fecha = "2026-12-12 10:30:15";
   for (auto _ : state) {
-    const std::string descripcion = "'Bare " + std::to_string(++n) + "'";
-    cn.BeginTrans();
-    auto existe = cn.Execute(
-        "SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS with(nolock) WHERE LTRIM(RTRIM(DESCRIPCION)) "
-        "= " +
-        descripcion);
-    benchmark::DoNotOptimize(existe->Eof());
-    auto maximo = cn.Execute(
-        "SELECT MAX(IDARTICULO) AS MAXIMO FROM V_MA_ARTICULOS WITH (UPDLOCK, HOLDLOCK) WHERE "
-        "SUBSTRING(IDARTICULO,1,1) = ' ' AND CHARINDEX('e',IDARTIculo,1) = 0");
-    const std::string id = "'" +
-                           Id(static_cast<long>(vexo2::gFunciones().ConvertirADoble(
-                                  maximo->Fields()[0].Value().ToString())) +
-                              1) +
-                           "'";
-    auto candidato = cn.Execute(
-        "SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS with(nolock) WHERE LTRIM(RTRIM(IdArticulo)) = "
-        "LTRIM(" +
-        id + ")");
-    benchmark::DoNotOptimize(candidato->Eof());
-    cn.Execute(
-        "if not exists(select idunidad from v_ta_unidad where idunidad = 'UD') \r\n insert "
-        "into v_ta_unidad (idunidad, descripcion) values ('UD','UNIDAD')");
-    cn.Execute(
-        "if exists(select idunidad from v_ta_unidad where idunidad = 'UD') \r\n update "
-        "v_ta_unidad set descripcion = 'UNIDAD' where idunidad = 'UD'");
-    cn.Execute(
-        "INSERT INTO V_MA_ARTICULOS (IdArticulo,DesdeTrigger,CodigoBarra,Descripcion,IdUnidad,"
-        "UsaSerie,UsaLote,Exento,Suspendido,Pesable,idTipo,idRubro, fhultimocosto, fhalta, Costo, "
-        "precio1, CuentaProveedor, CodigoArtProveedor,RutaImagen) VALUES (" +
-        id + ",0,''," + descripcion +
-        ", 'UD',0,0,0,0,0,'','','2026-12-12T10:30:15','2026-12-12T10:30:15',100,130.5,'','','')");
-    auto nombre = cn.Execute(
-        "SELECT TOP 1 Nombre FROM V_MA_PRECIOSCAB with(nolock) WHERE LTRIM(RTRIM(IdLista)) = '1'");
-    benchmark::DoNotOptimize(nombre->Eof());
-    cn.Execute(
-        "INSERT INTO V_MA_PRECIOS (IDLISTA,DESDETRIGGER,descripcionarticulo,IdArticulo,"
-        "ConIVA,TipoLista, Nombre, Costo, Utilidad, PRECIO1) VALUES ('   1',0," +
-        descripcion + "," + id + ",1,'V','Publico',100,8,130.5)");
-    cn.Execute("UPDATE V_MA_PRECIOS SET DESDETRIGGER = 0, PRECIO1=130.5 WHERE IDARTICULO=" + id +
-               " AND IDLISTA='   1' and tipolista = 'V'");
-    cn.CommitTrans();
+    const std::string descripcion = "Bare " + std::to_string(++n);
+    if (!suelo.Correr(state, "BEGIN IMMEDIATE") ||
+        !suelo.Correr(state,
+                      "SELECT IDARTICULO FROM V_MA_ARTICULOS WHERE (LTRIM(RTRIM(DESCRIPCION)) "
+                      "COLLATE SQLSRV) = ? LIMIT 1",
+                      {descripcion}) ||
+        !suelo.Correr(state,
+                      "SELECT MAX(IDARTICULO) AS MAXIMO FROM V_MA_ARTICULOS WHERE "
+                      "(substr(IDARTICULO,1,1) COLLATE SQLSRV) = ' ' AND "
+                      "CHARINDEX('e',IDARTIculo,1) = 0",
+                      {}, &maximo)) {
+      return;
+    }
+    const std::string siguiente = std::to_string(std::stol(maximo) + 1);
+    const std::string id = Id(std::stol(siguiente));
+    if (!suelo.Correr(state,
+                      "SELECT IDARTICULO FROM V_MA_ARTICULOS WHERE (LTRIM(RTRIM(IdArticulo)) "
+                      "COLLATE SQLSRV) = ? LIMIT 1",
+                      {siguiente}) ||
+        !suelo.Correr(state, rubro) || !suelo.Correr(state, marca) ||
+        !suelo.Correr(state, unidad) ||
+        !suelo.Correr(state,
+                      "INSERT INTO V_MA_ARTICULOS (IdArticulo,DesdeTrigger,CodigoBarra,Descripcion,"
+                      "IdUnidad,UsaSerie,UsaLote,Exento,Suspendido,Pesable,idTipo,idRubro, "
+                      "fhultimocosto, fhalta, Costo, precio1, CuentaProveedor, "
+                      "CodigoArtProveedor,RutaImagen, TasaIVA) VALUES "
+                      "(?1,0,'',?2,'UD',0,0,0,0,0,'','',?3,?3,100,130.5,'','','',21)",
+                      {id, descripcion, fecha}) ||
+        !suelo.Correr(state, kNombreLista) ||
+        !suelo.Correr(state,
+                      "INSERT INTO V_MA_PRECIOS (IDLISTA,DESDETRIGGER,descripcionarticulo,"
+                      "IdArticulo,ConIVA,TipoLista, Nombre, Costo, Utilidad,Precio, PRECIO1) "
+                      "VALUES ('   1',0,?1,?2,1,'V','Publico',100,8,100,130.5)",
+                      {descripcion, id}) ||
+        !suelo.Correr(state,
+                      "UPDATE V_MA_PRECIOS SET DESDETRIGGER = 0, PRECIO1=130.5 WHERE IDARTICULO=? "
+                      "AND IDLISTA='   1' and tipolista = 'V'",
+                      {id}) ||
+        !suelo.Correr(state, "COMMIT")) {
+      return;
+    }
   }
 }
 
