@@ -357,12 +357,20 @@ void GrabarConfigForm(QWidget* frm, const std::string& sufijo, const std::string
     const std::string elegido = Sql(Cortar(nombreControl, kLargoCampo));
     borrar += " and (Nombre = '" + elegido + "' or TIPOOBJETO = '" + elegido + "')";
   }
+  // The rows are replaced in a transaction of this routine's own. Inside
+  // another routine's transaction (a save under way on the connection)
+  // nothing is written: that transaction is not this routine's to end, and
+  // its rows would go or stay with work that is not theirs.
+  adodb::Connection& cnn = db.gCnn();
+  if (cnn.InTransaction()) return;
+  bool propia = false;
   try {
-    adodb::Connection& cnn = db.gCnn();
     cnn.BeginTrans();
+    propia = true;
     cnn.Errors().Clear();
     db.EjecutaConsultaSQL(borrar);
     if (cnn.Errors().Count() > 0) {
+      propia = false;
       cnn.RollbackTrans();
       return;
     }
@@ -377,11 +385,17 @@ void GrabarConfigForm(QWidget* frm, const std::string& sufijo, const std::string
           "','" + Sql(Cortar(fila.propiedad, kLargoCampo)) + "','" +
           Sql(Cortar(fila.datafield, kLargoCampo)) + "','" + Sql(fila.valor) + "')");
     }
+    // A refused commit is undone by the connection itself.
+    propia = false;
     cnn.CommitTrans();
   } catch (const std::exception&) {
-    try {
-      db.gCnn().RollbackTrans();
-    } catch (const std::exception&) {
+    // Only a transaction this routine began is undone here: a BeginTrans
+    // that was refused began nothing.
+    if (propia) {
+      try {
+        cnn.RollbackTrans();
+      } catch (const std::exception&) {
+      }
     }
   }
 }

@@ -1,8 +1,11 @@
 // Form state per form and user in TA_CONFIG_FORM: the rows a save writes,
 // the round trip per user, shared rows, one control at a time, and the
 // window's place and size.
+#include "app/form_state.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "app/form_state.h"
 #include "data/context.h"
 #include "data/db_dll.h"
 #include "platform/adodb/connection.h"
@@ -25,6 +27,7 @@
 #include "platform/basic/seams.h"
 #include "platform/ui/control_array.h"
 #include "support/fake_db.h"
+#include "support/odbc_sqlite.h"
 #include "support/scripted_prompts.h"
 #include "support/test_db.h"
 
@@ -300,6 +303,61 @@ TEST_F(FormStateTest, TheWindowIsKeptOnTheScreenAndAtLeast3500Twips) {
   fijo.w->setFixedSize(150, 300);
   CargarConfigForm(fijo.w.get());
   EXPECT_EQ(fijo.w->size(), QSize(234, 300));
+}
+
+// A transaction another routine has open on the connection (a save under
+// way) is not GrabarConfigForm's to end, on the embedded engine (where a
+// second BeginTrans would nest) as on a server reached through ODBC (where it
+// is refused): a check box kept meanwhile writes nothing, and the other
+// routine's work commits as that routine decides. Even a delete that would
+// fail changes nothing of it.
+TEST_F(FormStateTest, AnotherRoutinesTransactionIsLeftToIt) {
+  {
+    Formulario f;
+    GrabarConfigForm(f.w.get());  // rows the delete then meets
+  }
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db_.Path().c_str(), &h), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(h,
+                         "CREATE TRIGGER rechazo BEFORE DELETE ON TA_CONFIG_FORM BEGIN SELECT "
+                         "RAISE(ABORT, 'rechazado'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(h);
+  const std::string odbc = testsupport::CadenaOdbc(db_);
+  if (odbc.empty()) ADD_FAILURE() << "the SQLite ODBC driver is not installed";
+  int clave = 0;
+  for (const std::string& cadena : {db_.ConnectionString(), odbc}) {
+    if (cadena.empty()) continue;
+    SCOPED_TRACE(cadena);
+    data::DB_Dll& db = data::gDB_Dll();
+    db.SetCnn(nullptr);
+    db.OpenServerADODB(false, 3, cadena, false, false);
+    ASSERT_TRUE(db.gOpenFlag);
+    const auto filas = Filas("FrmPrueba", "ana");
+    adodb::Connection& cnn = db.gCnn();
+    const std::string otra = "OTRA" + std::to_string(++clave);
+    cnn.BeginTrans();
+    cnn.Execute("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR) VALUES ('" + otra +
+                "', 'DATOS', '1')");
+    Formulario f;
+    f.chkDestinoDefault->setChecked(true);
+    GrabarConfigForm(f.w.get(), "", "chkDestinoDefault");
+    GrabarConfigForm(f.w.get());
+    EXPECT_TRUE(cnn.InTransaction());
+    EXPECT_NO_THROW(cnn.CommitTrans());
+
+    // From another connection: the other routine's row, and the form's rows
+    // as they were.
+    adodb::Connection vista;
+    vista.Open(db_.ConnectionString());
+    EXPECT_EQ(vista.Execute("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE CLAVE = '" + otra + "'")
+                  ->Fields()[0]
+                  .Value()
+                  .ToInt64(),
+              1);
+    EXPECT_EQ(Filas("FrmPrueba", "ana"), filas);
+  }
 }
 
 // The delete and the inserts are one transaction; a delete that fails
