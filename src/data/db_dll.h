@@ -242,6 +242,21 @@ class DB_Dll {
   // so that it waits once and tells the operator once. Inside a transaction,
   // and on a server that locks by row, it does nothing.
   void EsperarEscritura();
+  // While one lives, a failing AbrirRecordset on this object shows and asks
+  // nothing (a lost link inside a transaction included): its error is raised
+  // to the caller, which ends its work there (a save rolls back and tells the
+  // operator once). Nested uses allowed.
+  class LecturasSinAviso {
+   public:
+    explicit LecturasSinAviso(DB_Dll& db) : db_(db) { ++db_.lecturasSinAviso_; }
+    ~LecturasSinAviso() { --db_.lecturasSinAviso_; }
+    LecturasSinAviso(const LecturasSinAviso&) = delete;
+    LecturasSinAviso& operator=(const LecturasSinAviso&) = delete;
+
+   private:
+    DB_Dll& db_;
+  };
+
   // Begins a transaction that holds, from its start, every lock its commit
   // needs (on the embedded engine, the exclusive lock: it waits for readers
   // and writers within the lock time-out); other engines begin an ordinary
@@ -301,6 +316,7 @@ class DB_Dll {
   std::shared_ptr<adodb::Connection> cnn_;
   std::shared_ptr<vexo2::DialogoArchivo> cmd_dlg_;
   GrabacionEnCurso* grabacion_ = nullptr;
+  int lecturasSinAviso_ = 0;
 };
 
 // A save in progress on a data object, for as long as this object lives.

@@ -256,6 +256,7 @@ void DB_Dll::AbreRecordset(std::string& SentenciaSQL, adodb::Recordset& LRCS,
         cnn.Errors().Count() > 0 && !cnn.InTransaction() && RutinaConexionPerdida(contador)) {
       return basic::kAnswerRetry;
     }
+    if (lecturasSinAviso_ > 0) throw e;
     if (!informa) return 0;
     return TratamientoErrores(e, std::nullopt, std::string("AbrirRecordset"));
   });
