@@ -54,6 +54,9 @@ class Base {
     cn.Execute(
         "INSERT INTO V_MA_PRECIOSCAB (IdLista, Nombre, TipoLista) VALUES "
         "('   1','Publico','V')");
+    cn.Execute(
+        "INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR) VALUES ('ClasePrecioVenta', 'DATOS', "
+        "'1'), ('Gour_ListaPR', 'DATOS', '1')");
     cn.BeginTrans();
     for (long desde = 1; desde <= articulos; desde += 500) {
       std::string arts =
@@ -110,10 +113,7 @@ articles::DatosGrabacion Datos(const std::string& id, const std::string& descrip
       {"CuentaProveedor", ""}, {"RutaImagen", ""}};
   for (const auto& [columna, texto] : campos) d.campos.push_back({columna, texto});
   d.casillas = {{"Exento", "0"}, {"Pesable", "0"}};
-  d.clasePrecioVenta = "1";
-  d.listaPR = "1";
   d.pIdLista = "1";
-  d.fechaServidor = *basic::Date::FromParts(2026, 12, 12, 10, 30, 15);
   return d;
 }
 
@@ -186,15 +186,20 @@ class Suelo {
 
 const char kNombreLista[] =
     "SELECT Nombre FROM V_MA_PRECIOSCAB WHERE (LTRIM(RTRIM(IdLista)) COLLATE SQLSRV) = '1' LIMIT 1";
+// A setting of group DATOS, read as the save reads it.
+const char kAjuste[] = "SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = ?";
 
-// The edit save's statements in its transaction: its price row and the
-// list's name read, the article and its price row updated.
+// The edit save's statements in its transaction: the sale class, the list,
+// its price row and the list's name read, the article and its price row
+// updated, the automatic bar code's setting read.
 void BM_ActualizarDatosSolas(benchmark::State& state) {
   Base& base = BaseDe(state.range(0));
   Suelo suelo(base.Crudo());
   const std::string id = Id(base.Medio());
   for (auto _ : state) {
     if (!suelo.Correr(state, "BEGIN IMMEDIATE") ||
+        !suelo.Correr(state, kAjuste, {"ClasePrecioVenta"}) ||
+        !suelo.Correr(state, kAjuste, {"Gour_ListaPR"}) ||
         !suelo.Correr(state, "SELECT * FROM V_MA_PRECIOS WHERE IDLISTA='   1' AND IDARTICULO=?",
                       {id}) ||
         !suelo.Correr(state, kNombreLista) ||
@@ -211,6 +216,7 @@ void BM_ActualizarDatosSolas(benchmark::State& state) {
                       "8,DESCRIPCIONARTICULO = 'Articulo editado',RUBRO = '',Idunidad = 'UD' "
                       "Where IdArticulo = ? AND IDLISTA = '   1'",
                       {id}) ||
+        !suelo.Correr(state, kAjuste, {"CodigoBarraAutomatico"}) ||
         !suelo.Correr(state, "COMMIT")) {
       return;
     }
@@ -230,10 +236,11 @@ void BM_AltaArticulos(benchmark::State& state) {
   articles::SetServiciosGrabacion(nullptr);
 }
 
-// The creation's statements in its transaction: the description looked up,
-// one scan of the ids for the highest, the candidate looked up, the rubro,
-// brand and unit rows inserted when missing (the empty codes and "UD"), the
-// article, the list's name, its price row and price.
+// The creation's statements in its transaction: the sale class read, the
+// description looked up, one scan of the ids for the highest, the candidate
+// looked up, the rubro, brand and unit rows inserted when missing (the empty
+// codes and "UD"), the server's date read, the article, the list and its
+// name read, its price row and price.
 void BM_AltaArticulosSolas(benchmark::State& state) {
   Base& base = BaseDe(state.range(0));
   Suelo suelo(base.Crudo());
@@ -247,11 +254,11 @@ void BM_AltaArticulosSolas(benchmark::State& state) {
   const std::string rubro = siFalta("v_ta_rubros", "idrubro", "", "");
   const std::string marca = siFalta("v_ta_TipoArticulo", "idTipo", "", "");
   const std::string unidad = siFalta("v_ta_unidad", "idunidad", "UD", "UNIDAD");
-  std::string maximo;
-  const std::string fecha = "2026-12-12 10:30:15";
+  std::string maximo, fecha;
   for (auto _ : state) {
     const std::string descripcion = "Bare " + std::to_string(++n);
     if (!suelo.Correr(state, "BEGIN IMMEDIATE") ||
+        !suelo.Correr(state, kAjuste, {"ClasePrecioVenta"}) ||
         !suelo.Correr(state,
                       "SELECT IDARTICULO FROM V_MA_ARTICULOS WHERE (LTRIM(RTRIM(DESCRIPCION)) "
                       "COLLATE SQLSRV) = ? LIMIT 1",
@@ -271,6 +278,7 @@ void BM_AltaArticulosSolas(benchmark::State& state) {
                       {siguiente}) ||
         !suelo.Correr(state, rubro) || !suelo.Correr(state, marca) ||
         !suelo.Correr(state, unidad) ||
+        !suelo.Correr(state, "SELECT getdate() AS fecha", {}, &fecha) ||
         !suelo.Correr(state,
                       "INSERT INTO V_MA_ARTICULOS (IdArticulo,DesdeTrigger,CodigoBarra,Descripcion,"
                       "IdUnidad,UsaSerie,UsaLote,Exento,Suspendido,Pesable,idTipo,idRubro, "
@@ -278,7 +286,7 @@ void BM_AltaArticulosSolas(benchmark::State& state) {
                       "CodigoArtProveedor,RutaImagen, TasaIVA) VALUES "
                       "(?1,0,'',?2,'UD',0,0,0,0,0,'','',?3,?3,100,130.5,'','','',21)",
                       {id, descripcion, fecha}) ||
-        !suelo.Correr(state, kNombreLista) ||
+        !suelo.Correr(state, kAjuste, {"Gour_ListaPR"}) || !suelo.Correr(state, kNombreLista) ||
         !suelo.Correr(state,
                       "INSERT INTO V_MA_PRECIOS (IDLISTA,DESDETRIGGER,descripcionarticulo,"
                       "IdArticulo,ConIVA,TipoLista, Nombre, Costo, Utilidad,Precio, PRECIO1) "

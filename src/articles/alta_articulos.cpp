@@ -5,10 +5,9 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 
 #include "app/error_handler.h"
-#include "app/routines.h"
-#include "app/settings.h"
 #include "articles/frm_art_alta.h"
 #include "articles/grabar_articulo.h"
 #include "articles/programas.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/control_array.h"
 #include "platform/ui/picture_box.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/qt_prompts.h"
 
 namespace articles {
 
@@ -42,6 +42,27 @@ void FrmArtAlta::ActualizarDatos() { GrabarArticulo(false); }
 void FrmArtAlta::AltaArticulos() { GrabarArticulo(true); }
 
 void FrmArtAlta::GrabarArticulo(bool alta) {
+  // The operator's keys, clicks and a close of the window wait for the whole
+  // save (its waits and the reads that let the window repaint included): no
+  // handler of the form runs inside the save's transaction. A close asked
+  // for meanwhile happens once the save has ended.
+  const ui::EntradaRetenida retenida;
+  struct EnGrabacion {
+    FrmArtAlta& f;
+    const bool antes;
+    explicit EnGrabacion(FrmArtAlta& form) : f(form), antes(form.enGrabacion_) {
+      f.enGrabacion_ = true;
+    }
+    ~EnGrabacion() {
+      f.enGrabacion_ = antes;
+      if (antes || !f.cierrePendiente_) return;
+      f.cierrePendiente_ = false;
+      FrmArtAlta* form = &f;
+      QMetaObject::invokeMethod(
+          form, [form] { form->close(); }, Qt::QueuedConnection);
+    }
+  } enGrabacion(*this);
+
   // Another program holding the database is waited for once and told once,
   // before anything is read or written: Retry waits again, anything else
   // ends the save with nothing written.
@@ -75,12 +96,7 @@ void FrmArtAlta::GrabarArticulo(bool alta) {
   d.articuloNuevo = ArticuloNuevo.Type() == basic::VarType::Boolean && ArticuloNuevo.AsBool();
   d.digitosCodigoBalanza = DigitosCodigoBalanza;
   d.carpetaImagenes = CarpetaImagenes_;
-  d.clasePrecioVenta = app::Cfg("ClasePrecioVenta");
-  d.clasePrecioListaProv = app::Cfg("ClasePrecioListaProv");
-  d.listaPR = app::Cfg("Gour_ListaPR");
-  d.codigoBarraAutomatico = app::Cfg("CodigoBarraAutomatico");
   d.programaCompras = EsProgramaCompras();
-  d.fechaServidor = app::ObtenerFechaServidor();
   d.pIdLista = pIdLista;
   // The label repaints while the id is searched; the operator's keys and
   // clicks wait for the save to end.

@@ -497,6 +497,12 @@ void FrmArtAlta::changeEvent(QEvent* event) {
 }
 
 void FrmArtAlta::closeEvent(QCloseEvent* event) {
+  // Never inside a save: the form's state is kept once the save has ended.
+  if (enGrabacion_) {
+    cierrePendiente_ = true;
+    event->ignore();
+    return;
+  }
   Form_Unload();
   QWidget::closeEvent(event);
 }
@@ -573,11 +579,9 @@ void FrmArtAlta::CmdAlta_Click() {
   pAceptar = true;
   Grabando = true;
   if (conDescripcion) {
-    enGrabacion_ = true;
     CmdAlta->setEnabled(false);
     AltaArticulos();
     CmdAlta->setEnabled(true);
-    enGrabacion_ = false;
     if (!FalloGrabacion) {
       Inicializa();
       FijarColorFondo(LblProceso, kBlanco);

@@ -249,7 +249,8 @@ class FrmArtAlta : public QWidget, public productinfo::FormularioArticulo {
   std::vector<QWidget*> controlesCampos_;
   std::vector<std::string> columnasCampos_;  // trimmed, upper case
   std::vector<std::string> columnasCasillas_;
-  bool enGrabacion_ = false;  // a save is running: F2 does nothing
+  bool enGrabacion_ = false;      // a save is running: F2 does nothing
+  bool cierrePendiente_ = false;  // a close asked for while a save ran
   bool cargado_ = false;
   bool descargado_ = false;
 };

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 
 #include "app/error_handler.h"
+#include "app/globals.h"
 #include "app/script_runner.h"
 #include "articles/buscar_articulo.h"
 #include "articles/codigo_libre.h"
@@ -18,6 +20,7 @@
 #include "platform/adodb/field.h"
 #include "platform/adodb/recordset.h"
 #include "platform/basic/runtime_error.h"
+#include "platform/basic/seams.h"
 #include "platform/basic/text.h"
 #include "platform/basic/variant.h"
 #include "platform/ui/prompts.h"
@@ -256,12 +259,23 @@ class Grabacion {
   }
 
   // Runs `cuerpo` between BeginTrans and CommitTrans and treats a failure.
+  // Every read inside raises its failure to here instead of asking.
   template <class F>
   Salida EnTransaccion(F cuerpo, bool edicion, int& intentosClave) {
+    data::DB_Dll::LecturasSinAviso sinAviso(db_);
+    propia_ = false;
     try {
       sentencia_.clear();
       aviso_ = Aviso::kRutina;
+      // Another routine's transaction is not this save's to end: the save
+      // never joins one (the embedded engine would nest it, and a rollback
+      // here would undo the other routine's work too).
+      if (db_.gCnn().InTransaction()) {
+        throw basic::RuntimeError(basic::err::kCommandError,
+                                  "No se pueden iniciar más transacciones en esta sesión.");
+      }
       db_.gCnn().BeginTrans();
+      propia_ = true;
       cuerpo();
       sentencia_ = "COMMIT";
       db_.gCnn().CommitTrans();
@@ -275,9 +289,15 @@ class Grabacion {
     } catch (const basic::RuntimeError& e) {
       const adodb::Errors& errores = db_.gCnn().Errors();
       const std::string primera = errores.Count() > 0 ? errores[0].Description() : e.Description();
-      std::string mensaje;
-      const long nativo =
-          app::FalloEnTransaccion(db_, sentencia_, e, aviso_ == Aviso::kScript, mensaje);
+      long nativo = 0;
+      if (propia_) {
+        std::string mensaje;
+        nativo = app::FalloEnTransaccion(db_, sentencia_, e, aviso_ == Aviso::kScript, mensaje);
+      } else {
+        // This save began nothing (its BeginTrans was refused or waited
+        // out): there is nothing of its own to undo.
+        db_.gCnn().Errors().Clear();
+      }
       if (nativo == kClaveDuplicada && reintentaClave_ && ++intentosClave < kIntentosClave) {
         return Salida::kOtraVez;
       }
@@ -302,23 +322,55 @@ class Grabacion {
     }
   }
 
+  // Undoes this save's own transaction, and no other.
   void Deshacer() {
-    try {
-      db_.gCnn().RollbackTrans();
-    } catch (const basic::RuntimeError&) {
+    if (propia_) {
+      propia_ = false;
+      try {
+        db_.gCnn().RollbackTrans();
+      } catch (const basic::RuntimeError&) {
+      }
     }
     db_.gCnn().Errors().Clear();
   }
 
   // -- the edit save ---------------------------------------------------------
 
-  std::string ClaseLista() const {
+  // A setting of group DATOS as Cfg gives it (" " for a key without a row),
+  // read once per save inside its transaction; a failed read raises.
+  const std::string& Ajuste(const std::string& clave) {
+    auto visto = ajustes_.find(clave);
+    if (visto != ajustes_.end()) return visto->second;
+    const std::string tabla = basic::Trim(app::gTablaConfiguracion).empty()
+                                  ? std::string("TA_CONFIGURACION")
+                                  : app::gTablaConfiguracion;
+    auto rs = Leer("SELECT VALOR FROM " + tabla + " with(nolock)  WHERE CLAVE = " + Lit(clave));
+    const std::string valor =
+        Vacio(rs) ? std::string(" ") : vexo2::gFunciones().ConvertirATexto(rs->Fields()[0].Value());
+    return ajustes_.emplace(clave, valor).first->second;
+  }
+
+  // The server's date and time, read inside the transaction; the program's
+  // clock when the server gives none.
+  basic::Date FechaServidor() {
+    auto rs = Leer("select getDate() as fecha");
+    if (!Vacio(rs)) {
+      const basic::Variant valor = rs->Fields()[0].Value();
+      if (valor.Type() == basic::VarType::Date) return valor.AsDate();
+      if (valor.IsString()) {
+        if (auto fecha = basic::Date::ParseIso(valor.AsString())) return *fecha;
+      }
+    }
+    return basic::GetClock().Now();
+  }
+
+  std::string ClaseLista() {
     if (!d_.flagRetail) return "";
-    const std::string c = basic::Trim(d_.clasePrecioListaProv);
+    const std::string c = basic::Trim(Ajuste("ClasePrecioListaProv"));
     return c.empty() ? "1" : c;
   }
-  std::string ClaseVenta() const {
-    const std::string c = basic::Trim(d_.clasePrecioVenta);
+  std::string ClaseVenta() {
+    const std::string c = basic::Trim(Ajuste("ClasePrecioVenta"));
     return c.empty() ? "1" : c;
   }
 
@@ -446,7 +498,7 @@ class Grabacion {
         tipoLista = "C";
         d_.pIdLista.clear();
       } else {
-        d_.pIdLista = d_.listaPR;
+        d_.pIdLista = Ajuste("Gour_ListaPR");
       }
       idListaActual = d_.pIdLista;
       if (!basic::Trim(idListaActual).empty()) {
@@ -519,7 +571,7 @@ class Grabacion {
     }
 
     // The automatic bar code from the row's identity.
-    if (basic::EqualsNoCase(basic::Trim(d_.codigoBarraAutomatico), "SI")) {
+    if (basic::EqualsNoCase(basic::Trim(Ajuste("CodigoBarraAutomatico")), "SI")) {
       auto fila = Leer("SELECT id FROM v_ma_articulos WHERE IDARTICULO = " + Lit(id25));
       if (!Vacio(fila)) {
         const std::string identidad =
@@ -663,7 +715,7 @@ class Grabacion {
     a.rubro = codigos[0];
     a.exento = d_.casillas.size() > 0 && d_.Marcada(d_.casillas[0].columna);
     a.pesable = d_.casillas.size() > 1 && d_.Marcada(d_.casillas[1].columna);
-    a.fecha = d_.fechaServidor;
+    a.fecha = FechaServidor();
     a.costo = d_.Texto("costo");
     a.precio = d_.Texto("precio");
     a.claseVenta = claseVenta;
@@ -695,7 +747,7 @@ class Grabacion {
       tipoLista = "C";
       d_.pIdLista.clear();
     } else {
-      d_.pIdLista = d_.listaPR;
+      d_.pIdLista = Ajuste("Gour_ListaPR");
     }
     if (!basic::Trim(d_.pIdLista).empty()) {
       const std::string lista4 = P4(d_.pIdLista);
@@ -766,6 +818,9 @@ class Grabacion {
   bool reintentaClave_ = false;
   bool replicar_ = false;
   std::string filaGrabada_;
+  // This save began the transaction now open and has not ended it.
+  bool propia_ = false;
+  std::map<std::string, std::string> ajustes_;
 };
 
 // Runs a save until it is written or given up; the values it writes back

@@ -6,11 +6,16 @@
 // Everything a save writes before its commit (the codes ElCodigo creates, the
 // rubro, brand and unit rows, the new id, the article row, its price row or
 // unit equivalences, the weighed-item code, the automatic bar code) commits
-// or rolls back together. No box is shown while the transaction holds its
-// locks: a failure rolls back first, then reports; Retry runs the whole save
-// again, any other answer leaves with nothing written. The picture files and
-// columns and the replication of the row follow the commit, only for the row
-// this save wrote.
+// or rolls back together, and everything it reads (the settings it applies,
+// the server's date, the codes and articles it looks up) is read inside that
+// transaction. Any read or statement that fails ends the save: no box is
+// shown while the transaction holds its locks, the failure rolls back first
+// and is then told once; Retry runs the whole save again, any other answer
+// ("Interrumpir" among them) leaves with nothing written. A save begins its
+// own transaction or none: on a connection where another routine's
+// transaction is open it fails and leaves that transaction alone. The
+// picture files and columns and the replication of the row follow the
+// commit, only for the row this save wrote.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -54,8 +59,10 @@ ServiciosGrabacion& GetServiciosGrabacion();
 // nullptr restores the default object.
 void SetServiciosGrabacion(ServiciosGrabacion* servicios);
 
-// The form's values one save reads and writes back, and the settings it
-// applies, read by the form before the save.
+// The form's values one save reads and writes back. The settings it applies
+// (ClasePrecioVenta, ClasePrecioListaProv, Gour_ListaPR,
+// CodigoBarraAutomatico) and the server's date are read by the save itself,
+// inside its transaction.
 struct DatosGrabacion {
   struct Campo {
     std::string columna;  // the DataField
@@ -72,18 +79,12 @@ struct DatosGrabacion {
   bool articuloNuevo = false;
   int digitosCodigoBalanza = 5;
   std::string carpetaImagenes;
-  // Settings of group DATOS as Cfg gives them.
-  std::string clasePrecioVenta;
-  std::string clasePrecioListaProv;
-  std::string listaPR;  // Gour_ListaPR
-  std::string codigoBarraAutomatico;
   bool programaCompras = false;
-  basic::Date fechaServidor;
   // Progress of the id search ("Buscando Codigo ..."); the caller lets the
   // window repaint without taking input.
   std::function<void(const std::string&)> progreso;
 
-  // Outcome.
+  // Outcome: pIdLista and claseVenta as the save read them.
   bool fallo = false;
   std::string codArtNuevo;
   std::string pIdLista;

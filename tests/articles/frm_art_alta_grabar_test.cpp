@@ -6,10 +6,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWindow>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -24,8 +26,11 @@
 #include "platform/adodb/connection.h"
 #include "platform/adodb/field.h"
 #include "platform/adodb/recordset.h"
+#include "platform/adodb/sqlite_engine.h"
 #include "platform/basic/fakes.h"
 #include "platform/basic/seams.h"
+#include "platform/ui/qt_prompts.h"
+#include "support/odbc_sqlite.h"
 #include "support/scripted_prompts.h"
 #include "support/test_db.h"
 
@@ -40,18 +45,68 @@ void F2(QWidget* control) {
 }
 
 // The services of the save, with a hook that runs while the save is under
-// way (the id look-up).
+// way (the id look-up, which then finds nothing or, with `buscar`, looks the
+// code up for real).
 class Servicios : public ServiciosGrabacion {
  public:
-  bool BuscarArticulo(data::DB_Dll&, const std::string&) override {
+  bool BuscarArticulo(data::DB_Dll& db, const std::string& codigo) override {
     ++busquedas;
     if (durante) durante();
-    return false;
+    return buscar && ServiciosGrabacion::BuscarArticulo(db, codigo);
   }
   void ActualizaGEmpresas(const std::string&, int32_t, const std::string&) override { ++replicas; }
   std::function<void()> durante;
+  bool buscar = false;
   int busquedas = 0;
   int replicas = 0;
+};
+
+// The operator's hand on the form while a save runs. Armed from inside the
+// save, it moves the mouse over the form (input that reaches the program
+// through the window system, as a key or a click does); when that move
+// reaches a window, it clicks the "Buscar en Base Maestra" box (which keeps
+// the form's state at once), presses Esc and closes the window, as the
+// operator whose move came first would.
+class Operador : public QObject {
+ public:
+  explicit Operador(FrmArtAlta& f) : f_(f) { qApp->installEventFilter(this); }
+  ~Operador() override { qApp->removeEventFilter(this); }
+
+  // Inside the save.
+  void Armar() {
+    armado_ = true;
+    enGrabacion = true;
+    const QPoint centro = f_.mapToGlobal(f_.rect().center());
+    QCursor::setPos(QCursor::pos() == centro ? centro + QPoint(1, 1) : centro);
+  }
+  // Runs the program's own loop until the hand has acted (or a good while
+  // has passed); true when it did.
+  bool Esperar() {
+    enGrabacion = false;
+    for (int i = 0; i < 500 && !actuo; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return actuo;
+  }
+
+  bool enGrabacion = false;
+  bool actuo = false;
+  bool actuoDurante = false;  // it acted while the save ran
+
+ private:
+  bool eventFilter(QObject* objeto, QEvent* evento) override {
+    if (armado_ && !actuo && qobject_cast<QWindow*>(objeto) != nullptr &&
+        (evento->type() == QEvent::MouseMove || evento->type() == QEvent::Enter)) {
+      actuo = true;
+      actuoDurante = enGrabacion;
+      f_.ChkBaseMaestra->click();
+      QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(&f_, &esc);
+      f_.close();
+    }
+    return false;
+  }
+
+  FrmArtAlta& f_;
+  bool armado_ = false;
 };
 
 class SaveFormTest : public ::testing::Test {
@@ -87,6 +142,25 @@ class SaveFormTest : public ::testing::Test {
     llenar(f);
     F2(f.txtfields[1]);
     return T(f.LblProceso->text());
+  }
+  // A statement the system never writes, straight to the file (with the
+  // functions and collation of the engine).
+  void Crudo(const std::string& sql) {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db_.Path().c_str(), &h), SQLITE_OK);
+    adodb::RegisterSqliteFunctions(h);
+    EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(h);
+    sqlite3_close(h);
+  }
+  // A form opened as from a query and shown, with a description and a price
+  // typed.
+  static void Mostrar(FrmArtAlta& f) {
+    f.DesdeConsulta = true;
+    f.show();
+    QApplication::processEvents();
+    f.txtfields[1]->setText("Queso");
+    f.txtfields[2]->setText("10");
   }
   static long Articulos() {
     auto rs = data::gDB_Dll().gCnn().Execute("SELECT COUNT(*) FROM V_MA_ARTICULOS");
@@ -240,6 +314,126 @@ TEST_F(SaveFormTest, ACreationKeepsTheStoredRowsOfItsCodesAndAddsTheMissingOnes)
   Ejecutar("UPDATE V_TA_UNIDAD SET descripcion = 'Unidades' WHERE idunidad = 'UD'");
   Crear([](FrmArtAlta& f) { f.txtfields[1]->setText("Leche 5"); });
   EXPECT_EQ(leer(unidad + "'UD'"), "Unidades");
+}
+
+// A click on an option box, Esc and a close while a save runs (its reads let
+// the window repaint) reach the form once the save has ended, on the
+// embedded engine and on a server reached through ODBC. The save here fails
+// at its last statement: nothing of it is left, and what the click and the
+// close keep of the form is written after it, on its own.
+TEST_F(SaveFormTest, InputDuringTheSaveWaitsForItsEnd) {
+  ui::InstalarBucleEventos();
+  Crudo(
+      "CREATE TRIGGER rechazo BEFORE INSERT ON V_MA_PRECIOS BEGIN SELECT RAISE(ABORT, "
+      "'rechazado'); END");
+  const std::string odbc = testsupport::CadenaOdbc(db_);
+  if (odbc.empty()) ADD_FAILURE() << "the SQLite ODBC driver is not installed";
+  servicios_.buscar = true;
+  auto leer = [&](const std::string& sql) { return prueba::LeerDeOtraConexion(db_, sql); };
+  for (const std::string& cadena : {db_.ConnectionString(), odbc}) {
+    if (cadena.empty()) continue;
+    SCOPED_TRACE(cadena);
+    data::gDB_Dll().SetCnn(nullptr);
+    data::gDB_Dll().OpenServerADODB(false, 3, cadena, false, false);
+    ASSERT_TRUE(data::gDB_Dll().gOpenFlag);
+    Ejecutar("DELETE FROM TA_CONFIG_FORM");
+    {
+      FrmArtAlta f;
+      Mostrar(f);
+      f.TxtDesc[0]->setText("Quesos");  // a new rubro, made inside the save
+      Operador operador(f);
+      servicios_.durante = [&] { operador.Armar(); };
+      avisos_.ExpectMsgBox(::testing::HasSubstr("rechazado"), ui::kAnswerOk);
+      F2(f.txtfields[1]);
+      avisos_.VerifyAndClear();
+      ASSERT_TRUE(operador.Esperar());
+      EXPECT_FALSE(operador.actuoDurante);
+      EXPECT_FALSE(f.isVisible());
+    }
+    servicios_.durante = nullptr;
+    EXPECT_EQ(leer("SELECT COUNT(*) FROM V_MA_ARTICULOS"), "0");
+    EXPECT_EQ(leer("SELECT COUNT(*) FROM V_MA_PRECIOS"), "0");
+    EXPECT_EQ(leer("SELECT COUNT(*) FROM V_TA_RUBROS"), "0");
+    EXPECT_EQ(leer("SELECT VALOR FROM TA_CONFIG_FORM WHERE NOMBRE = 'ChkBaseMaestra'"), "1");
+    EXPECT_EQ(leer("SELECT VALOR FROM TA_CONFIG_FORM WHERE NOMBRE = 'txtfields' AND DATAFIELD = "
+                   "'Descripcion'"),
+              "Queso");
+  }
+  basic::SetEventYield(nullptr);
+}
+
+// A read inside the save that fails (here a table that cannot be read; a
+// lock that arrives after the save's own wait fails it the same way) ends
+// the save there: one message, whose "Interrumpir" ends it at once, nothing
+// written, and the form keeps what was typed. The settings the save applies
+// are such reads, and so are the look-ups of the codes it resolves; on a
+// creation and on the save of a stored article.
+TEST_F(SaveFormTest, AFailedReadInsideTheSaveEndsItWithOneMessage) {
+  Ejecutar(
+      "INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, CodigoBarra, Precio1) VALUES "
+      "('                        1','Leche','" +
+      std::string(18, ' ') + "7790001', 5)");
+  struct Caso {
+    const char* nombre;
+    const char* tabla;  // made unreadable
+    bool guardado;      // the article is stored (loaded by its bar code)
+    const char* rubro;  // typed into the rubro's description box
+  };
+  const Caso casos[] = {
+      {"the settings of a creation", "TA_CONFIGURACION", false, ""},
+      {"the settings of a stored article", "TA_CONFIGURACION", true, ""},
+      {"the code of a typed rubro", "V_TA_RUBROS", false, "Quesos"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    FrmArtAlta f;
+    f.DesdeConsulta = true;
+    f.Form_Load();
+    if (c.guardado) {
+      f.txtfields[8]->setText("7790001");
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(f.txtfields[8], &enter);
+      ASSERT_EQ(T(f.txtfields[1]->text()), "Leche");
+    } else {
+      f.txtfields[1]->setText("Queso");
+    }
+    f.txtfields[2]->setText("10");
+    f.TxtDesc[0]->setText(c.rubro);
+    f.txtfields[1]->setFocus();  // F2 from the description: no amount to work out again
+    Crudo(std::string("ALTER TABLE ") + c.tabla + " RENAME TO oculta");
+    avisos_.ExpectMsgBox(::testing::_, ui::kAnswerAbort);
+    F2(f.txtfields[1]);
+    avisos_.VerifyAndClear();
+    Crudo(std::string("ALTER TABLE oculta RENAME TO ") + c.tabla);
+    EXPECT_EQ(prueba::LeerDeOtraConexion(db_, "SELECT COUNT(*) FROM V_MA_ARTICULOS"), "1");
+    EXPECT_EQ(prueba::LeerDeOtraConexion(db_, "SELECT Precio1 FROM V_MA_ARTICULOS"), "5");
+    EXPECT_EQ(prueba::LeerDeOtraConexion(db_, "SELECT COUNT(*) FROM V_MA_PRECIOS"), "0");
+    EXPECT_EQ(prueba::LeerDeOtraConexion(db_, "SELECT COUNT(*) FROM V_TA_RUBROS"), "0");
+    EXPECT_EQ(T(f.txtfields[2]->text()), "10");
+    EXPECT_EQ(T(f.LblProceso->text()),
+              c.guardado ? "EL PRODUCTO YA EXISTE EN LA BASE DE DATOS" : "");
+  }
+}
+
+// A close the program itself asks for while a save runs (a timer's, say)
+// waits too: the window stays until the save has ended, then closes and
+// keeps the form's state as usual.
+TEST_F(SaveFormTest, ACloseAskedForDuringTheSaveHappensAfterIt) {
+  FrmArtAlta f;
+  Mostrar(f);
+  bool visibleDurante = false;
+  servicios_.durante = [&] {
+    f.close();
+    visibleDurante = f.isVisible();
+  };
+  F2(f.txtfields[1]);
+  EXPECT_TRUE(visibleDurante);
+  EXPECT_EQ(Articulos(), 1);
+  for (int i = 0; i < 100 && f.isVisible(); ++i) QApplication::processEvents();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_NE(prueba::LeerDeOtraConexion(
+                db_, "SELECT COUNT(*) FROM TA_CONFIG_FORM WHERE FORMULARIO = 'FrmArtAlta'"),
+            "0");
 }
 
 // A new article keeps the VAT rate the form shows, as the edit save does.

@@ -112,25 +112,35 @@ DatosGrabacion Datos(const std::map<std::string, std::string>& valores) {
     d.campos.push_back({c, it != valores.end() ? it->second : ""});
   }
   d.casillas = {{"Exento", "0"}, {"Pesable", "0"}};
-  d.clasePrecioVenta = " ";
-  d.clasePrecioListaProv = " ";
-  d.listaPR = "1";
-  d.codigoBarraAutomatico = " ";
-  d.fechaServidor = *basic::Date::FromParts(2026, 12, 12, 10, 30, 15);
   d.carpetaImagenes = "/fotos";
   return d;
 }
 
+// The server's clock the saves read.
+const basic::Date kAhora = *basic::Date::FromParts(2026, 12, 12, 10, 30, 15);
+
+// The sale list of the settings, "1", and the server's clock at kAhora.
 class SaveTest : public ::testing::Test {
  protected:
   SaveTest() {
+    basic::SetClock(&reloj_);
     db_.OpenServerADODB(false, 3, base_.ConnectionString(), false, false);
     EXPECT_TRUE(db_.gOpenFlag);
     SetServiciosGrabacion(&servicios_);
     Ejecutar(
         "INSERT INTO V_MA_PRECIOSCAB (IdLista, Nombre, TipoLista) VALUES ('   1','Publico','V')");
+    Ajuste("Gour_ListaPR", "1");
   }
-  ~SaveTest() override { SetServiciosGrabacion(nullptr); }
+  ~SaveTest() override {
+    SetServiciosGrabacion(nullptr);
+    basic::SetClock(nullptr);
+  }
+
+  void Ajuste(const std::string& clave, const std::string& valor) {
+    Ejecutar("DELETE FROM TA_CONFIGURACION WHERE CLAVE = '" + clave + "'");
+    Ejecutar("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR) VALUES ('" + clave +
+             "', 'DATOS', '" + valor + "')");
+  }
 
   void Ejecutar(const std::string& sql) { db_.gCnn().Execute(sql); }
   // A statement the system never writes (a trigger), straight to the file.
@@ -199,6 +209,7 @@ class SaveTest : public ::testing::Test {
     return visto;
   }
 
+  testsupport::PinnedClock reloj_{kAhora};
   testsupport::TestDb base_;
   data::DB_Dll db_;
   Servicios servicios_;
@@ -337,8 +348,8 @@ TEST_F(SaveTest, ANewArticleWithItsMastersPriceRowAndWeighedCode) {
 }
 
 TEST_F(SaveTest, ABlankListSettingWritesNoPriceRow) {
+  Ajuste("Gour_ListaPR", "    ");
   DatosGrabacion d = Datos({{"Descripcion", "Sin lista"}});
-  d.listaPR = "    ";
   AltaArticulos(db_, d);
   EXPECT_FALSE(d.fallo);
   EXPECT_EQ(Contar("V_MA_ARTICULOS"), 1);
@@ -567,6 +578,7 @@ TEST_F(SaveTest, AStoredArticleIsUpdatedWithItsPriceRow) {
   for (const Caso& caso : {Caso{"update", true, false}, Caso{"insert", false, false},
                            Caso{"retail, equal classes", true, true}}) {
     SCOPED_TRACE(caso.nombre);
+    Ajuste("CodigoBarraAutomatico", "si");
     Ejecutar("DELETE FROM V_MA_ARTICULOS");
     Ejecutar("DELETE FROM V_MA_PRECIOS");
     servicios_.llamadas.clear();
@@ -593,7 +605,6 @@ TEST_F(SaveTest, AStoredArticleIsUpdatedWithItsPriceRow) {
     d.flagRetail = caso.retail;
     d.casillas[1].texto = "1";
     d.digitosCodigoBalanza = 5;
-    d.codigoBarraAutomatico = "si";
     ActualizarDatos(db_, d);
     ASSERT_FALSE(d.fallo);
     EXPECT_EQ(d.Texto("IdRubro"), "  12");
@@ -724,84 +735,141 @@ TEST_F(SaveTest, TwoWorkstationsCreatingAtOnceGetDistinctIds) {
 
 // ---- The server road ------------------------------------------------------------------
 
-TEST(SaveServer, TheHighestIdIsReadUnderTheLockInsideTheTransaction) {
+// A save's world on a scripted server: the fake engine, the prompts, the
+// recording services (or, with `reales`, the real ones) and a data object
+// open on the server.
+struct EnServidor {
+  explicit EnServidor(bool reales = false) {
+    SetServiciosGrabacion(reales ? nullptr : &servicios);
+    db.OpenServerADODB(false, 3, testsupport::FakeConnectionString(), false, false);
+  }
+  ~EnServidor() { SetServiciosGrabacion(nullptr); }
+  adodb::FakeServer& Server() { return fake.Server(); }
+  // The transaction calls the server received, in order.
+  std::vector<std::string> Transacciones() {
+    std::vector<std::string> llamadas;
+    for (const std::string& c : Server().Calls()) {
+      if (c.find("Trans") != std::string::npos) llamadas.push_back(c);
+    }
+    return llamadas;
+  }
+  // How many statements the server received that hold `texto`.
+  long Veces(const std::string& texto) {
+    const auto& sentencias = Server().Statements();
+    return std::count_if(sentencias.begin(), sentencias.end(),
+                         [&](const std::string& s) { return s.find(texto) != s.npos; });
+  }
+
   testsupport::FakeDbScope fake;
   testsupport::ScriptedPrompts avisos;
   Servicios servicios;
-  SetServiciosGrabacion(&servicios);
   data::DB_Dll db;
-  db.OpenServerADODB(false, 3, testsupport::FakeConnectionString(), false, false);
-  ASSERT_TRUE(db.gOpenFlag);
-  adodb::FakeServer& server = fake.Server();
+};
+
+TEST(SaveServer, TheHighestIdIsReadUnderTheLockInsideTheTransaction) {
+  EnServidor en;
+  ASSERT_TRUE(en.db.gOpenFlag);
+  adodb::FakeServer& server = en.Server();
   server.OnStatement("MAX(IDARTICULO)", adodb::FakeResult({"MAXIMO"}, {{basic::Variant(" 41")}}));
   // A suite program that does not lock took the id: the save runs again.
   server.FailStatement("INSERT INTO V_MA_ARTICULOS", basic::err::kIntegrityViolation,
                        {{"23000", 2627, "clave duplicada", "fake"}}, 1);
+  // No settings on this server: no sale list, no price row.
   DatosGrabacion d = Datos({{"Descripcion", "Nuevo"}});
-  d.listaPR = "";
-  AltaArticulos(db, d);
+  AltaArticulos(en.db, d);
   EXPECT_FALSE(d.fallo);
   EXPECT_EQ(d.codArtNuevo, "42");
   EXPECT_THAT(server.Statements(),
               ::testing::Contains(HasSubstr("FROM V_MA_ARTICULOS WITH (UPDLOCK, HOLDLOCK) WHERE")));
-  std::vector<std::string> transacciones;
-  for (const std::string& c : server.Calls()) {
-    if (c.find("Trans") != std::string::npos) transacciones.push_back(c);
-  }
-  EXPECT_THAT(transacciones,
+  EXPECT_THAT(en.Transacciones(),
               ElementsAre("BeginTrans", "RollbackTrans", "BeginTrans", "CommitTrans"));
-  SetServiciosGrabacion(nullptr);
 }
 
 // A lost link is a failure: rolled back, told, nothing repeated outside.
 TEST(SaveServer, ALostLinkLeavesTheSaveWithNothingRepeated) {
-  testsupport::FakeDbScope fake;
-  testsupport::ScriptedPrompts avisos;
-  Servicios servicios;
-  SetServiciosGrabacion(&servicios);
-  data::DB_Dll db;
-  db.OpenServerADODB(false, 3, testsupport::FakeConnectionString(), false, false);
-  adodb::FakeServer& server = fake.Server();
+  EnServidor en;
+  adodb::FakeServer& server = en.Server();
   server.OnStatement("MAX(IDARTICULO)", adodb::FakeResult({"MAXIMO"}, {{basic::Variant(" 41")}}));
   server.FailStatement("INSERT INTO V_MA_ARTICULOS", basic::err::kUnspecified,
                        {adodb::FakeLinkLostDiagnostic()}, 1);
-  avisos.ExpectMsgBox(::testing::_, ui::kAnswerOk, ui::kOkOnly);
+  en.avisos.ExpectMsgBox(::testing::_, ui::kAnswerOk, ui::kOkOnly);
   DatosGrabacion d = Datos({{"Descripcion", "Nuevo"}});
   d.hayImagen = true;
   d.Fijar("RutaImagen", "/tmp/x.jpg");
-  AltaArticulos(db, d);
+  AltaArticulos(en.db, d);
   EXPECT_TRUE(d.fallo);
-  EXPECT_TRUE(servicios.Despues().empty());
-  EXPECT_EQ(std::count_if(server.Statements().begin(), server.Statements().end(),
-                          [](const std::string& s) {
-                            return s.find("INSERT INTO V_MA_ARTICULOS") != std::string::npos;
-                          }),
-            1);
-  SetServiciosGrabacion(nullptr);
+  EXPECT_TRUE(en.servicios.Despues().empty());
+  EXPECT_EQ(en.Veces("INSERT INTO V_MA_ARTICULOS"), 1);
+}
+
+// A lock that arrives after the save's own wait fails a read inside it (on
+// SQL Server the lock time-out, 1222): whichever read it is (a setting the
+// save applies, or an article look-up of the real services), the save ends
+// there with one message; its "Interrumpir" ends it at once, the transaction
+// undone and nothing else run. On a creation and on the save of a stored
+// article.
+TEST(SaveServer, AReadThatFailsInsideTheSaveEndsItAtOnce) {
+  struct Caso {
+    const char* nombre;
+    const char* lectura;  // text of the statement that fails
+    bool edicion;
+    bool serviciosReales;
+  };
+  const Caso casos[] = {
+      {"a setting of a creation", "FROM TA_CONFIGURACION", false, false},
+      {"a setting of a stored article", "FROM TA_CONFIGURACION", true, false},
+      {"the look-up of the new id", "AS UDBASE", false, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EnServidor en(c.serviciosReales);
+    adodb::FakeServer& server = en.Server();
+    server.OnStatement("MAX(IDARTICULO)", adodb::FakeResult({"MAXIMO"}, {{basic::Variant(" 41")}}));
+    server.FailStatement(c.lectura, basic::err::kCommandError,
+                         {{"HYT00", 1222, "Lock request time out period exceeded.", "fake"}});
+    en.avisos.ExpectMsgBox(HasSubstr("Lock request time out"), ui::kAnswerAbort);
+    DatosGrabacion d = Datos({{"IdArticulo", c.edicion ? "7" : ""}, {"Descripcion", "Nuevo"}});
+    d.articuloExistente = c.edicion;
+    c.edicion ? ActualizarDatos(en.db, d) : AltaArticulos(en.db, d);
+    en.avisos.VerifyAndClear();
+    EXPECT_TRUE(d.fallo);
+    EXPECT_THAT(en.Transacciones(), ElementsAre("BeginTrans", "RollbackTrans"));
+    EXPECT_EQ(en.Veces(c.lectura), 1);
+    for (const std::string& hecha : server.Committed()) {
+      EXPECT_THAT(hecha, ::testing::Not(HasSubstr("V_MA_")));
+    }
+    EXPECT_FALSE(server.TransactionOpen());
+  }
+}
+
+// A save never runs inside another routine's transaction, nor ends it: on a
+// connection where one is open it fails with its message and leaves that
+// transaction as it found it.
+TEST(SaveServer, AnotherRoutinesTransactionIsLeftToIt) {
+  EnServidor en;
+  en.db.gCnn().BeginTrans();
+  en.avisos.ExpectMsgBox(HasSubstr("transacciones"), ui::kAnswerAbort);
+  DatosGrabacion d = Datos({{"Descripcion", "Nuevo"}});
+  AltaArticulos(en.db, d);
+  en.avisos.VerifyAndClear();
+  EXPECT_TRUE(d.fallo);
+  EXPECT_THAT(en.Server().Calls(), ElementsAre("Open", "BeginTrans"));
+  EXPECT_TRUE(en.Server().TransactionOpen());
+  EXPECT_TRUE(en.Server().Statements().empty());
+  en.db.gCnn().RollbackTrans();
 }
 
 // A description too long for its column fails the save with the server's
 // message, and nothing is written.
 TEST(SaveServer, ATooLongDescriptionFailsWithTheServersMessage) {
-  testsupport::FakeDbScope fake;
-  testsupport::ScriptedPrompts avisos;
-  Servicios servicios;
-  SetServiciosGrabacion(&servicios);
-  data::DB_Dll db;
-  db.OpenServerADODB(false, 3, testsupport::FakeConnectionString(), false, false);
-  adodb::FakeServer& server = fake.Server();
-  server.FailStatement("INSERT INTO V_MA_ARTICULOS", basic::err::kCommandError,
-                       {{"22001", 8152, "String or binary data would be truncated.", "fake"}});
-  avisos.ExpectMsgBox("String or binary data would be truncated.", ui::kAnswerOk, ui::kOkOnly);
+  EnServidor en;
+  en.Server().FailStatement("INSERT INTO V_MA_ARTICULOS", basic::err::kCommandError,
+                            {{"22001", 8152, "String or binary data would be truncated.", "fake"}});
+  en.avisos.ExpectMsgBox("String or binary data would be truncated.", ui::kAnswerOk, ui::kOkOnly);
   DatosGrabacion d = Datos({{"Descripcion", std::string(200, 'x')}});
-  AltaArticulos(db, d);
+  AltaArticulos(en.db, d);
   EXPECT_TRUE(d.fallo);
-  std::vector<std::string> transacciones;
-  for (const std::string& c : server.Calls()) {
-    if (c.find("Trans") != std::string::npos) transacciones.push_back(c);
-  }
-  EXPECT_THAT(transacciones, ElementsAre("BeginTrans", "RollbackTrans"));
-  SetServiciosGrabacion(nullptr);
+  EXPECT_THAT(en.Transacciones(), ElementsAre("BeginTrans", "RollbackTrans"));
 }
 
 }  // namespace
