@@ -59,7 +59,8 @@ int ManejarErrorValidacion(const basic::RuntimeError& error, size_t) {
   return data::gDB_Dll().TratamientoErrores(error, std::nullopt, std::string("CAMPO_VALIDA"));
 }
 
-// The amount fields, each with the message that refuses what it holds.
+// The amount fields, each with the message that refuses what it holds (the
+// VAT rate's depend on what is wrong with it).
 struct CampoImporte {
   const char* columna;
   const char* mensaje;
@@ -68,7 +69,10 @@ constexpr CampoImporte kImportes[] = {
     {"Precio", "Verifique el campo precio, limite 10 caracteres"},
     {"Costo", "Verifique el campo COSTO, limite 10 caracteres"},
     {"Utl_P1", "Verifique el campo UTILIDAD, debe ser un numero"},
+    {"TasaIVA", ""},
 };
+const char kIvaFueraDeRango[] = "Alicuota de IVA debe ser Mayor o Igual a 0 y menor o igual a 100";
+const char kIvaNoHabilitada[] = "Alicuota de IVA no habilitada en configuraci\xC3\xB3n";
 
 const char* MensajeImporte(const char* columna) {
   for (const CampoImporte& c : kImportes) {
@@ -90,6 +94,24 @@ bool ImporteLegible(const std::string& texto) {
   } catch (const basic::RuntimeError&) {
     return false;  // beyond the range of an amount
   }
+}
+
+// What the field check of the amount field bound to `columna` refuses in
+// `texto`: its message, "" when the amount passes. Price and cost: at most
+// 10 characters and readable; utility: readable; VAT rate: readable, blank or
+// 0, or from 0 to 100 and one of the configured rates.
+std::string RechazoImporte(const std::string& columna, const std::string& texto) {
+  const bool legible = ImporteLegible(texto);
+  if (basic::EqualsNoCase(columna, "TasaIVA")) {
+    if (!legible) return kIvaFueraDeRango;
+    const basic::Currency R = vexo2::gFunciones().ConvertirAMoneda(texto);
+    if (basic::Trim(texto).empty() || R == basic::Currency()) return "";
+    if (R > basic::Currency::FromInteger(100) || R < basic::Currency()) return kIvaFueraDeRango;
+    if (!app::EsAlicuotaIvaValida(static_cast<float>(R.ToDouble()))) return kIvaNoHabilitada;
+    return "";
+  }
+  const bool largo = !basic::EqualsNoCase(columna, "Utl_P1") && basic::CharLength(texto) > 10;
+  return largo || !legible ? MensajeImporte(columna.c_str()) : "";
 }
 
 // A label's caption as a description: "..." is the label's "nothing here".
@@ -150,11 +172,9 @@ void FrmArtAlta::CampoValida(QLineEdit* Texto) {
   } else if (es("Utl_P1")) {
     const bool legible = ImporteLegible(T);
     pasos = {
-        [&, legible] {
-          if (!legible) {
-            FalloValidacion = true;
-            mensaje = MensajeImporte("Utl_P1");
-          }
+        [&] {
+          mensaje = RechazoImporte(C, T);
+          FalloValidacion = !mensaje.empty();
         },
         [&] { T = basic::Variant(f.ConvertirAMoneda(T)).ToString(); },
         [&, legible] {
@@ -166,15 +186,8 @@ void FrmArtAlta::CampoValida(QLineEdit* Texto) {
     };
   } else if (es("TasaIVA")) {
     pasos = {[&] {
-      const basic::Currency R = f.ConvertirAMoneda(T);
-      if (basic::Trim(T).empty() || R == basic::Currency()) return;
-      if (R > basic::Currency::FromInteger(100) || R < basic::Currency()) {
-        FalloValidacion = true;
-        mensaje = "Alicuota de IVA debe ser Mayor o Igual a 0 y menor o igual a 100";
-      } else if (!app::EsAlicuotaIvaValida(static_cast<float>(R.ToDouble()))) {
-        FalloValidacion = true;
-        mensaje = "Alicuota de IVA no habilitada en configuraci\xC3\xB3n";
-      }
+      mensaje = RechazoImporte(C, T);
+      FalloValidacion = !mensaje.empty();
     }};
   } else if (es("Costo") || es("Precio")) {
     const bool costo = es("Costo");
@@ -183,11 +196,9 @@ void FrmArtAlta::CampoValida(QLineEdit* Texto) {
     // with the field's message, and recalculates nothing.
     const bool legible = ImporteLegible(T);
     pasos = {
-        [&, costo, legible] {
-          if (basic::CharLength(T) > 10 || !legible) {
-            FalloValidacion = true;
-            mensaje = MensajeImporte(costo ? "Costo" : "Precio");
-          }
+        [&] {
+          mensaje = RechazoImporte(C, T);
+          FalloValidacion = !mensaje.empty();
         },
         [&, legible] {
           if (Grabando || !legible) return;
@@ -381,6 +392,8 @@ void FrmArtAlta::CampoValidaArticuloProveedor(const std::string& T) {
 }
 
 bool FrmArtAlta::ImportesParaGrabar() {
+  // The field being typed in is confirmed as Enter would (its amounts are
+  // worked out again) ...
   QWidget* foco = focusWidget();
   for (const CampoImporte& c : kImportes) {
     QLineEdit* campo = Campo(c.columna);
@@ -389,10 +402,14 @@ bool FrmArtAlta::ImportesParaGrabar() {
     if (FalloValidacion) return false;
     campo->setProperty(kPropiedadMarca, false);
   }
+  // ... and every amount field, left with the mouse or never visited, passes
+  // its own field check: nothing is saved while one holds what it refuses.
   for (const CampoImporte& c : kImportes) {
     QLineEdit* campo = Campo(c.columna);
-    if (campo == nullptr || ImporteLegible(S(campo->text()))) continue;
-    ui::GetPrompts().MsgBox(c.mensaje, ui::kCritical, "Aviso al operador...");
+    if (campo == nullptr) continue;
+    const std::string mensaje = RechazoImporte(c.columna, S(campo->text()));
+    if (mensaje.empty()) continue;
+    ui::GetPrompts().MsgBox(mensaje, ui::kCritical, "Aviso al operador...");
     campo->setFocus(Qt::OtherFocusReason);
     return false;
   }

@@ -170,6 +170,7 @@ constexpr Maestro kMaestros[] = {
     {"v_ta_unidad", "v_ta_unidad", "idunidad", "idunidad", "'"},
 };
 constexpr const char* kTablasElCodigo[] = {"v_ta_rubros", "V_TA_TipoArticulo", "v_ta_unidad"};
+constexpr const char* kColumnasCodigo[] = {"IdRubro", "IdTipo", "IdUnidad"};
 
 }  // namespace
 
@@ -208,15 +209,19 @@ std::string SentenciaAltaArticulo(const ArticuloNuevo& a) {
       "Suspendido,Pesable,idTipo,idRubro, fhultimocosto, fhalta, Costo, precio" +
       a.claseVenta;
   if (conLista) columnas += ", precio" + a.claseLista;
-  columnas += ", CuentaProveedor, CodigoArtProveedor,RutaImagen, TasaIVA";
+  columnas += ", CuentaProveedor, CodigoArtProveedor,RutaImagen";
+  // An empty VAT box names no rate: the row takes the column's default.
+  const std::string tasaIva = basic::Trim(a.tasaIva);
+  if (!tasaIva.empty()) columnas += ", TasaIVA";
   std::string valores = Lit(a.id) + ",0," + Lit(a.codigoBarra) + "," + Lit(a.descripcion) + ", " +
                         Lit(P4(a.unidad)) + ",0,0," + (a.exento ? "1" : "0") + ",0," +
                         (a.pesable ? "1" : "0") + "," + Lit(P4(a.tipo)) + "," + Lit(P4(a.rubro)) +
                         "," + data::SqlDate(a.fecha) + "," + data::SqlDate(a.fecha) + "," +
                         Num(a.costo) + "," + Num(a.precio);
   if (conLista) valores += "," + Num(basic::Trim(a.costo));
-  valores += "," + Lit(a.cuentaProveedor) + "," + Lit(a.codigoArtProveedor) + "," +
-             Lit(a.rutaImagen) + "," + Num(basic::Trim(a.tasaIva));
+  valores +=
+      "," + Lit(a.cuentaProveedor) + "," + Lit(a.codigoArtProveedor) + "," + Lit(a.rutaImagen);
+  if (!tasaIva.empty()) valores += "," + Num(tasaIva);
   return "INSERT INTO V_MA_ARTICULOS (" + columnas + ") VALUES (" + valores + ")";
 }
 
@@ -430,8 +435,13 @@ class Grabacion {
     campoActual_ = "";
 
     const std::string descripciones[3] = {d_.descRubro, d_.descTipo, d_.descUnidad};
+    // A typed description gives the code; with the box empty the code field
+    // stands.
     std::string codigos[3];
-    for (int k = 0; k < 3; ++k) codigos[k] = Codigo(k, descripciones[k]);
+    for (int k = 0; k < 3; ++k) {
+      codigos[k] = basic::Trim(descripciones[k]).empty() ? basic::Trim(d_.Texto(kColumnasCodigo[k]))
+                                                         : Codigo(k, descripciones[k]);
+    }
     if (basic::Trim(codigos[2]).empty()) codigos[2] = "UD";
     for (std::string& c : codigos) c = P4(c);
     d_.Fijar("IDRUBRO", codigos[0]);
@@ -466,7 +476,8 @@ class Grabacion {
         Par("Costo", texto, data::kTipoNumero);
       } else if (es("Utl_P1")) {
       } else if (es("TasaIva")) {
-        Par(c, texto, data::kTipoNumero);
+        // An empty VAT box changes no rate.
+        if (!texto.empty()) Par(c, texto, data::kTipoNumero);
       } else if (es("IdUnidad") || es("IdRubro") || es("IdTipo")) {
         Par(c, P4(texto), data::kTipoTexto);
       } else if (es("CodigoArtProveedor")) {
@@ -691,7 +702,7 @@ class Grabacion {
     std::string codigos[3] = {basic::Trim(d_.Texto("idRubro")), basic::Trim(d_.Texto("idTipo")),
                               basic::Trim(d_.Texto("idUnidad"))};
     for (int k = 0; k < 3; ++k) {
-      if (codigos[k].empty() && !descripciones[k].empty()) {
+      if (codigos[k].empty() && !basic::Trim(descripciones[k]).empty()) {
         codigos[k] = Codigo(k, descripciones[k]);
       }
     }

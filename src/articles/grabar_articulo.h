@@ -124,7 +124,7 @@ struct ArticuloNuevo {
   bool exento = false, pesable = false;
   basic::Date fecha;
   std::string costo, precio;
-  std::string tasaIva;                 // the VAT rate, as the edit save writes it
+  std::string tasaIva;                 // the VAT rate; blank: the column is left to its default
   std::string claseVenta, claseLista;  // trimmed; claseLista "" without RETAIL
   std::string cuentaProveedor, codigoArtProveedor, rutaImagen;
 };

@@ -208,7 +208,8 @@ TEST_F(CamposTest, TheVatRateMustBeInRangeAndConfigured) {
       {"101", "Alicuota de IVA debe ser Mayor o Igual a 0 y menor o igual a 100"},
       {"-1", "Alicuota de IVA debe ser Mayor o Igual a 0 y menor o igual a 100"},
       {"10", "Alicuota de IVA no habilitada en configuraci\xC3\xB3n"},
-      {"abc", ""},  // no number reads 0
+      // Text that is no number would be stored as a rate of 0.
+      {"abc", "Alicuota de IVA debe ser Mayor o Igual a 0 y menor o igual a 100"},
   };
   // Enter goes on to the rubro; a known one, so that leaving it again for
   // the next case keeps the focus where the case puts it.
@@ -625,6 +626,55 @@ TEST_F(CamposTest, F2InsideAnAmountFieldChecksItBeforeTheSave) {
                                        "SELECT Precio1 FROM V_MA_ARTICULOS WHERE Descripcion = "
                                        "'Yerba'"),
             "1234,5");
+}
+
+// An amount left with the mouse keeps what its field check refused, once
+// its message is accepted; F2 from another field checks every amount field
+// again as its own check does and saves nothing while one fails: the stored
+// article and its price row stay, the message is the field's and the cursor
+// goes to it.
+TEST_F(CamposTest, F2ChecksEveryAmountFieldLeftWithTheMouse) {
+  f_.DesdeConsulta = true;
+  struct Caso {
+    const char* columna;
+    const char* texto;
+    const char* mensaje;
+  };
+  const char* rango = "Alicuota de IVA debe ser Mayor o Igual a 0 y menor o igual a 100";
+  const Caso casos[] = {
+      {"Precio", "12345678901", "Verifique el campo precio, limite 10 caracteres"},
+      // (a cost the field takes works the price out again)
+      {"Costo", "abc", "Verifique el campo COSTO, limite 10 caracteres"},
+      {"Utl_P1", "1,2,3", "Verifique el campo UTILIDAD, debe ser un numero"},
+      {"TasaIVA", "101", rango},
+      {"TasaIVA", "abc", rango},
+      {"TasaIVA", "10", "Alicuota de IVA no habilitada en configuraci\xC3\xB3n"},
+  };
+  auto leer = [&](const std::string& sql) { return prueba::LeerDeOtraConexion(db_, sql); };
+  Ejecutar(
+      "INSERT INTO V_MA_PRECIOS (IDLISTA, TipoLista, IDARTICULO, PRECIO1) VALUES ('   1','V','" +
+      Id("12") + "', 121)");
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.columna) + " " + c.texto);
+    Confirmar("Codigo", "7790000000010");  // the stored article
+    QLineEdit* campo = Campo(c.columna);
+    campo->setFocus(Qt::MouseFocusReason);
+    campo->setText(c.texto);
+    avisos_.ExpectMsgBox(c.mensaje, ui::kAnswerOk, ui::kCritical);
+    Campo("Descripcion")->setFocus(Qt::MouseFocusReason);  // a click on "Descripción"
+    ASSERT_EQ(avisos_.Pending(), 0u);
+    ASSERT_EQ(T(campo->text()), c.texto);
+    avisos_.ExpectMsgBox(c.mensaje, ui::kAnswerOk, ui::kCritical);
+    Tecla(Campo("Descripcion"), Qt::Key_F2);
+    EXPECT_EQ(avisos_.Pending(), 0u);
+    EXPECT_FALSE(f_.pAceptar);
+    EXPECT_EQ(QApplication::focusWidget(), campo);
+    EXPECT_EQ(T(f_.LblProceso->text()), "EL PRODUCTO YA EXISTE EN LA BASE DE DATOS");
+    EXPECT_EQ(leer("SELECT Precio1 || '|' || Costo || '|' || TasaIVA FROM V_MA_ARTICULOS"),
+              "121|100|21");
+    EXPECT_EQ(leer("SELECT PRECIO1 FROM V_MA_PRECIOS"), "121");
+    campo->clear();
+  }
 }
 
 // A coded field without a description shows "..." in its label; the label is

@@ -30,6 +30,7 @@
 #include "platform/basic/fakes.h"
 #include "platform/basic/seams.h"
 #include "platform/ui/qt_prompts.h"
+#include "platform/vexo2/funciones.h"
 #include "support/odbc_sqlite.h"
 #include "support/scripted_prompts.h"
 #include "support/test_db.h"
@@ -161,6 +162,15 @@ class SaveFormTest : public ::testing::Test {
     QApplication::processEvents();
     f.txtfields[1]->setText("Queso");
     f.txtfields[2]->setText("10");
+  }
+  // The stored article of bar code `barras` opened on a form loaded as from
+  // a query, as the code typed and Enter open it.
+  static void Abrir(FrmArtAlta& f, const char* barras) {
+    f.DesdeConsulta = true;
+    f.Form_Load();
+    f.txtfields[8]->setText(barras);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(f.txtfields[8], &enter);
   }
   static long Articulos() {
     auto rs = data::gDB_Dll().gCnn().Execute("SELECT COUNT(*) FROM V_MA_ARTICULOS");
@@ -308,6 +318,10 @@ TEST_F(SaveFormTest, ACreationKeepsTheStoredRowsOfItsCodesAndAddsTheMissingOnes)
   EXPECT_EQ(leer("SELECT COUNT(*) FROM V_TA_RUBROS WHERE idrubro = '   9'"), "1");
   EXPECT_EQ(leer("SELECT COUNT(*) FROM V_TA_TipoArticulo WHERE idTipo = '   8'"), "1");
   EXPECT_EQ(leer("SELECT COUNT(*) FROM V_TA_UNIDAD WHERE idunidad = 'CC'"), "1");
+  // A unit code typed without its description is the article's, and its new
+  // row takes the empty description typed, never "UNIDAD".
+  EXPECT_EQ(leer(unidad + "'CC'"), "");
+  EXPECT_EQ(leer("SELECT IdUnidad FROM V_MA_ARTICULOS WHERE Descripcion = 'Leche 2'"), "CC");
   EXPECT_EQ(leer("SELECT IdUnidad FROM V_MA_ARTICULOS WHERE Descripcion = 'Leche 3'"), "UD");
 
   // "UD" stored under another name keeps it.
@@ -387,14 +401,12 @@ TEST_F(SaveFormTest, AFailedReadInsideTheSaveEndsItWithOneMessage) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     FrmArtAlta f;
-    f.DesdeConsulta = true;
-    f.Form_Load();
     if (c.guardado) {
-      f.txtfields[8]->setText("7790001");
-      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-      QApplication::sendEvent(f.txtfields[8], &enter);
+      Abrir(f, "7790001");
       ASSERT_EQ(T(f.txtfields[1]->text()), "Leche");
     } else {
+      f.DesdeConsulta = true;
+      f.Form_Load();
       f.txtfields[1]->setText("Queso");
     }
     f.txtfields[2]->setText("10");
@@ -436,8 +448,80 @@ TEST_F(SaveFormTest, ACloseAskedForDuringTheSaveHappensAfterIt) {
             "0");
 }
 
+// Saving an article whose form was not changed changes none of its codes: a
+// rubro and a brand typed by hand with their description boxes empty (so
+// their rows have empty descriptions), and a stored article with every coded
+// field filled (unit, rubro, brand, family, bar code, supplier and the
+// supplier's article code), each opened by its bar code and saved, twice.
+TEST_F(SaveFormTest, AnUnchangedArticleSavedTwiceKeepsItsCodes) {
+  Ejecutar("INSERT INTO V_TA_UNIDAD (idunidad, descripcion) VALUES ('KG','Kilogramo')");
+  Ejecutar(
+      "INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, CodigoOpcional, TipoVista) VALUES "
+      "('2.1.1.1','Distribuidora Sur','P100','PR')");
+  const std::string creado = Crear([](FrmArtAlta& f) {
+    f.txtfields[8]->setText("7790009");
+    f.txtfields[1]->setText("Leche");
+    f.txtfields[2]->setText("10");
+    f.txtfields[4]->setText("9");
+    f.txtfields[5]->setText("8");
+  });
+  ASSERT_EQ(creado.rfind("Se ha grabado correctamente", 0), 0u);
+  auto p25 = [](const char* codigo) { return vexo2::gFunciones().PrepararTexto(codigo, 25); };
+  Ejecutar(
+      "INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad, idrubro, idtipo, IdFamilia, "
+      "CodigoBarra, CuentaProveedor, CodigoArtProveedor, Precio1, TasaIVA) VALUES ('" +
+      p25("50") + "','Queso','KG','   3','   7','0102','" + p25("7790002") + "','2.1.1.1','" +
+      p25("PRV-1") + "', 5, 0)");
+  const std::string codigos =
+      "SELECT IdArticulo || '|' || IdUnidad || '|' || idrubro || '|' || idtipo || '|' || "
+      "ifnull(IdFamilia, '') || '|' || CodigoBarra || '|' || ifnull(CuentaProveedor, '') || '|' || "
+      "ifnull(CodigoArtProveedor, '') FROM V_MA_ARTICULOS WHERE CodigoBarra LIKE '%";
+  for (const char* barras : {"7790009", "7790002"}) {
+    SCOPED_TRACE(barras);
+    const std::string antes = prueba::LeerDeOtraConexion(db_, codigos + barras + "'");
+    ASSERT_NE(antes, "");
+    for (int vez = 1; vez <= 2; ++vez) {
+      SCOPED_TRACE(vez);
+      FrmArtAlta f;
+      Abrir(f, barras);
+      F2(f.txtfields[1]);
+      EXPECT_EQ(T(f.LblProceso->text()).rfind("Se ha grabado correctamente", 0), 0u);
+      EXPECT_EQ(prueba::LeerDeOtraConexion(db_, codigos + barras + "'"), antes);
+    }
+  }
+}
+
+// An empty VAT box names no rate: a new article gets what the table gives
+// a row without one (never a rate of 0 nobody typed), and a stored article
+// keeps its own.
+TEST_F(SaveFormTest, AnEmptyVatBoxLeavesTheRateAlone) {
+  Crear([](FrmArtAlta& f) {
+    f.txtfields[1]->setText("Sin tasa");
+    f.txtfields[9]->clear();
+  });
+  Ejecutar("INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion) VALUES ('muestra','Muestra')");
+  auto tasa = [&](const char* descripcion) {
+    return prueba::LeerDeOtraConexion(
+        db_, std::string("SELECT TasaIVA FROM V_MA_ARTICULOS WHERE Descripcion = '") + descripcion +
+                 "'");
+  };
+  ASSERT_EQ(Articulos(), 2);
+  EXPECT_EQ(tasa("Sin tasa"), tasa("Muestra"));
+  EXPECT_NE(tasa("Sin tasa"), "0");
+
+  Ejecutar("UPDATE V_MA_ARTICULOS SET TasaIVA = 21, CodigoBarra = '" + std::string(18, ' ') +
+           "7790003' WHERE Descripcion = 'Sin tasa'");
+  FrmArtAlta f;
+  Abrir(f, "7790003");
+  f.txtfields[9]->clear();
+  f.txtfields[1]->setText("Con tasa");
+  F2(f.txtfields[1]);
+  EXPECT_EQ(tasa("Con tasa"), "21");
+}
+
 // A new article keeps the VAT rate the form shows, as the edit save does.
 TEST_F(SaveFormTest, ACreationStoresTheVatRate) {
+  Ejecutar("INSERT INTO TA_CONFIGURACION (CLAVE,GRUPO,VALOR) VALUES ('PIVA','DATOS','10,5')");
   Crear([](FrmArtAlta& f) {
     f.txtfields[1]->setText("Queso");
     f.txtfields[9]->setText("10,5");
