@@ -342,7 +342,10 @@ class ListaDeErroresTest : public ActualizarArcibaTest {
     temporal_ = carpeta_ / "tmp";
     fs::create_directory(temporal_);
     fs::permissions(temporal_, fs::perms::all | fs::perms::sticky_bit);
-    host_.env = {{"TEMP", temporal_.string()}};
+    // The error log of a refused folder goes to this user's state folder,
+    // which must be the test's own and not the real home.
+    fs::create_directory(carpeta_ / "home");
+    host_.env = {{"TEMP", temporal_.string()}, {"HOME", (carpeta_ / "home").string()}};
     basic::SetHost(&host_);
     // Two of the month's vouchers, one of them without a journal entry.
     cn_->Execute("DELETE FROM LibroIvaVentas WHERE Numero='00000002'");
