@@ -32,6 +32,7 @@
 #include "platform/ui/qt_prompts.h"
 #include "platform/vexo2/funciones.h"
 #include "support/odbc_sqlite.h"
+#include "support/otro_programa.h"
 #include "support/scripted_prompts.h"
 #include "support/test_db.h"
 
@@ -253,6 +254,48 @@ TEST_F(SaveFormTest, AbortOnTheLockMessageEndsTheSaveWithNothingWritten) {
     EXPECT_EQ(Articulos(), 0);
     EXPECT_EQ(T(f.LblProceso->text()), "");
     EXPECT_EQ(T(f.txtfields[1]->text()), "Queso");
+  }
+}
+
+// Another program takes the database just after the save's own wait, the
+// moment the save begins its transaction: writing (the transaction cannot
+// begin) or reading (its commit cannot be made). The save meets it once:
+// one message after one wait of the setting, whose "Interrumpir" ends the
+// save with nothing written and nothing of it left open, the typed values
+// kept.
+TEST_F(SaveFormTest, ALockJustAfterTheSavesWaitIsToldOnceAfterOneWait) {
+  constexpr int64_t kEspera = 3;
+  for (const bool escribe : {true, false}) {
+    SCOPED_TRACE(escribe ? "writing" : "reading");
+    testsupport::BloqueoAlEjecutar otro(db_.Path());
+    // The program's connection, opened while the other program is about.
+    adodb::Connection& programa = data::gDB_Dll().gCnn();
+    programa.Close();
+    programa.Open();
+    programa.SetLockTimeout(kEspera);
+    FrmArtAlta f;
+    f.DesdeConsulta = true;
+    f.Form_Load();
+    f.txtfields[1]->setText("Queso");
+    f.txtfields[2]->setText("10");
+    {
+      basic::testing::NappingClock reloj;
+      testsupport::AvisosConReloj avisos;
+      avisos.ExpectMsgBox(::testing::HasSubstr("otro programa"), ui::kAnswerAbort);
+      otro.Armar("BEGIN IMMEDIATE", escribe);
+      F2(f.txtfields[1]);
+      avisos.VerifyAndClear();
+      EXPECT_TRUE(otro.Tomada());
+      EXPECT_EQ(avisos.momentos, std::vector<int64_t>{kEspera * 1000});
+      EXPECT_EQ(reloj.Ms(), kEspera * 1000);
+      EXPECT_FALSE(programa.InTransaction());
+    }
+    otro.Soltar();
+    QApplication::processEvents();
+    EXPECT_EQ(prueba::LeerDeOtraConexion(db_, "SELECT COUNT(*) FROM V_MA_ARTICULOS"), "0");
+    EXPECT_EQ(prueba::LeerDeOtraConexion(db_, "SELECT COUNT(*) FROM V_MA_PRECIOS"), "0");
+    EXPECT_EQ(T(f.txtfields[1]->text()), "Queso");
+    EXPECT_EQ(T(f.LblProceso->text()), "");
   }
 }
 

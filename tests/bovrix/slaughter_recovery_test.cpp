@@ -361,12 +361,14 @@ TEST_F(RecuperacionTest, OnAShareAKillWhileTheFileTakesItsNameLeavesNoCopyToBrin
   EXPECT_EQ(ArchivosEnCarpeta(), std::vector<std::string>{"BOVRIX_5320269713.csv"});
 }
 
-// An embedded engine whose commit is answered as a link lost during COMMIT:
-// with `tomaLugar` the commit took place first, else it was undone; either
-// way every later call fails as on a lost link.
+// An embedded engine whose commit is answered as failed: with `tomaLugar`
+// the commit took place first, else it was undone. With `pierdeEnlace` the
+// answer is a link lost during COMMIT, and every later call fails as on a
+// lost link; without, it is a time-out and the link stays.
 class MotorEnlacePerdido : public adodb::Engine {
  public:
-  explicit MotorEnlacePerdido(bool tomaLugar) : tomaLugar_(tomaLugar) {}
+  explicit MotorEnlacePerdido(bool tomaLugar, bool pierdeEnlace = true)
+      : tomaLugar_(tomaLugar), pierdeEnlace_(pierdeEnlace) {}
   void Open(const adodb::OpenRequest& r) override { real_->Open(r); }
   void Close() override { real_->Close(); }
   adodb::Outcome Execute(const std::string& sql, const std::vector<basic::Variant>& p,
@@ -389,6 +391,10 @@ class MotorEnlacePerdido : public adodb::Engine {
       real_->CommitTrans();
     } else {
       real_->RollbackTrans();
+    }
+    if (!pierdeEnlace_) {
+      throw adodb::EngineError(-2147217871, adodb::Diagnostic{"HYT00", 0, "Query timeout expired",
+                                                              "Microsoft OLE DB Provider"});
     }
     perdido_ = true;
     Enlace();
@@ -415,37 +421,65 @@ class MotorEnlacePerdido : public adodb::Engine {
   }
   std::unique_ptr<adodb::Engine> real_ = adodb::CreateSqliteEngine();
   bool tomaLugar_;
+  bool pierdeEnlace_;
   bool perdido_ = false;
 };
 
 // A commit answered as failed: whether it took place is known only to the
-// database. The save keeps its file pending and says so; the next start
-// puts the file in place when the stamps stand, and removes it when they
-// do not. Seen from other connections.
+// database. When it can still be asked, the save asks it at once: stamps
+// that stand are a save, its file in place and the operator told of the
+// error; stamps that do not are the error, and the file goes. When the link
+// was lost with the answer, the save keeps its file pending and says so; the
+// next start puts the file in place when the stamps stand, and removes it
+// when they do not. Seen from other connections.
 TEST_F(RecuperacionTest, ACommitAnsweredAsFailedIsSettledByWhatTheDatabaseHolds) {
-  for (const bool tomaLugar : {true, false}) {
-    SCOPED_TRACE(tomaLugar ? "committed" : "undone");
+  struct Caso {
+    const char* nombre;
+    bool tomaLugar;     // the commit took place
+    bool pierdeEnlace;  // the link was lost with the answer
+  };
+  const Caso casos[] = {
+      {"committed, link lost", true, true},
+      {"undone, link lost", false, true},
+      {"committed, link kept", true, false},
+      {"undone, link kept", false, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
     TearDown();
     SetUp();
-    adodb::RegisterEngine("sqlite",
-                          [tomaLugar] { return std::make_unique<MotorEnlacePerdido>(tomaLugar); });
+    adodb::RegisterEngine("sqlite", [c] {
+      return std::make_unique<MotorEnlacePerdido>(c.tomaLugar, c.pierdeEnlace);
+    });
     auto puesto = Puesto();
     adodb::RegisterEngine("sqlite", [] { return adodb::CreateSqliteEngine(); });
     GuardadoFaena guardado(*puesto, [] { return kAhora; });
+    const std::string error = c.pierdeEnlace ? "Communication link failure" : "Query timeout";
     try {
       guardado.Ejecutar(Pedido(carpeta_.string(), {1, 2}));
-      ADD_FAILURE() << "saved";
-    } catch (const basic::RuntimeError& error) {
-      EXPECT_THAT(error.Description(), HasSubstr("Communication link failure"));
-      EXPECT_THAT(error.Description(), HasSubstr("su archivo queda pendiente"));
+      EXPECT_TRUE(c.tomaLugar && !c.pierdeEnlace) << "saved";
+    } catch (const basic::RuntimeError& e) {
+      EXPECT_FALSE(c.tomaLugar && !c.pierdeEnlace) << e.Description();
+      EXPECT_THAT(e.Description(), HasSubstr(error));
+      EXPECT_EQ(e.Description().find("su archivo queda pendiente") != std::string::npos,
+                c.pierdeEnlace);
     }
-    EXPECT_EQ(TropasPorEnvio().count(8), tomaLugar ? 1u : 0u);
-    ASSERT_EQ(ArchivosEnCarpeta().size(), 1u);
-    EXPECT_TRUE(LeerNombrePendiente(ArchivosEnCarpeta()[0]).has_value());
+    EXPECT_EQ(TropasPorEnvio().count(8), c.tomaLugar ? 1u : 0u);
+    if (c.pierdeEnlace) {
+      ASSERT_EQ(ArchivosEnCarpeta().size(), 1u);
+      EXPECT_TRUE(LeerNombrePendiente(ArchivosEnCarpeta()[0]).has_value());
+    } else if (c.tomaLugar) {
+      EXPECT_EQ(ArchivosEnCarpeta(), std::vector<std::string>{kArchivo});
+      ASSERT_EQ(guardado.Avisos().size(), 1u);
+      EXPECT_THAT(guardado.Avisos()[0].texto,
+                  HasSubstr("pero el envío quedó grabado en el archivo " + std::string(kArchivo)));
+    } else {
+      EXPECT_THAT(ArchivosEnCarpeta(), ::testing::IsEmpty());
+    }
 
     Iniciar();
     CumpleLasReglas(carpeta_);
-    if (tomaLugar) {
+    if (c.tomaLugar) {
       EXPECT_EQ(ArchivosEnCarpeta(), std::vector<std::string>{kArchivo});
       EXPECT_EQ(LeerArchivo(carpeta_ / kArchivo), ArchivoTropas12());
     } else {

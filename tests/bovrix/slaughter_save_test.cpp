@@ -724,6 +724,42 @@ TEST_F(GuardadoTest, AFileWhoseNameIsTakenBeforeItsRenameTakesAnotherAndTheOpera
   EXPECT_EQ(form_->lblEstado->text(), "Finalizado.");
 }
 
+// From its write until it has its name, the save's file is held: another
+// workstation that settles the folder at the very moment the file takes its
+// name after the commit leaves it to the save, which names it as chosen and
+// has nothing to tell.
+TEST_F(GuardadoTest, TheSavesFileIsHeldWhileItTakesItsName) {
+  data::DB_Dll otro;
+  auto cn = std::make_shared<adodb::Connection>();
+  cn->Open(db_->ConnectionString());
+  otro.SetCnn(cn);
+  otro.gOpenFlag = true;
+  int vistos = 0;
+  bool tomado = false;
+  std::vector<AvisoGuardado> avisosDelOtro;
+  DiscoGuionado disco;
+  disco.alRenombrar = [&](const std::string& de, const std::string&) {
+    if (!LeerNombrePendiente(fs::path(de).filename().string()) || vistos++ > 0) return 0;
+    const int fd = open(de.c_str(), O_RDONLY | O_CLOEXEC);
+    tomado = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) close(fd);
+    avisosDelOtro = RecuperarArchivosPendientes(otro, carpeta_.string(), [] { return kAhora; });
+    return 0;
+  };
+  {
+    testsupport::ScriptedPrompts prompts;
+    form_->ActualizarDatos();
+  }
+  EXPECT_GE(vistos, 1);
+  EXPECT_FALSE(tomado);
+  EXPECT_THAT(avisosDelOtro, ::testing::IsEmpty());
+  EXPECT_EQ(ArchivosEnCarpeta(), std::vector<std::string>{kArchivo});
+  EXPECT_EQ(LeerArchivo(carpeta_ / kArchivo),
+            LeerArchivo(fs::path(UTB_FIXTURES_DIR) / "bovrix" / kArchivo));
+  EXPECT_EQ(Tropas()[0], "1|8|106");
+  EXPECT_EQ(form_->lblEstado->text(), "Finalizado.");
+}
+
 // Once the stamps are committed the save is a save: a folder that cannot be
 // flushed after the rename is a warning, and a file that cannot take its
 // name stays pending, told, until the next settle puts it in place.
