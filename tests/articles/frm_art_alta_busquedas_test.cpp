@@ -1103,6 +1103,7 @@ TEST(EsperasDelFormulario, AFormClosedWhileALookUpWaitsClosesOnceTheLookUpIsOver
     const char* ruta;  // the request during whose wait the form is closed
     std::string etiqueta;
     int filas;
+    bool escaneado = false;  // the road of a scanned code: the master base first
   };
   const Caso casos[] = {
       {"the product request", "/api/v1/ProductInfo/",
@@ -1110,14 +1111,17 @@ TEST(EsperasDelFormulario, AFormClosedWhileALookUpWaitsClosesOnceTheLookUpIsOver
        "\r\n\r\nConsulta interrumpida al cerrar la ventana",
        0},
       {"the shops' icons", "/api/v1/CommerceFavIcon/", "Consultando Base Maestra...", 3},
+      {"the master base of a scanned code", "/maestra/",
+       "Consulta interrumpida al cerrar la ventana", 0, true},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     LookupCases t;
     t.Producto200(Producto(kTresOfertas));
+    t.Fijar("WSArticulos", t.server_.BaseUrl() + "/maestra/");
     auto* form = new FrmArtAlta;
     form->setAttribute(Qt::WA_DeleteOnClose);
-    form->ChkBaseMaestra->setChecked(false);
+    form->ChkBaseMaestra->setChecked(c.escaneado);
     form->show();
     const QPointer<FrmArtAlta> vivo(form);
     // What the form shows as its closeEvent comes.
@@ -1151,9 +1155,15 @@ TEST(EsperasDelFormulario, AFormClosedWhileALookUpWaitsClosesOnceTheLookUpIsOver
       return Goteo(FixtureReply::Json(Producto(kTresOfertas)));
     });
     std::string codigo = "7790001";
-    bool error = false;
-    std::string mensaje;
-    productinfo::ObtenerDescMaestra2025(*form, codigo, error, mensaje, true);
+    if (c.escaneado) {
+      form->txtfields[8]->setText(QString::fromStdString(codigo));
+      Tecla(form->txtfields[8], Qt::Key_Return);
+      EXPECT_EQ(t.Pedidos("/api/v1/"), 0);
+    } else {
+      bool error = false;
+      std::string mensaje;
+      productinfo::ObtenerDescMaestra2025(*form, codigo, error, mensaje, true);
+    }
     ASSERT_FALSE(vivo.isNull());
     EXPECT_EQ(cierres.cuantos, 1);
     EXPECT_EQ(cierres.etiqueta, c.etiqueta);
