@@ -94,8 +94,21 @@ void SubConsultaLike(std::string& TablaConsulta, std::string& TextoBuscado,
   std::string pasado;
   bool fin = false;
 
+  // The picture setting is read once: the list shows what the statement
+  // built with this reading holds. None of it outlives the look-up.
+  struct OlvidarImagen {
+    Lib_ClsCons3& g;
+    ~OlvidarImagen() { g.ImagenLeida.reset(); }
+  } olvidarImagen{g};
+
   // A. Preparation, B. the mask's condition (one restart at most).
-  if (!basic::RunSteps({[&] { conImagen = EsSi("ConsultaArticuloConImagen"); }}, informe)
+  if (!basic::RunSteps({[&] {
+                         AjusteImagen leido;
+                         leido.valor = app::Cfg("ConsultaArticuloConImagen", leido.aux, "DATOS");
+                         conImagen = basic::EqualsNoCase(leido.valor, "SI");
+                         g.ImagenLeida = std::move(leido);
+                       }},
+                       informe)
            .completed) {
     return;
   }

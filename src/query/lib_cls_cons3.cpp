@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/settings.h"
@@ -98,6 +99,8 @@ void Lib_ClsCons3::ConsultaSearch(std::string sql, Coleccion& CmpsDevueltos, std
   ValorDevuelto = basic::Variant(std::string());
   Valores = NuevaColeccion();
   Cantidades.reset();
+  // The look-up's reading of the picture setting serves this search alone.
+  std::optional<AjusteImagen> imagen = std::exchange(ImagenLeida, std::nullopt);
   // The row limit, read from the settings only where a statement is built
   // (a statement given is used as it stands).
   const auto n = [] { return std::to_string(FilasConsulta()); };
@@ -202,6 +205,7 @@ void Lib_ClsCons3::ConsultaSearch(std::string sql, Coleccion& CmpsDevueltos, std
     Valores.reset();
     Cantidades.reset();
     form.CmpsDevueltos = CmpsDevueltos;
+    form.ImagenLeida = std::move(imagen);
     form.Valores.reset();
     form.Cantidades.reset();
     basic::RunSteps({[&] { Mostrar(form); },

@@ -6,6 +6,7 @@
 // leaves the operator's choice in its public members. Start-up tells it how to connect
 // and where the query-mask file is.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/basic/variant.h"
@@ -14,6 +15,13 @@
 class QDialog;
 
 namespace query {
+
+// The setting "ConsultaArticuloConImagen" as one read found it: its value
+// and its auxiliary value (the thumbnails' size).
+struct AjusteImagen {
+  std::string valor;
+  std::string aux;
+};
 
 class Lib_ClsCons3 {
  public:
@@ -38,6 +46,10 @@ class Lib_ClsCons3 {
   bool UsaCantidades = false;
   // Column whose value becomes ValorDevuelto; cleared after every search.
   std::string CampoDevuelto;
+  // The picture setting as the look-up under way read it to build its
+  // statement: the next list search hands it to its list, which shows what
+  // that statement holds, and forgets it. Unset between look-ups.
+  std::optional<AjusteImagen> ImagenLeida;
 
   // One look-up. `sql`: a table or view name, or a statement (any text
   // holding "SELECT"). `CampoBusqueda` comes back as the search column used.

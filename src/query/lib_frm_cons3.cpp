@@ -242,8 +242,15 @@ void Lib_FrmCons3::Form_Load() {
   basic::RunSteps(
       {
           [&] {
-            ConImagen = basic::EqualsNoCase(
-                app::Cfg("ConsultaArticuloConImagen", TamanioImagen, "DATOS"), "SI");
+            std::string valor;
+            if (ImagenLeida) {
+              valor = std::move(ImagenLeida->valor);
+              TamanioImagen = std::move(ImagenLeida->aux);
+              ImagenLeida.reset();
+            } else {
+              valor = app::Cfg("ConsultaArticuloConImagen", TamanioImagen, "DATOS");
+            }
+            ConImagen = basic::EqualsNoCase(valor, "SI");
             if (basic::Trim(TamanioImagen).empty()) TamanioImagen = "0";
           },
           [&] {

@@ -18,11 +18,13 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/basic/variant.h"
 #include "query/coleccion.h"
+#include "query/lib_cls_cons3.h"
 
 class QComboBox;
 class QFrame;
@@ -76,6 +78,10 @@ class Lib_FrmCons3 : public QDialog {
   bool CfgUsaConsultaLIKE = false;
   bool GrabarCfg = false;
   bool UsarUDBC = false;
+  // The picture setting as the look-up that shows this list read it; the
+  // next Form_Load takes it instead of reading the setting again, and later
+  // loads read it.
+  std::optional<AjusteImagen> ImagenLeida;
 
   // Public methods.
   // Orders the list by the date column `Cual` through the statement, for one

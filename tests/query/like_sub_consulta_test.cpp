@@ -293,6 +293,55 @@ TEST_F(LikeTest, ArticlePriceJoinAndPictureColumn) {
             "V_MA_ARTICULOS.DESCRIPCION LIKE 'torn%'  AND V_MA_PRECIOS.IdLista = '   1'");
 }
 
+// Another program turns the picture setting off while a look-up runs,
+// between its statement and its list: the list shows what that statement
+// holds (the picture path is no column of its own). A look-up that ends
+// before its list leaves no reading behind for a later list, which reads
+// the setting itself.
+TEST_F(LikeTest, TheListFollowsThePictureSettingAsTheLookUpReadIt) {
+  Config("ConsultaArticuloConImagen", "SI");
+  const auto apagar = [this] {
+    Ejecutar("UPDATE TA_CONFIGURACION SET VALOR = 'NO' WHERE CLAVE = 'ConsultaArticuloConImagen'");
+  };
+  const auto encender = [this] {
+    Ejecutar("UPDATE TA_CONFIGURACION SET VALOR = 'SI' WHERE CLAVE = 'ConsultaArticuloConImagen'");
+  };
+  std::vector<std::string> titulos;
+  lista_ = [&titulos](Lib_FrmCons3& f) {
+    titulos.clear();
+    for (int c = 0; c < f.ListView1->Columnas(); ++c) {
+      titulos.push_back(
+          f.ListView1->model()->headerData(c, Qt::Horizontal).toString().toStdString());
+    }
+    f.CmdCancelar_Click();
+  };
+  SetMostrarFormulario([&](QDialog& d) {
+    apagar();
+    Operar(d);
+  });
+  Llamar({"V_MA_Articulos", "torn", ""});
+  ASSERT_EQ(mostrados_.size(), 1u);
+  EXPECT_THAT(Sentencia(), ::testing::HasSubstr("RutaImagen"));
+  EXPECT_THAT(titulos, ElementsAre("Descripcion", "IdArticulo"));
+
+  encender();
+  app::gExigeClaveConsultaLike = true;
+  prompts_.ExpectMsgBox(
+      "Atención, por la gran cantidad de Artículos existentes al consultar se debe ingresar al "
+      "menos parte de la clave...",
+      1, ui::kQuestion | ui::kOkOnly, "Aviso al Operador");
+  Llamar({"V_MA_Articulos", " ", ""});
+  EXPECT_TRUE(mostrados_.empty());
+  apagar();
+  SetMostrarFormulario([this](QDialog& d) { Operar(d); });
+  std::string clave, campo, donde, opcional;
+  bool arbol = false;
+  Coleccion ninguna;
+  gConsulta().ConsultaSearch("SELECT IdArticulo, Descripcion, RutaImagen FROM V_MA_ARTICULOS",
+                             ninguna, clave, campo, donde, opcional, arbol);
+  EXPECT_THAT(titulos, ElementsAre("IdArticulo", "Descripcion", "RutaImagen"));
+}
+
 TEST_F(LikeTest, StockViewKeepsItsNameAndTheKeyNoticeLeavesTheRewrittenName) {
   Llamar({"stk_ma_articulos", "cla", ""});
   EXPECT_EQ(Sentencia(),
