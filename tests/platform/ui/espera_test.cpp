@@ -87,17 +87,21 @@ class Ventana : public QWidget {
 };
 
 // A window asked to close while a wait lasts ends the wait and closes once it
-// is over: its closeEvent runs then, and the window goes.
+// is over: its closeEvent runs then, and the window goes. The deadline passes
+// with the close, so a wait that let the close through ends by its deadline
+// instead of lasting for ever.
 TEST(EsperaTest, ACloseAskedDuringTheWaitEndsItAndIsCarriedOutAfterIt) {
+  uitest::ManualClock reloj;
+  const int64_t plazo = reloj.ms + kUnaHora;
   Ventana ventana;
   ventana.show();
   bool cerro = true;
   QTimer::singleShot(0, [&] {
     cerro = ventana.close();
     EXPECT_EQ(ventana.cierres, 0);
+    reloj.ms = plazo;
   });
-  EXPECT_EQ(ui::EsperarConEscape([] { return false; }, ui::AhoraMs() + kUnaHora),
-            ui::FinEspera::Cierre);
+  EXPECT_EQ(ui::EsperarConEscape([] { return false; }, plazo), ui::FinEspera::Cierre);
   EXPECT_FALSE(cerro);  // not closed when asked
   EXPECT_EQ(ventana.cierres, 1);
   EXPECT_FALSE(ventana.isVisible());
