@@ -1,412 +1,18 @@
-#include "productinfo/lectura_imagen.h"
-
-#include <png.h>
-
 #include <QIODevice>
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <vector>
 
+#include "productinfo/lector_bytes.h"
+#include "productinfo/lectura_imagen.h"
+
 namespace productinfo {
-
-// -- the reduction -------------------------------------------------------------
-
-Reduccion::Reduccion(QSize origen, QSize destino, bool alfa, bool en_orden)
-    : origen_(origen),
-      destino_(destino),
-      alfa_(alfa),
-      en_orden_(en_orden),
-      escala_x_(double(destino.width()) / origen.width()),
-      escala_y_(double(destino.height()) / origen.height()),
-      copia_(destino, alfa ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32) {
-  filas_ = en_orden ? std::min(2, destino.height()) : destino.height();
-  sumas_.assign(size_t(filas_) * size_t(destino.width()) * 4, 0.0f);
-  fila_.assign(size_t(destino.width()) * 4, 0.0f);
-}
-
-// Source pixel `i` covers [i, i + 1), that is [i * escala, (i + 1) * escala)
-// of the copy: a share of one cell, or of two when it straddles their border.
-Reduccion::Peso Reduccion::PesoDe(int i, double escala, int celdas) {
-  const double desde = i * escala;
-  const double hasta = desde + escala;
-  const int celda = std::min(static_cast<int>(desde), celdas - 1);
-  const double borde = celda + 1.0;
-  if (hasta <= borde || celda + 1 >= celdas) return {celda, float(escala), 0.0f};
-  return {celda, float(borde - desde), float(hasta - borde)};
-}
-
-float* Reduccion::Sumas(int fila) {
-  const int i = en_orden_ ? fila - primera_ : fila;
-  if (i < 0 || i >= filas_) return nullptr;
-  return sumas_.data() + size_t(i) * size_t(destino_.width()) * 4;
-}
-
-// Writes the finished rows of the copy before `hasta` (in order: the rows
-// kept move up as each is written; otherwise every row is kept and written).
-void Reduccion::Vaciar(int hasta) {
-  const size_t ancho = size_t(destino_.width()) * 4;
-  const auto escribir = [&](int fila, const float* sumas) {
-    auto* pixeles = reinterpret_cast<QRgb*>(copia_.scanLine(fila));
-    const auto valor = [](float v) { return std::clamp(static_cast<int>(v + 0.5f), 0, 255); };
-    for (int x = 0; x < destino_.width(); ++x) {
-      const float* s = sumas + 4 * x;
-      if (alfa_) {
-        const int a = valor(s[3]);
-        pixeles[x] =
-            qRgba(std::min(valor(s[0]), a), std::min(valor(s[1]), a), std::min(valor(s[2]), a), a);
-      } else {
-        pixeles[x] = qRgb(valor(s[0]), valor(s[1]), valor(s[2]));
-      }
-    }
-  };
-  if (!en_orden_) {
-    for (int fila = 0; fila < hasta; ++fila) escribir(fila, Sumas(fila));
-    return;
-  }
-  hasta = std::min(hasta, destino_.height());
-  while (primera_ < hasta) {
-    escribir(primera_, sumas_.data());
-    std::copy(sumas_.begin() + ancho, sumas_.end(), sumas_.begin());
-    std::fill(sumas_.end() - ancho, sumas_.end(), 0.0f);
-    ++primera_;
-  }
-}
-
-void Reduccion::Fila(int y, const uint8_t* rgba, int x0, int paso, int n) {
-  if (copia_.isNull() || y < 0 || y >= origen_.height()) return;
-  const Peso vertical = PesoDe(y, escala_y_, destino_.height());
-  if (en_orden_) Vaciar(vertical.celda);
-  std::fill(fila_.begin(), fila_.end(), 0.0f);
-  for (int i = 0; i < n; ++i) {
-    const int x = x0 + i * paso;
-    if (x >= origen_.width()) break;
-    const uint8_t* p = rgba + 4 * size_t(i);
-    float canal[4] = {float(p[0]), float(p[1]), float(p[2]), float(p[3])};
-    if (alfa_) {
-      const float f = canal[3] / 255.0f;
-      for (int c = 0; c < 3; ++c) canal[c] *= f;
-    }
-    const Peso horizontal = PesoDe(x, escala_x_, destino_.width());
-    float* celda = fila_.data() + 4 * size_t(horizontal.celda);
-    for (int c = 0; c < 4; ++c) celda[c] += canal[c] * horizontal.primera;
-    if (horizontal.segunda > 0.0f) {
-      for (int c = 0; c < 4; ++c) celda[4 + c] += canal[c] * horizontal.segunda;
-    }
-  }
-  const auto sumar = [&](int fila, float peso) {
-    float* sumas = Sumas(fila);
-    if (sumas == nullptr) return;
-    for (size_t k = 0; k < fila_.size(); ++k) sumas[k] += fila_[k] * peso;
-  };
-  sumar(vertical.celda, vertical.primera);
-  if (vertical.segunda > 0.0f) sumar(vertical.celda + 1, vertical.segunda);
-}
-
-QImage Reduccion::Resultado() {
-  if (copia_.isNull()) return {};
-  Vaciar(destino_.height());
-  return copia_;
-}
-
-// -- PNG -----------------------------------------------------------------------
-
-namespace {
-
-void LeerDatosPng(png_structp png, png_bytep datos, size_t largo) {
-  auto* origen = static_cast<QIODevice*>(png_get_io_ptr(png));
-  size_t leidos = 0;
-  while (leidos < largo) {
-    const qint64 n =
-        origen->read(reinterpret_cast<char*>(datos) + leidos, static_cast<qint64>(largo - leidos));
-    if (n <= 0) png_error(png, "end of data");
-    leidos += static_cast<size_t>(n);
-  }
-}
-
-[[noreturn]] void ErrorPng(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void AvisoPng(png_structp, png_const_charp) {}
-
-constexpr qint64 kCopiaEntrelazadaMaxima = 1024 * 1024;
-
-// What a decode owns, outside the frame that libpng may jump back to.
-struct LecturaPng {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  std::optional<Reduccion> reduccion;
-  std::vector<uint8_t> fila;
-  LecturaPng() {
-    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorPng, AvisoPng);
-    if (png != nullptr) info = png_create_info_struct(png);
-  }
-  ~LecturaPng() { png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr); }
-  LecturaPng(const LecturaPng&) = delete;
-  LecturaPng& operator=(const LecturaPng&) = delete;
-};
-
-// Runs libpng over the file into `l.reduccion`; False on any error (libpng
-// jumps back here: no object of this frame needs its destructor).
-bool DecodificarPng(LecturaPng& l, QIODevice& origen, QSize destino) {
-  png_structp png = l.png;
-  png_infop info = l.info;
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_set_read_fn(png, &origen, LeerDatosPng);
-  png_read_info(png, info);
-  const png_uint_32 ancho = png_get_image_width(png, info);
-  const png_uint_32 alto = png_get_image_height(png, info);
-  if (ancho == 0 || alto == 0 || ancho > INT_MAX / 4 || alto > INT_MAX) return false;
-  const int tipo = png_get_color_type(png, info);
-  const bool alfa =
-      (tipo & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-  png_set_expand(png);
-  if (png_get_bit_depth(png, info) == 16) png_set_scale_16(png);
-  if ((tipo & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
-  if (!alfa) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-  png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != size_t(ancho) * 4) return false;
-
-  const QSize tamano(static_cast<int>(ancho), static_cast<int>(alto));
-  QSize reducido = destino.boundedTo(tamano).expandedTo(QSize(1, 1));
-  const bool entrelazada = png_get_interlace_type(png, info) == PNG_INTERLACE_ADAM7;
-  // An interlaced file's copy keeps all its sums until the last pass: it is
-  // kept within a million pixels (16 MB of sums), more than a form shows.
-  if (entrelazada && qint64(reducido.width()) * reducido.height() > kCopiaEntrelazadaMaxima) {
-    reducido = reducido.scaled(1024, 1024, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-  }
-  l.reduccion.emplace(tamano, reducido, alfa, !entrelazada);
-  l.fila.resize(size_t(ancho) * 4);
-  // Without libpng's own interlace handling an interlaced file comes as its
-  // seven passes, each a small picture of its own.
-  const int pasadas = entrelazada ? PNG_INTERLACE_ADAM7_PASSES : 1;
-  for (int pasada = 0; pasada < pasadas; ++pasada) {
-    const png_uint_32 filas = entrelazada ? PNG_PASS_ROWS(alto, pasada) : alto;
-    const png_uint_32 columnas = entrelazada ? PNG_PASS_COLS(ancho, pasada) : ancho;
-    if (filas == 0 || columnas == 0) continue;
-    const int y0 = entrelazada ? PNG_PASS_START_ROW(pasada) : 0;
-    const int paso_y = entrelazada ? PNG_PASS_ROW_OFFSET(pasada) : 1;
-    const int x0 = entrelazada ? PNG_PASS_START_COL(pasada) : 0;
-    const int paso_x = entrelazada ? PNG_PASS_COL_OFFSET(pasada) : 1;
-    for (png_uint_32 i = 0; i < filas; ++i) {
-      png_read_row(png, l.fila.data(), nullptr);
-      l.reduccion->Fila(y0 + static_cast<int>(i) * paso_y, l.fila.data(), x0, paso_x,
-                        static_cast<int>(columnas));
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
-QImage LeerPngReducida(QIODevice& origen, QSize destino) {
-  LecturaPng lectura;
-  if (lectura.info == nullptr) return {};
-  if (!DecodificarPng(lectura, origen, destino)) return {};
-  return lectura.reduccion->Resultado();
-}
-
-// -- BMP -----------------------------------------------------------------------
-
-namespace {
-
-// The device's bytes through a buffer of their own.
-class Bytes {
- public:
-  Bytes(QIODevice& origen, size_t buffer) : origen_(origen), buffer_(buffer) {}
-  // The next byte; -1 at the end of the data.
-  int Siguiente() {
-    if (pos_ == fin_datos_ && !Cargar()) return -1;
-    return buffer_[pos_++];
-  }
-  // A big-endian 16-bit number; -1 at the end of the data.
-  int Doble() {
-    const int alto = Siguiente();
-    const int bajo = Siguiente();
-    return alto < 0 || bajo < 0 ? -1 : (alto << 8) | bajo;
-  }
-  // A little-endian 32-bit number (with `bytes_` 2, a 16-bit one); 0 past
-  // the end of the data, which Fin tells.
-  uint32_t Pequeno(int bytes_ = 4) {
-    uint32_t v = 0;
-    for (int i = 0; i < bytes_; ++i) {
-      const int c = Siguiente();
-      if (c < 0) fin_ = true;
-      v |= uint32_t(c < 0 ? 0 : c) << (8 * i);
-    }
-    return v;
-  }
-  bool Fin() const { return fin_; }
-  bool Saltar(qint64 n) {
-    for (qint64 i = 0; i < n; ++i) {
-      if (Siguiente() < 0) return false;
-    }
-    return true;
-  }
-  // `n` bytes into `destino`; False when the data ends first.
-  bool Leer(uint8_t* destino, size_t n) {
-    while (n > 0) {
-      if (pos_ == fin_datos_ && !Cargar()) return false;
-      const size_t parte = std::min(n, fin_datos_ - pos_);
-      std::copy_n(buffer_.data() + pos_, parte, destino);
-      pos_ += parte;
-      destino += parte;
-      n -= parte;
-    }
-    return true;
-  }
-
- private:
-  bool Cargar() {
-    const qint64 n =
-        origen_.read(reinterpret_cast<char*>(buffer_.data()), static_cast<qint64>(buffer_.size()));
-    if (n <= 0) return false;
-    pos_ = 0;
-    fin_datos_ = static_cast<size_t>(n);
-    return true;
-  }
-
-  QIODevice& origen_;
-  std::vector<uint8_t> buffer_;
-  size_t pos_ = 0;
-  size_t fin_datos_ = 0;
-  bool fin_ = false;
-};
-
-constexpr int64_t kAnchoMaximo = 1'000'000;
-
-// A colour channel of a bit-field pixel: its mask's place and width, as 8
-// bits the way the toolkit reads it (a 5-bit 31 is 248).
-struct Canal {
-  uint32_t mascara = 0;
-  int desplazamiento = 0;
-  int bits = 0;
-  explicit Canal(uint32_t m = 0) : mascara(m) {
-    if (m == 0) return;
-    while (((m >> desplazamiento) & 1) == 0) ++desplazamiento;
-    for (uint32_t resto = m >> desplazamiento; resto != 0; resto >>= 1) ++bits;
-  }
-  // The channel's value; `ausente` when there is no mask.
-  int Valor(uint32_t pixel, int ausente) const {
-    if (mascara == 0) return ausente;
-    const uint32_t v = (pixel & mascara) >> desplazamiento;
-    return static_cast<int>(bits <= 8 ? v << (8 - bits) : v >> (bits - 8));
-  }
-};
-
-}  // namespace
-
-QImage LeerBmpReducida(QIODevice& origen, QSize destino) {
-  // The file header, then the bitmap header: the old core one (12 bytes) or
-  // the info header and its later versions (40 to 124 bytes).
-  Bytes bytes(origen, 64 * 1024);
-  if (bytes.Siguiente() != 'B' || bytes.Siguiente() != 'M') return {};
-  bytes.Saltar(8);  // the file's size and two reserved words
-  const uint32_t datos = bytes.Pequeno();
-  const uint32_t cabecera = bytes.Pequeno();
-  const bool nucleo = cabecera == 12;
-  if (!nucleo && (cabecera < 40 || cabecera > 124)) return {};
-  const int64_t ancho = nucleo ? int16_t(bytes.Pequeno(2)) : int32_t(bytes.Pequeno());
-  const int64_t alto_con_signo = nucleo ? int16_t(bytes.Pequeno(2)) : int32_t(bytes.Pequeno());
-  bytes.Pequeno(2);  // planes
-  const int bits = static_cast<int>(bytes.Pequeno(2));
-  uint32_t compresion = 0;
-  uint32_t colores = 0;
-  uint32_t posicion = 14 + (nucleo ? 12 : 40);
-  if (!nucleo) {
-    compresion = bytes.Pequeno();
-    bytes.Saltar(12);  // the data's size and the resolution
-    colores = bytes.Pequeno();
-    bytes.Pequeno();  // the important colours
-  }
-  // Bit fields (16 and 32 bits a pixel): the masks are in the header from
-  // its version 2 on, else right after it (alpha with compression 6).
-  const bool campos = compresion == 3 || compresion == 6;
-  uint32_t mascaras[4] = {};
-  if (cabecera >= 52 || campos) {
-    const int n = cabecera >= 56 || compresion == 6 ? 4 : 3;
-    for (int i = 0; i < n; ++i) mascaras[i] = bytes.Pequeno();
-    posicion += 4 * uint32_t(n);
-  }
-  const uint32_t fin_cabecera = std::max(14 + cabecera, posicion);
-  const int64_t alto = alto_con_signo < 0 ? -alto_con_signo : alto_con_signo;
-  const bool paleta = bits == 1 || bits == 4 || bits == 8;
-  const bool sin_comprimir =
-      (compresion == 0 && (paleta || bits == 16 || bits == 24 || bits == 32)) ||
-      (campos && (bits == 16 || bits == 32));
-  // Rows of more than a million pixels (libpng's own limit) are left to the
-  // toolkit, which reads them whole within its limit of memory.
-  if (bytes.Fin() || !sin_comprimir || ancho <= 0 || alto <= 0 || ancho > kAnchoMaximo ||
-      alto > INT_MAX || !bytes.Saltar(fin_cabecera - posicion)) {
-    return {};
-  }
-  posicion = fin_cabecera;
-  Canal rojo, verde, azul, alfa;
-  if (campos) {
-    rojo = Canal(mascaras[0]);
-    verde = Canal(mascaras[1]);
-    azul = Canal(mascaras[2]);
-    alfa = Canal(mascaras[3]);
-  } else if (bits == 16) {
-    rojo = Canal(0x7C00);
-    verde = Canal(0x03E0);
-    azul = Canal(0x001F);
-  }
-  std::vector<QRgb> tabla;
-  if (paleta) {
-    const uint32_t n = colores != 0 && colores <= (1u << bits) ? colores : (1u << bits);
-    tabla.assign(1u << bits, qRgb(0, 0, 0));
-    for (uint32_t i = 0; i < n; ++i) {
-      const int b = bytes.Siguiente(), g = bytes.Siguiente(), r = bytes.Siguiente();
-      if (!nucleo) bytes.Siguiente();
-      if (r < 0) return {};
-      tabla[i] = qRgb(r, g, b);
-    }
-    posicion += n * (nucleo ? 3 : 4);
-  }
-  if (datos < posicion || !bytes.Saltar(datos - posicion)) return {};
-
-  // Rows come from the bottom unless the height is negative: then the copy
-  // is made of the picture upside down and turned at the end.
-  const QSize tamano(static_cast<int>(ancho), static_cast<int>(alto));
-  Reduccion reduccion(tamano, destino.boundedTo(tamano).expandedTo(QSize(1, 1)), alfa.mascara != 0,
-                      true);
-  const size_t paso = ((size_t(ancho) * size_t(bits) + 31) / 32) * 4;
-  std::vector<uint8_t> crudo(paso);
-  std::vector<uint8_t> fila(size_t(ancho) * 4);
-  for (int64_t y = 0; y < alto; ++y) {
-    if (!bytes.Leer(crudo.data(), paso)) return {};
-    for (int64_t x = 0; x < ancho; ++x) {
-      QRgb c;
-      if (paleta) {
-        const size_t bit = size_t(x) * size_t(bits);
-        c = tabla[(crudo[bit / 8] >> (8 - bits - int(bit % 8))) & ((1u << bits) - 1)];
-      } else if (rojo.mascara == 0) {
-        const uint8_t* p = crudo.data() + size_t(x) * size_t(bits / 8);
-        c = qRgb(p[2], p[1], p[0]);
-      } else {
-        const uint8_t* p = crudo.data() + size_t(x) * size_t(bits / 8);
-        uint32_t v = 0;
-        for (int i = 0; i < bits / 8; ++i) v |= uint32_t(p[i]) << (8 * i);
-        c = qRgba(rojo.Valor(v, 0), verde.Valor(v, 0), azul.Valor(v, 0), alfa.Valor(v, 255));
-      }
-      uint8_t* q = fila.data() + 4 * size_t(x);
-      q[0] = uint8_t(qRed(c));
-      q[1] = uint8_t(qGreen(c));
-      q[2] = uint8_t(qBlue(c));
-      q[3] = uint8_t(qAlpha(c));
-    }
-    reduccion.Fila(static_cast<int>(y), fila.data(), 0, 1, static_cast<int>(ancho));
-  }
-  const QImage copia = reduccion.Resultado();
-  return alto_con_signo < 0 ? copia : copia.mirrored(false, true);
-}
-
-// -- JPEG ----------------------------------------------------------------------
 
 namespace {
 
 // The next marker's code, past anything that is not one (entropy-coded data,
 // its stuffed 0xFF bytes, fill bytes); -1 at the end of the data.
-int SiguienteMarcador(Bytes& bytes) {
+int SiguienteMarcador(LectorBytes& bytes) {
   for (;;) {
     int c = bytes.Siguiente();
     if (c < 0) return -1;
@@ -455,7 +61,7 @@ struct Cuadro {
 int Techo(int a, int b) { return (a + b - 1) / b; }
 
 // The frame header after its marker: 8-bit samples, 1 to 4 components.
-bool LeerCuadro(Bytes& bytes, Cuadro& cuadro) {
+bool LeerCuadro(LectorBytes& bytes, Cuadro& cuadro) {
   const int largo = bytes.Doble();
   const int precision = bytes.Siguiente();
   cuadro.alto = bytes.Doble();
@@ -497,7 +103,7 @@ struct TablaHuffman {
   uint8_t valores[256] = {};
 };
 
-bool LeerTablasHuffman(Bytes& bytes, int largo, std::array<TablaHuffman, 4>& dc) {
+bool LeerTablasHuffman(LectorBytes& bytes, int largo, std::array<TablaHuffman, 4>& dc) {
   largo -= 2;
   while (largo > 0) {
     const int clase_id = bytes.Siguiente();
@@ -541,7 +147,7 @@ bool LeerTablasHuffman(Bytes& bytes, int largo, std::array<TablaHuffman, 4>& dc)
 // The bits of a scan's entropy-coded data; once a marker is met, zeros.
 class Bits {
  public:
-  explicit Bits(Bytes& bytes) : bytes_(bytes) {}
+  explicit Bits(LectorBytes& bytes) : bytes_(bytes) {}
   int Bit() {
     if (quedan_ == 0) Cargar();
     --quedan_;
@@ -601,7 +207,7 @@ class Bits {
     }
   }
 
-  Bytes& bytes_;
+  LectorBytes& bytes_;
   int byte_ = 0;
   int quedan_ = 0;
   int marcador_ = -1;
@@ -617,7 +223,7 @@ struct Barrido {
 
 // One DC scan (first or refining) into the components' DC coefficients.
 // Returns the marker after it, or -2 when the data is not a valid scan.
-int DecodificarDc(Bytes& bytes, Cuadro& cuadro, Barrido& barrido, int reinicio,
+int DecodificarDc(LectorBytes& bytes, Cuadro& cuadro, Barrido& barrido, int reinicio,
                   const std::array<TablaHuffman, 4>& tablas) {
   const bool entrelazado = barrido.componentes.size() > 1;
   const int mcus_x = entrelazado ? cuadro.mcus_x : barrido.componentes[0]->bloques_x;
@@ -753,7 +359,7 @@ Color ColorDe(const Cuadro& cuadro, const Marcas& marcas) {
 }
 
 // An application segment: the JFIF and Adobe marks are noted.
-bool LeerAplicacion(Bytes& bytes, int marcador, int largo, Marcas& marcas) {
+bool LeerAplicacion(LectorBytes& bytes, int marcador, int largo, Marcas& marcas) {
   std::array<int, 12> cabeza{};
   const int leer = std::min(largo - 2, static_cast<int>(cabeza.size()));
   for (int i = 0; i < leer; ++i) {
@@ -775,7 +381,7 @@ bool LeerAplicacion(Bytes& bytes, int marcador, int largo, Marcas& marcas) {
   return bytes.Saltar(largo - 2 - leer);
 }
 
-bool LeerCuantificacion(Bytes& bytes, int largo, std::array<int, 4>& q_dc) {
+bool LeerCuantificacion(LectorBytes& bytes, int largo, std::array<int, 4>& q_dc) {
   largo -= 2;
   while (largo > 0) {
     const int pq_tq = bytes.Siguiente();
@@ -792,7 +398,7 @@ bool LeerCuantificacion(Bytes& bytes, int largo, std::array<int, 4>& q_dc) {
   return largo == 0;
 }
 
-bool LeerBarrido(Bytes& bytes, Cuadro& cuadro, Barrido& barrido) {
+bool LeerBarrido(LectorBytes& bytes, Cuadro& cuadro, Barrido& barrido) {
   const int largo = bytes.Doble();
   const int n = bytes.Siguiente();
   if (n < 1 || n > 4 || largo != 6 + 2 * n) return false;
@@ -823,7 +429,7 @@ std::optional<CabeceraJpeg> LeerCabeceraJpeg(QIODevice& origen) {
   const qint64 inicio = origen.pos();
   std::optional<CabeceraJpeg> cabecera;
   {
-    Bytes bytes(origen, 4096);
+    LectorBytes bytes(origen, 4096);
     if (bytes.Siguiente() == 0xFF && bytes.Siguiente() == 0xD8) {
       for (;;) {
         const int marcador = SiguienteMarcador(bytes);
@@ -856,7 +462,7 @@ std::optional<CabeceraJpeg> LeerCabeceraJpeg(QIODevice& origen) {
 }
 
 QImage LeerJpegProgresivaDc(QIODevice& origen) {
-  Bytes bytes(origen, 64 * 1024);
+  LectorBytes bytes(origen, 64 * 1024);
   if (bytes.Siguiente() != 0xFF || bytes.Siguiente() != 0xD8) return {};
   Cuadro cuadro;
   Marcas marcas;

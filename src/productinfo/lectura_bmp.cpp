@@ -1,0 +1,144 @@
+#include <QIODevice>
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "productinfo/lector_bytes.h"
+#include "productinfo/lectura_imagen.h"
+#include "productinfo/reduccion.h"
+
+namespace productinfo {
+
+namespace {
+
+constexpr int64_t kAnchoMaximo = 1'000'000;
+
+// A colour channel of a bit-field pixel: its mask's place and width, as 8
+// bits the way the toolkit reads it (a 5-bit 31 is 248).
+struct Canal {
+  uint32_t mascara = 0;
+  int desplazamiento = 0;
+  int bits = 0;
+  explicit Canal(uint32_t m = 0) : mascara(m) {
+    if (m == 0) return;
+    while (((m >> desplazamiento) & 1) == 0) ++desplazamiento;
+    for (uint32_t resto = m >> desplazamiento; resto != 0; resto >>= 1) ++bits;
+  }
+  // The channel's value; `ausente` when there is no mask.
+  int Valor(uint32_t pixel, int ausente) const {
+    if (mascara == 0) return ausente;
+    const uint32_t v = (pixel & mascara) >> desplazamiento;
+    return static_cast<int>(bits <= 8 ? v << (8 - bits) : v >> (bits - 8));
+  }
+};
+
+}  // namespace
+
+QImage LeerBmpReducida(QIODevice& origen, QSize destino) {
+  // The file header, then the bitmap header: the old core one (12 bytes) or
+  // the info header and its later versions (40 to 124 bytes).
+  LectorBytes bytes(origen, 64 * 1024);
+  if (bytes.Siguiente() != 'B' || bytes.Siguiente() != 'M') return {};
+  bytes.Saltar(8);  // the file's size and two reserved words
+  const uint32_t datos = bytes.Pequeno();
+  const uint32_t cabecera = bytes.Pequeno();
+  const bool nucleo = cabecera == 12;
+  if (!nucleo && (cabecera < 40 || cabecera > 124)) return {};
+  const int64_t ancho = nucleo ? int16_t(bytes.Pequeno(2)) : int32_t(bytes.Pequeno());
+  const int64_t alto_con_signo = nucleo ? int16_t(bytes.Pequeno(2)) : int32_t(bytes.Pequeno());
+  bytes.Pequeno(2);  // planes
+  const int bits = static_cast<int>(bytes.Pequeno(2));
+  uint32_t compresion = 0;
+  uint32_t colores = 0;
+  uint32_t posicion = 14 + (nucleo ? 12 : 40);
+  if (!nucleo) {
+    compresion = bytes.Pequeno();
+    bytes.Saltar(12);  // the data's size and the resolution
+    colores = bytes.Pequeno();
+    bytes.Pequeno();  // the important colours
+  }
+  // Bit fields (16 and 32 bits a pixel): the masks are in the header from
+  // its version 2 on, else right after it (alpha with compression 6).
+  const bool campos = compresion == 3 || compresion == 6;
+  uint32_t mascaras[4] = {};
+  if (cabecera >= 52 || campos) {
+    const int n = cabecera >= 56 || compresion == 6 ? 4 : 3;
+    for (int i = 0; i < n; ++i) mascaras[i] = bytes.Pequeno();
+    posicion += 4 * uint32_t(n);
+  }
+  const uint32_t fin_cabecera = std::max(14 + cabecera, posicion);
+  const int64_t alto = alto_con_signo < 0 ? -alto_con_signo : alto_con_signo;
+  const bool paleta = bits == 1 || bits == 4 || bits == 8;
+  const bool sin_comprimir =
+      (compresion == 0 && (paleta || bits == 16 || bits == 24 || bits == 32)) ||
+      (campos && (bits == 16 || bits == 32));
+  // Rows of more than a million pixels (libpng's own limit) are left to the
+  // toolkit, which reads them whole within its limit of memory.
+  if (bytes.Fin() || !sin_comprimir || ancho <= 0 || alto <= 0 || ancho > kAnchoMaximo ||
+      alto > INT_MAX || !bytes.Saltar(fin_cabecera - posicion)) {
+    return {};
+  }
+  posicion = fin_cabecera;
+  Canal rojo, verde, azul, alfa;
+  if (campos) {
+    rojo = Canal(mascaras[0]);
+    verde = Canal(mascaras[1]);
+    azul = Canal(mascaras[2]);
+    alfa = Canal(mascaras[3]);
+  } else if (bits == 16) {
+    rojo = Canal(0x7C00);
+    verde = Canal(0x03E0);
+    azul = Canal(0x001F);
+  }
+  std::vector<QRgb> tabla;
+  if (paleta) {
+    const uint32_t n = colores != 0 && colores <= (1u << bits) ? colores : (1u << bits);
+    tabla.assign(1u << bits, qRgb(0, 0, 0));
+    for (uint32_t i = 0; i < n; ++i) {
+      const int b = bytes.Siguiente(), g = bytes.Siguiente(), r = bytes.Siguiente();
+      if (!nucleo) bytes.Siguiente();
+      if (r < 0) return {};
+      tabla[i] = qRgb(r, g, b);
+    }
+    posicion += n * (nucleo ? 3 : 4);
+  }
+  if (datos < posicion || !bytes.Saltar(datos - posicion)) return {};
+
+  // Rows come from the bottom unless the height is negative: then the copy
+  // is made of the picture upside down and turned at the end.
+  const QSize tamano(static_cast<int>(ancho), static_cast<int>(alto));
+  Reduccion reduccion(tamano, destino.boundedTo(tamano).expandedTo(QSize(1, 1)), alfa.mascara != 0,
+                      true);
+  const size_t paso = ((size_t(ancho) * size_t(bits) + 31) / 32) * 4;
+  std::vector<uint8_t> crudo(paso);
+  std::vector<uint8_t> fila(size_t(ancho) * 4);
+  for (int64_t y = 0; y < alto; ++y) {
+    if (!bytes.Leer(crudo.data(), paso)) return {};
+    for (int64_t x = 0; x < ancho; ++x) {
+      QRgb c;
+      if (paleta) {
+        const size_t bit = size_t(x) * size_t(bits);
+        c = tabla[(crudo[bit / 8] >> (8 - bits - int(bit % 8))) & ((1u << bits) - 1)];
+      } else if (rojo.mascara == 0) {
+        const uint8_t* p = crudo.data() + size_t(x) * size_t(bits / 8);
+        c = qRgb(p[2], p[1], p[0]);
+      } else {
+        const uint8_t* p = crudo.data() + size_t(x) * size_t(bits / 8);
+        uint32_t v = 0;
+        for (int i = 0; i < bits / 8; ++i) v |= uint32_t(p[i]) << (8 * i);
+        c = qRgba(rojo.Valor(v, 0), verde.Valor(v, 0), azul.Valor(v, 0), alfa.Valor(v, 255));
+      }
+      uint8_t* q = fila.data() + 4 * size_t(x);
+      q[0] = uint8_t(qRed(c));
+      q[1] = uint8_t(qGreen(c));
+      q[2] = uint8_t(qBlue(c));
+      q[3] = uint8_t(qAlpha(c));
+    }
+    reduccion.Fila(static_cast<int>(y), fila.data(), 0, 1, static_cast<int>(ancho));
+  }
+  const QImage copia = reduccion.Resultado();
+  return alto_con_signo < 0 ? copia : copia.mirrored(false, true);
+}
+
+}  // namespace productinfo
