@@ -104,6 +104,7 @@ void Connection::Open(const std::string& connection_string, const std::string& u
 
 void Connection::Close() {
   if (!core_->IsOpen()) detail::RaiseClosed(kSource);
+  core_->Guard([&] { core_->engine->EndBeforeClose(); });
   core_->engine->Close();
   core_->engine.reset();
 }
@@ -200,6 +201,8 @@ void Connection::RollbackTrans() {
 }
 
 bool Connection::InTransaction() const { return core_->IsOpen() && core_->engine->InTransaction(); }
+
+bool Connection::RollbackOwed() const { return core_->IsOpen() && core_->engine->RollbackOwed(); }
 
 std::shared_ptr<Recordset> Connection::OpenSchema(long schema,
                                                   const std::vector<basic::Variant>& restrictions) {

@@ -41,7 +41,11 @@ class Connection {
   // a missing database file raise -2147467259 with the reason in Errors.
   void Open(const std::string& connection_string = "", const std::string& user = "",
             const std::string& password = "", long options = adOptionUnspecified);
-  // Raises 3704 when closed. Recordsets already open keep their rows.
+  // Raises 3704 when closed. Recordsets already open keep their rows. A
+  // transaction left open is rolled back first; when nothing can end it (its
+  // rollback refused and its session impossible to drop), Close raises that
+  // error (kTextoTransaccionRetenida) and the connection stays open, owing
+  // the rollback, which every later call makes first.
   void Close();
   long State() const;
 
@@ -89,6 +93,10 @@ class Connection {
   // A transaction begun here has not been ended by its caller yet (see
   // Engine::InTransaction); false when closed.
   bool InTransaction() const;
+  // A rollback the engine refused could not be made, nor the session
+  // dropped: the transaction's work is still held by the server, not
+  // committed, with its locks (see Engine::RollbackOwed); false when closed.
+  bool RollbackOwed() const;
 
   // adSchemaTables (20) or adSchemaColumns (4); restrictions in the order
   // catalog, schema, table (, column / table type); Empty means any.

@@ -114,6 +114,14 @@ class Engine {
   // lost link) and refuses everything until the caller ends it, or its
   // rollback was refused and is still owed.
   virtual bool InTransaction() { return false; }
+  // A rollback the engine refused, and that nothing could make (not even
+  // dropping the session), is still owed: the transaction's work is held by
+  // the server, uncommitted, with its locks.
+  virtual bool RollbackOwed() { return false; }
+  // Before Close: a transaction its caller did not end is rolled back. Throws
+  // EngineError (kTextoTransaccionRetenida, errors.h), the engine staying open with the
+  // rollback owed, when nothing can end it.
+  virtual void EndBeforeClose() {}
 
   // adSchemaTables (20): columns TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME,
   // TABLE_TYPE ("TABLE", "VIEW", "SYSTEM TABLE"); restrictions catalog,

@@ -11,6 +11,11 @@ const char* const kTextoBaseBloqueada =
     "La base de datos está siendo usada por otro programa o puesto de trabajo. Espere a que "
     "termine e intente nuevamente.";
 
+const char* const kTextoTransaccionRetenida =
+    "No se pudo deshacer la transacción: lo hecho en ella no se confirmó, pero puede seguir "
+    "pendiente en el servidor, que mantiene sus bloqueos hasta que termine la sesión. Cierre el "
+    "programa para terminarla.";
+
 std::string TextoSqlite(std::string mensaje) {
   struct Texto {
     std::string_view sqlite;

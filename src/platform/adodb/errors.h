@@ -58,4 +58,10 @@ class Errors {
   std::vector<Error> items_;
 };
 
+// The first entry of every error a connection raises while a transaction's
+// rollback is owed (refused, and the session impossible to drop; see
+// Connection::RollbackOwed): the work was not committed, and the server may
+// still hold it, with its locks, until the session ends.
+extern const char* const kTextoTransaccionRetenida;
+
 }  // namespace adodb

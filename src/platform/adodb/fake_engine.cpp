@@ -99,10 +99,7 @@ class FakeEngine : public detail::KeptTransactionEngine {
     if (!abierta) return detail::TransactionState::kUnknown;
     return *abierta ? detail::TransactionState::kOpen : detail::TransactionState::kEnded;
   }
-  bool DropSession() override {
-    if (server_ != nullptr) server_->DropSession();
-    return true;
-  }
+  bool DropSession() override { return server_ == nullptr || server_->DropSession(); }
   [[noreturn]] void FailWithoutTransaction(bool) override {
     throw EngineError(-2147168242,
                       Diagnostic{"25000", 0, "No hay ninguna transacción activa.", kFakeSource});
@@ -179,9 +176,14 @@ void FakeServer::LoseLink() {
   EndTransaction(false);
 }
 
-void FakeServer::DropSession() {
+bool FakeServer::DropSession() {
+  if (refuse_disconnects_ && TransactionOpen()) {
+    calls_.push_back("DropSession refused");
+    return false;
+  }
   calls_.push_back("DropSession");
   LoseLink();
+  return true;
 }
 
 void FakeServer::FailTransactionQuestions(int count) { failing_questions_ = count; }
@@ -228,6 +230,8 @@ void FakeServer::Open(const OpenRequest& request) {
 
 void FakeServer::Close() {
   calls_.push_back("Close");
+  // Refused: the session stays behind, holding its transaction.
+  if (refuse_disconnects_ && TransactionOpen()) return;
   EndTransaction(false);
 }
 

@@ -63,6 +63,11 @@ class FakeServer {
   // The next `count` questions for the session's transaction (the server's
   // count, asked after a failure inside one) cannot be answered.
   void FailTransactionQuestions(int count);
+  // While set, the session is not given up while its transaction is open
+  // (as a driver that refuses to disconnect then): dropping the session
+  // fails, and a close leaves the transaction open on the server, neither
+  // committed nor undone.
+  void RefuseDisconnects(bool refuse) { refuse_disconnects_ = refuse; }
   bool LinkLost() const { return link_lost_; }
   // The next `count` opens fail (-1: every open until told otherwise; 0 stops
   // failing). By default they fail as an unreachable server does.
@@ -75,7 +80,8 @@ class FakeServer {
 
   // What the engine received, in order: statements as sent, and the calls
   // "Open", "Close", "BeginTrans", "CommitTrans", "RollbackTrans", "Schema",
-  // "DropSession" (the engine gave its session up: the link is then lost).
+  // "DropSession" (the engine gave its session up: the link is then lost),
+  // "DropSession refused" (RefuseDisconnects).
   const std::vector<std::string>& Statements() const { return statements_; }
   const std::vector<std::string>& Calls() const { return calls_; }
   // The statements the server holds as done, as another session would see
@@ -103,7 +109,8 @@ class FakeServer {
   // Whether the session's transaction is open; nullopt when the question
   // fails (FailTransactionQuestions).
   std::optional<bool> AskTransaction();
-  void DropSession();
+  // False when refused (RefuseDisconnects).
+  bool DropSession();
 
  private:
   void CheckLink() const;
@@ -127,6 +134,7 @@ class FakeServer {
   int failing_commits_ = 0;
   int failing_rollbacks_ = 0;
   int failing_questions_ = 0;
+  bool refuse_disconnects_ = false;
   Diagnostic commit_failure_;
   Diagnostic rollback_failure_;
 };

@@ -333,8 +333,14 @@ class OdbcEngine final : public detail::KeptTransactionEngine {
       // committed: it is rolled back first (asked again within the lock
       // time-out; failing that, the session is dropped). A driver that
       // refuses both keeps its connection, never asked to commit it, until
-      // the program ends.
-      if (connected_) transaccion_.EndBeforeClose();
+      // the program ends (Connection::Close has raised that already; here
+      // the engine is going away, and nothing is left to tell).
+      if (connected_) {
+        try {
+          transaccion_.EndBeforeClose();
+        } catch (const EngineError&) {
+        }
+      }
       if (connected_ && Ok(SQLDisconnect(dbc_))) connected_ = false;
       SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
       dbc_ = SQL_NULL_HDBC;
@@ -647,13 +653,27 @@ class OdbcEngine final : public detail::KeptTransactionEngine {
     return std::nullopt;
   }
 
-  // Disconnecting ends the session: the server undoes its transaction. A
-  // driver refuses while its own transaction is open (the ODBC rule), and
-  // the connection then stays as it was.
+  // Disconnecting ends the session, and the server undoes its transaction.
+  // FreeTDS disconnects whatever the transaction's state: it frees the
+  // statements and closes its socket, and SQL Server rolls back the
+  // transaction of a session whose connection is gone. A driver that keeps
+  // the ODBC rule refuses while its transaction is open (SQL state 25000,
+  // as the SQLite driver does); its transaction is then asked to roll back
+  // once more, the rule's own way out, and the disconnect asked again.
+  // Nothing else ends it: the driver manager will not free a connection
+  // that is still connected, no statement of ours outlives its call (none
+  // to cancel or free), and switching autocommit on commits an open
+  // transaction. The connection then stays as it was, owing its rollback.
   bool DropSession() override {
     if (!connected_) return true;
-    if (!Ok(SQLDisconnect(dbc_))) return false;
-    connected_ = false;
+    if (Ok(SQLDisconnect(dbc_))) {
+      connected_ = false;
+      return true;
+    }
+    if (!Ok(SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK))) return false;
+    // Undone after all; the session goes as well when the driver lets it.
+    AutocommitOn();
+    if (Ok(SQLDisconnect(dbc_))) connected_ = false;
     return true;
   }
 

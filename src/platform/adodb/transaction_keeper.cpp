@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <vector>
 
+#include "platform/adodb/errors.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/seams.h"
 
@@ -54,29 +56,26 @@ std::optional<EngineError> TransactionKeeper::Undo() {
     reloj.SleepMs(std::min(NapMs(vez), resta));
   }
   // Still refused after the wait: the session goes, and the transaction
-  // with it. Only an engine that cannot even do that still owes it.
+  // with it. Only an engine that cannot even do that still owes it, and
+  // says so.
   owed_ = !engine_.DropSession();
+  if (owed_) return Retained(*rechazo);
   return rechazo;
 }
 
-bool TransactionKeeper::StillOpen() {
-  switch (engine_.AskTransaction()) {
-    case TransactionState::kOpen:
-      return true;
-    case TransactionState::kEnded:
-      return false;
-    case TransactionState::kUnknown:
-      break;
+EngineError TransactionKeeper::Retained(const EngineError& cause) const {
+  std::vector<Diagnostic> diagnosticos{
+      Diagnostic{"25000", 0, kTextoTransaccionRetenida, engine_.TransactionSource()}};
+  for (const Diagnostic& d : cause.Diagnostics()) {
+    if (d.description != kTextoTransaccionRetenida) diagnosticos.push_back(d);
   }
-  Undo();
-  return owed_;
+  return EngineError(basic::err::kCommandError, std::move(diagnosticos));
 }
 
 void TransactionKeeper::PayOwedRollback() {
   if (!owed_) return;
   const std::optional<EngineError> rechazo = Undo();
   if (owed_) throw *rechazo;
-  level_ = 0;
 }
 
 void TransactionKeeper::FailEnded(bool commit) {
@@ -101,16 +100,18 @@ void TransactionKeeper::Begin() {
 }
 
 void TransactionKeeper::Commit() {
+  if (level_ == 0 && !owed_) engine_.FailWithoutTransaction(true);
   if (owed_) {
     // The caller's transaction was to be undone: it is, and nothing commits.
     PayOwedRollback();
-    FailEnded(true);
+    if (level_ == 0) FailEnded(true);
   }
   if (ended_) {
-    ended_ = false;
+    // This level ends, failed; the levels above it still see the
+    // transaction as failed until their own end.
+    ended_ = --level_ > 0;
     FailEnded(true);
   }
-  if (level_ == 0) engine_.FailWithoutTransaction(true);
   if (level_ > 1) {
     --level_;
     return;
@@ -119,47 +120,58 @@ void TransactionKeeper::Commit() {
     engine_.CommitTransaction();
   } catch (const EngineError& refused) {
     const EngineError error = refused;
+    level_ = 0;
     Undo();
-    if (!owed_) level_ = 0;
+    if (owed_) throw Retained(error);
     throw error;
   }
   level_ = 0;
 }
 
 void TransactionKeeper::Rollback() {
-  if (ended_ && !owed_) {
-    // Undone already, by the engine.
-    ended_ = false;
-    level_ = 0;
-    return;
-  }
   if (level_ == 0 && !owed_) engine_.FailWithoutTransaction(false);
-  // A nested level's rollback leaves the transaction to whoever began it.
-  const bool anidada = level_ > 1;
-  ended_ = false;
+  if (level_ > 0) {
+    --level_;
+    const bool undone = ended_;
+    // A nested level's rollback leaves the transaction to whoever began it,
+    // as one that failed as a whole.
+    ended_ = level_ > 0;
+    if (undone && !owed_) return;
+  }
   const std::optional<EngineError> rechazo = Undo();
-  if (!owed_) level_ = 0;
-  if (anidada) ended_ = true;
   if (rechazo) throw *rechazo;
 }
 
 void TransactionKeeper::AfterFailure() {
-  if (level_ == 0 || owed_) return;
-  if (!StillOpen()) {
-    level_ = 0;
-    ended_ = true;
+  if (level_ == 0 || owed_ || ended_) return;
+  switch (engine_.AskTransaction()) {
+    case TransactionState::kOpen:
+      return;
+    case TransactionState::kEnded:
+      ended_ = true;
+      return;
+    case TransactionState::kUnknown:
+      // A doubt is never taken for an ended transaction, nor for an open
+      // one: it is rolled back.
+      ended_ = true;
+      Undo();
+      return;
   }
 }
 
 void TransactionKeeper::AfterSuccess() {
-  if (level_ > 0 && !owed_ && engine_.AskTransaction() == TransactionState::kEnded) level_ = 0;
+  if (level_ > 0 && !owed_ && !ended_ && engine_.AskTransaction() == TransactionState::kEnded)
+    level_ = 0;
 }
 
-bool TransactionKeeper::EndBeforeClose() {
-  if (level_ > 0 || owed_) Undo();
-  const bool limpia = !owed_ || engine_.AskTransaction() == TransactionState::kEnded;
+void TransactionKeeper::EndBeforeClose() {
+  if (owed_ || (level_ > 0 && !ended_)) {
+    // Left open by its callers: it ends as failed, whatever happens now.
+    ended_ = level_ > 0;
+    const std::optional<EngineError> rechazo = Undo();
+    if (owed_) throw *rechazo;
+  }
   Reset();
-  return limpia;
 }
 
 void TransactionKeeper::Reset() {
@@ -188,6 +200,10 @@ void KeptTransactionEngine::RollbackTrans() {
 }
 
 bool KeptTransactionEngine::InTransaction() { return transaccion_.InTransaction(); }
+
+bool KeptTransactionEngine::RollbackOwed() { return transaccion_.RollbackOwed(); }
+
+void KeptTransactionEngine::EndBeforeClose() { transaccion_.EndBeforeClose(); }
 
 void KeptTransactionEngine::SetLockTimeout(long seconds) { transaccion_.SetLockTimeout(seconds); }
 

@@ -14,20 +14,25 @@
 // - A ROLLBACK that is refused while the engine's transaction stays open is
 //   asked again, for up to the lock time-out, before the call returns; then
 //   the engine drops its session, which undoes the transaction. Only when
-//   even that is impossible is the rollback owed: it is made again before
-//   anything else runs, and while it cannot be made everything else fails
-//   with its error. Nothing ever runs on inside a transaction an earlier
-//   failure left open, and no caller is told anything while one holds its
-//   locks.
+//   even that is impossible (a driver that refuses to disconnect while its
+//   transaction is open) is the rollback owed: it is made again before
+//   anything else runs, and while it cannot be made everything else fails.
+//   Its error then says what is true: the work was not committed, it may
+//   still be held by the server, and so are its locks, until the server ends
+//   the session; never that it was undone. Nothing ever runs on inside a
+//   transaction an earlier failure left open, and no caller is told anything
+//   while one holds its locks without being told that too.
 // - A transaction the engine ended without being asked (a write that failed
-//   inside it, a server that chose it as a deadlock victim, a lost link)
-//   fails as a whole: until its caller ends it, every statement and every
-//   BeginTrans is refused (native 3930), so nothing after the failure is
-//   committed on its own; the caller's RollbackTrans then succeeds and its
-//   CommitTrans fails.
+//   inside it, a trigger, a server that chose it as a deadlock victim, a lost
+//   link) fails as a whole: until its callers end it, every statement and
+//   every BeginTrans is refused (native 3930), so nothing after the failure
+//   is committed on its own. Every level keeps its depth: a nested level's
+//   RollbackTrans only closes that level and its CommitTrans fails, and the
+//   end is left to the outermost caller (its RollbackTrans then succeeds and
+//   its CommitTrans fails).
 // - A nested level ends only itself: its CommitTrans just closes it, and its
 //   RollbackTrans undoes the whole transaction at once (no lock is held for
-//   the caller's sake) but leaves it to the caller who began it, as a
+//   the caller's sake) but leaves it to the callers who began it, as a
 //   transaction that failed as a whole (above). A routine never ends a
 //   transaction it did not begin, nor lets its caller's statements run on
 //   outside it.
@@ -67,7 +72,8 @@ class TransactionEngine {
   // Ends the session with the database, which undoes its open transaction
   // without committing anything of it. The embedded engine opens its file
   // again at once; a server's connection fails every later call as a lost
-  // link until it is opened again. False when the engine cannot.
+  // link until it is opened again. False when the engine cannot, and its
+  // transaction is still open.
   virtual bool DropSession() = 0;
   // A COMMIT (`commit`) or ROLLBACK without any transaction: the engine's
   // own error.
@@ -98,10 +104,12 @@ class TransactionKeeper {
   // longer counted.
   void AfterSuccess();
 
-  // Before the engine closes: a transaction that may still be open is rolled
-  // back (asked again within the lock time-out). False when it is still open
-  // (the engine must then not let its session commit it).
-  bool EndBeforeClose();
+  // Before the engine closes: a transaction its callers did not end is
+  // rolled back (asked again within the lock time-out, its session dropped
+  // when refused). Throws the owed rollback's error, and keeps everything as
+  // it was, when nothing could end it: the engine must then not let its
+  // session commit it.
+  void EndBeforeClose();
   // The connection closed or opened anew: no transaction.
   void Reset();
 
@@ -111,24 +119,28 @@ class TransactionKeeper {
   int Level() const { return level_; }
   // A transaction the caller began has not been ended by the caller yet
   // (open, ended by the engine, or with its rollback owed).
-  bool InTransaction() const { return level_ > 0 || ended_ || owed_; }
+  bool InTransaction() const { return level_ > 0 || owed_; }
+  // A refused rollback is owed: the engine's transaction is still open.
+  bool RollbackOwed() const { return owed_; }
 
  private:
   // Rolls the engine's transaction back, asking again while it is refused
   // and open (or in doubt) for up to the lock time-out, then dropping the
   // session. Leaves owed_ set only when the transaction is still open after
-  // all that. Returns the last refusal, unless an attempt succeeded.
+  // all that, and then returns the error that says so (Retained); otherwise
+  // the last refusal, unless an attempt succeeded.
   std::optional<EngineError> Undo();
-  // Whether the engine's transaction is still open; a doubt is settled by
-  // rolling it back.
-  bool StillOpen();
   void PayOwedRollback();
   [[noreturn]] void FailEnded(bool commit);
+  // The error of a transaction that could not be undone, followed by the
+  // diagnostics of `cause`.
+  EngineError Retained(const EngineError& cause) const;
 
   TransactionEngine& engine_;
+  // Levels the callers began and have not ended yet.
   int level_ = 0;
-  // The engine ended the caller's transaction on its own (or a nested level
-  // undid it).
+  // The transaction of those levels is over: the engine ended it on its own,
+  // or a level undid it (never set without a level).
   bool ended_ = false;
   // A refused rollback left the engine's transaction open.
   bool owed_ = false;
@@ -144,6 +156,8 @@ class KeptTransactionEngine : public Engine, protected TransactionEngine {
   void CommitTrans() override;
   void RollbackTrans() override;
   bool InTransaction() override;
+  bool RollbackOwed() override;
+  void EndBeforeClose() override;
   void SetLockTimeout(long seconds) override;
 
  protected:

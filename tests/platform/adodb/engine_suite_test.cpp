@@ -1,6 +1,8 @@
 // The behaviour every engine shows through Connection and Recordset.
 #include "engine_suite.h"
 
+#include <sqlite3.h>
+
 #include <functional>
 #include <random>
 
@@ -450,6 +452,61 @@ TEST_P(EngineSuite, ATransactionTheEngineEndsOnItsOwnFailsAsAWhole) {
   cn.Execute("INSERT INTO PEDIDOS (ID, CLIENTE, IMPORTE) VALUES (84, 1, 1)");
   EXPECT_EQ(Rows("SELECT ID FROM PEDIDOS WHERE ID >= 80"), std::vector<std::string>{"84"});
   EXPECT_EQ(MirarDesdeOtro(connection_string_, "ID >= 80").pedidos, 1);
+}
+
+// A routine running a level below its caller meets a failure after which
+// the engine ends the whole transaction on its own: a full disk, or a
+// trigger that rolls it back. The routine's own rollback closes only its
+// level; the transaction stays its caller's, failed as a whole: the caller's
+// next statement is refused instead of being committed on its own, its
+// commit fails and its rollback succeeds. Nothing of either is ever
+// committed, and nothing holds the database afterwards.
+TEST_P(EngineSuite, ANestedLevelWhoseTransactionTheEngineEndedKeepsItsDepth) {
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(DatabaseFile().c_str(), &db), SQLITE_OK);
+    const int rc = sqlite3_exec(db,
+                                "CREATE TRIGGER PEDIDO_RECHAZADO BEFORE INSERT ON PEDIDOS "
+                                "WHEN NEW.ID = 97 BEGIN SELECT RAISE(ROLLBACK, 'rechazado'); END",
+                                nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK);
+  }
+  const std::string insertar = "INSERT INTO PEDIDOS (ID, CLIENTE, IMPORTE) VALUES (";
+  struct Caso {
+    const char* nombre;
+    bool disparador;  // else a full disk
+    bool confirmar;   // the caller commits (else rolls back)
+  };
+  for (const Caso& caso :
+       {Caso{"full disk, commit", false, true}, Caso{"full disk, rollback", false, false},
+        Caso{"trigger, commit", true, true}, Caso{"trigger, rollback", true, false}}) {
+    SCOPED_TRACE(caso.nombre);
+    cn.BeginTrans();
+    cn.Execute(insertar + "90, 1, 1)");
+    cn.Execute("BEGIN TRANSACTION");
+    cn.Execute(insertar + "91, 1, 1)");
+    if (caso.disparador) {
+      EXPECT_THROW(cn.Execute(insertar + "97, 1, 1)"), RuntimeError);
+    } else {
+      testsupport::LimiteTamanoArchivo disco_lleno(1);
+      EXPECT_THROW(cn.Execute("UPDATE CLIENTES SET NOTA = 'x' WHERE CODIGO = 1"), RuntimeError);
+    }
+    EXPECT_NO_THROW(cn.Execute("ROLLBACK TRANSACTION"));
+    EXPECT_TRUE(cn.InTransaction());
+    EXPECT_THROW(cn.Execute(insertar + "92, 1, 1)"), RuntimeError);
+    if (caso.confirmar) {
+      EXPECT_THROW(cn.CommitTrans(), RuntimeError);
+    } else {
+      EXPECT_NO_THROW(cn.RollbackTrans());
+    }
+    EXPECT_FALSE(cn.InTransaction());
+    const VistaDeOtro vista = MirarDesdeOtro(connection_string_, "ID >= 90");
+    EXPECT_EQ(vista.pedidos, 0);
+    EXPECT_TRUE(vista.puede_escribir);
+  }
+  cn.Execute(insertar + "93, 1, 1)");
+  EXPECT_EQ(MirarDesdeOtro(connection_string_, "ID >= 90").pedidos, 1);
 }
 
 // -------------------------------------------------------- the Errors rule

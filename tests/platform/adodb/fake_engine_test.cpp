@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -244,6 +245,145 @@ TEST_F(FakeEngineTest, ADoubtAfterAFailureIsSettledByRollingBack) {
     EXPECT_EQ(server_.Committed().size(), antes);
     EXPECT_EQ(server_.Calls().back() == "DropSession", rechazos > 0);
     server_.FailRollbacks(0, error);
+  }
+}
+
+// A server that keeps refusing the rollback and will not give its session up
+// while the transaction is open (as a driver that refuses to disconnect
+// then): nothing can end the transaction. Its error says so, never that the
+// work was undone: not committed, and held by the server with its locks.
+// Every later call makes the rollback first and, refused, fails with that
+// error without running; Close does too, and the connection stays open
+// owing it. Once the server takes the rollback, the next call makes it and
+// goes on on its own. Nothing of the transaction is ever committed. The
+// same for the rollback of a refused commit.
+TEST_F(FakeEngineTest, ARollbackNothingCanMakeIsToldAsHeldUntilItIsMade) {
+  const Diagnostic rechazo{"HY000", 0, "rollback refused", "fake"};
+  const Diagnostic espera{"HYT00", 1222, "Lock request time out", "fake"};
+  cn_.SetLockTimeout(1);
+  for (const bool confirmar : {false, true}) {
+    SCOPED_TRACE(confirmar ? "refused commit" : "rollback");
+    basic::testing::NappingClock reloj;
+    server_.RefuseDisconnects(true);
+    const size_t antes = EmpezarTransaccion();
+    if (confirmar) server_.FailCommits(1, espera);
+    server_.FailRollbacks(1000, rechazo);
+    const auto retenida = [&](const char* que, const Diagnostic& causa) {
+      ASSERT_EQ(cn_.Errors().Count(), 2) << que;
+      EXPECT_EQ(cn_.Errors()[0L].Description(), kTextoTransaccionRetenida) << que;
+      EXPECT_EQ(cn_.Errors()[1L].Description(), causa.description) << que;
+      EXPECT_TRUE(cn_.RollbackOwed()) << que;
+      EXPECT_TRUE(cn_.InTransaction()) << que;
+      EXPECT_TRUE(server_.TransactionOpen()) << que;
+      EXPECT_EQ(server_.Committed().size(), antes) << que;
+    };
+    EXPECT_NE(Raised([&] { confirmar ? cn_.CommitTrans() : cn_.RollbackTrans(); }), 0);
+    retenida("the call that owes it", confirmar ? espera : rechazo);
+    EXPECT_EQ(reloj.Ms(), 1000);  // one wait of the lock time-out
+    EXPECT_EQ(server_.Calls().back(), "DropSession refused");
+
+    const size_t enviadas = server_.Statements().size();
+    EXPECT_NE(Raised([&] { cn_.Execute("INSERT INTO A VALUES (2)"); }), 0);
+    retenida("a statement", rechazo);
+    EXPECT_EQ(server_.Statements().size(), enviadas);
+    EXPECT_NE(Raised([&] { cn_.Close(); }), 0);
+    retenida("Close", rechazo);
+    EXPECT_EQ(cn_.State(), adStateOpen);
+
+    server_.FailRollbacks(0, rechazo);
+    cn_.Execute("INSERT INTO A VALUES (3)");
+    EXPECT_FALSE(cn_.RollbackOwed());
+    EXPECT_FALSE(cn_.InTransaction());
+    EXPECT_FALSE(server_.TransactionOpen());
+    ASSERT_EQ(server_.Committed().size(), antes + 1);
+    EXPECT_EQ(server_.Committed().back(), "INSERT INTO A VALUES (3)");
+    server_.RefuseDisconnects(false);
+  }
+}
+
+// A rollback owed (refused past the wait, the session kept) that the server
+// then takes: the caller's commit makes it and fails. Nothing of the
+// transaction is committed, nor said to be; the connection goes on outside
+// transactions.
+TEST_F(FakeEngineTest, ACommitOverAnOwedRollbackMakesItAndFails) {
+  const Diagnostic rechazo{"HY000", 0, "rollback refused", "fake"};
+  cn_.SetLockTimeout(1);
+  basic::testing::NappingClock reloj;
+  server_.RefuseDisconnects(true);
+  const size_t antes = EmpezarTransaccion();
+  server_.FailRollbacks(1000, rechazo);
+  EXPECT_NE(Raised([&] { cn_.RollbackTrans(); }), 0);
+  ASSERT_TRUE(cn_.RollbackOwed());
+  server_.FailRollbacks(0, rechazo);
+
+  EXPECT_NE(Raised([&] { cn_.CommitTrans(); }), 0);
+  ASSERT_GE(cn_.Errors().Count(), 1);
+  EXPECT_EQ(cn_.Errors()[0L].NativeError(), 3930);
+  EXPECT_FALSE(cn_.InTransaction());
+  EXPECT_FALSE(server_.TransactionOpen());
+  EXPECT_EQ(server_.Committed().size(), antes);
+  EXPECT_EQ(std::count(server_.Calls().begin(), server_.Calls().end(), "CommitTrans"), 0);
+  cn_.Execute("INSERT INTO A VALUES (2)");
+  EXPECT_EQ(server_.Committed().back(), "INSERT INTO A VALUES (2)");
+}
+
+// The server ends the transaction while a routine runs a level below its
+// caller (a deadlock victim, a failure after which the server cannot say
+// whether its transaction survived), or a routine two levels down rolls
+// back. Every level keeps its depth: each finds its statements refused
+// without reaching the server, an inner level's rollback only closes it, a
+// commit fails, and the outermost caller ends it. Nothing is committed on
+// its own meanwhile, and the server holds nothing.
+TEST_F(FakeEngineTest, EveryLevelKeepsItsDepthOverATransactionThatEnded) {
+  const Diagnostic bloqueo{"40001", 1205, "Transaction was deadlocked.", "fake"};
+  const Diagnostic sintaxis{"42000", 102, "Incorrect syntax", "fake"};
+  struct Caso {
+    const char* nombre;
+    int niveles;
+    std::function<void()> fallo;  // at the innermost level
+    bool deshace;                 // the innermost routine rolls back after the failure
+  };
+  const std::vector<Caso> casos = {
+      {"deadlock victim", 2,
+       [&] {
+         server_.FailStatementEndingTransaction("UPDATE", basic::err::kUnspecified, bloqueo, 1);
+         EXPECT_NE(Raised([&] { cn_.Execute("UPDATE B SET X = 1"); }), 0);
+       },
+       true},
+      {"doubt after a failure", 2,
+       [&] {
+         server_.FailStatement("UPDATE", basic::err::kCommandError, sintaxis, 1);
+         server_.FailTransactionQuestions(1);
+         EXPECT_NE(Raised([&] { cn_.Execute("UPDATE B SET X = 1"); }), 0);
+       },
+       true},
+      {"rollback two levels down", 3, [&] { cn_.RollbackTrans(); }, false},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    const size_t antes = EmpezarTransaccion();
+    for (int nivel = 2; nivel <= caso.niveles; ++nivel) cn_.BeginTrans();
+    cn_.Execute("INSERT INTO A VALUES (2)");
+    caso.fallo();
+    if (caso.deshace) {
+      EXPECT_EQ(Raised([&] { cn_.RollbackTrans(); }), 0);
+    }
+    for (int nivel = caso.niveles - 1; nivel >= 1; --nivel) {
+      SCOPED_TRACE(nivel);
+      EXPECT_TRUE(cn_.InTransaction());
+      const size_t enviadas = server_.Statements().size();
+      EXPECT_NE(Raised([&] { cn_.Execute("INSERT INTO A VALUES (3)"); }), 0);
+      EXPECT_EQ(server_.Statements().size(), enviadas);
+      EXPECT_NE(Raised([&] { cn_.BeginTrans(); }), 0);
+      EXPECT_NE(Raised([&] { cn_.CommitTrans(); }), 0);
+      EXPECT_FALSE(server_.TransactionOpen());
+      EXPECT_EQ(server_.Committed().size(), antes);
+    }
+    EXPECT_FALSE(cn_.InTransaction());
+    EXPECT_NE(Raised([&] { cn_.RollbackTrans(); }), 0);
+    cn_.Execute("INSERT INTO A VALUES (4)");
+    ASSERT_EQ(server_.Committed().size(), antes + 1);
+    EXPECT_EQ(server_.Committed().back(), "INSERT INTO A VALUES (4)");
   }
 }
 

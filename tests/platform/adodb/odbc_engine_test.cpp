@@ -280,6 +280,53 @@ TEST_F(OdbcEngineTest, CloseMakesAnOwedRollbackFirst) {
   EXPECT_TRUE(vista.escribe);
 }
 
+// The driver keeps refusing the rollback past the wait and, by the ODBC
+// rule, will not disconnect while its transaction is open (nor will the
+// driver manager free a connection still connected): nothing can end the
+// transaction. The error says so, never that the work was undone; and it is
+// so: another connection finds nothing of it and cannot write. Close says
+// the same and keeps the connection, owing the rollback; once the driver
+// takes it, Close makes it and closes, and the database is free, with
+// nothing of the transaction in it.
+TEST_F(OdbcEngineTest, ARollbackNothingCanMakeIsToldAsHeld) {
+  testsupport::RollbackRechazado rechazo;
+  basic::testing::NappingClock reloj;
+  DejarRollbackDebido(rechazo);
+  ASSERT_GE(cn.Errors().Count(), 2);
+  EXPECT_EQ(cn.Errors()[0L].Description(), adodb::kTextoTransaccionRetenida);
+  EXPECT_TRUE(cn.RollbackOwed());
+  Vista vista = MirarDesdeOtra(cn.ConnectionString());
+  EXPECT_TRUE(vista.ids.empty());
+  EXPECT_FALSE(vista.escribe);
+
+  EXPECT_THROW(cn.Close(), RuntimeError);
+  ASSERT_GE(cn.Errors().Count(), 2);
+  EXPECT_EQ(cn.Errors()[0L].Description(), adodb::kTextoTransaccionRetenida);
+  EXPECT_EQ(cn.State(), adodb::adStateOpen);
+  EXPECT_FALSE(MirarDesdeOtra(cn.ConnectionString()).escribe);
+
+  rechazo.Armar(0);
+  cn.Close();
+  vista = MirarDesdeOtra(cn.ConnectionString());
+  EXPECT_TRUE(vista.ids.empty());
+  EXPECT_TRUE(vista.escribe);
+}
+
+// A commit over an owed rollback: the driver takes the rollback at last, and
+// the commit makes it and fails. Nothing of the transaction is committed,
+// and nothing holds the database.
+TEST_F(OdbcEngineTest, ACommitOverAnOwedRollbackMakesItAndFails) {
+  testsupport::RollbackRechazado rechazo;
+  basic::testing::NappingClock reloj;
+  DejarRollbackDebido(rechazo);
+  rechazo.Armar(0);
+  EXPECT_THROW(cn.CommitTrans(), RuntimeError);
+  EXPECT_FALSE(cn.InTransaction());
+  const Vista vista = MirarDesdeOtra(cn.ConnectionString());
+  EXPECT_TRUE(vista.ids.empty());
+  EXPECT_TRUE(vista.escribe);
+}
+
 // BeginTrans inside a transaction is refused (one transaction a session),
 // and the refusal leaves the caller's transaction as it was: still open, and
 // what runs next is committed with it.
