@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "data/db_dll.h"
 #include "data/kderr_log.h"
+#include "platform/adodb/connection.h"
 #include "platform/basic/seams.h"
 #include "platform/basic/text.h"
 #include "platform/ui/prompts.h"
@@ -85,7 +87,10 @@ int ReportarError(const basic::RuntimeError& errObj, int botones,
   }
 
   const std::string titulo = errObj.Source() + ParteRutina(rutina) + " Aviso al operador!!! - 2 ";
-  const int respuesta = ui::GetPrompts().MsgBox(MensajeError(errObj), botones, titulo);
+  // Shown while the main connection keeps a transaction nothing could
+  // undo, the box says so too.
+  const int respuesta = ui::GetPrompts().MsgBox(
+      data::ConTransaccionRetenida(data::gDB_Dll().gCnn(), MensajeError(errObj)), botones, titulo);
   EscribirLinea(fd, errObj, rutina, respuesta);
   return respuesta;
 }

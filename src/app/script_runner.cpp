@@ -50,15 +50,29 @@ std::string DescripcionError(const adodb::Error& error) {
          error.Description();
 }
 
+// Where the provider's own entries begin: the connection's notice of a
+// rollback it could not make comes first, and is told after them (see
+// data::ConTransaccionRetenida).
+long PrimeraDelProveedor(const adodb::Errors& errores) {
+  return errores.Count() > 1 && errores[0].Description() == adodb::kTextoTransaccionRetenida ? 1
+                                                                                             : 0;
+}
+
 // The message of a failure: one line per provider error; with several the
 // last one (the provider's closing notice) is left out.
 std::string MensajeDeErrores(const adodb::Errors& errores) {
   std::string mensaje;
-  const long lineas = errores.Count() == 1 ? 1 : errores.Count() - 1;
-  for (long i = 0; i < lineas; ++i) {
+  const long desde = PrimeraDelProveedor(errores);
+  const long cuantas = errores.Count() - desde;
+  const long lineas = cuantas == 1 ? 1 : cuantas - 1;
+  for (long i = desde; i < desde + lineas; ++i) {
     mensaje += LineaError(errores[i].NativeError(), errores[i].Description());
   }
   return mensaje;
+}
+
+long PrimerNativo(const adodb::Errors& errores) {
+  return errores[PrimeraDelProveedor(errores)].NativeError();
 }
 
 void MostrarFallo(const std::string& mensaje) {
@@ -101,7 +115,7 @@ long FalloEnTransaccion(data::DB_Dll& db, const std::string& Sentencia,
   long primero = 0;
   const bool agotada = data::EsEsperaAgotada(Error) || EsperaAgotada(errores);
   if (errores.Count() > 0) {
-    primero = errores[0].NativeError();
+    primero = PrimerNativo(errores);
     MensajeError = MensajeDeErrores(errores);
   } else {
     primero = Error.Number();
@@ -111,10 +125,13 @@ long FalloEnTransaccion(data::DB_Dll& db, const std::string& Sentencia,
   try {
     db.gCnn().RollbackTrans();
   } catch (const basic::RuntimeError&) {
-    // A lost link has already undone the transaction on the server.
+    // A lost link has already undone the transaction on the server; a
+    // rollback still owed is told with the message.
   }
   db.gCnn().Errors().Clear();
-  GrabarFilaError(db, Sentencia, primero, MensajeError, agotada);
+  // A rollback still owed is asked once more by the row, without a wait.
+  GrabarFilaError(db, Sentencia, primero, MensajeError, agotada || db.gCnn().RollbackOwed());
+  MensajeError = data::ConTransaccionRetenida(db.gCnn(), MensajeError);
   if (MostrarMensaje && !basic::Trim(MensajeError).empty()) MostrarFallo(MensajeError);
   return primero;
 }
@@ -158,7 +175,7 @@ void GActualizarDatoScript(const std::vector<std::string>& Sentencias, bool& Hub
       [&] {
         adodb::Errors& errores = db.gCnn().Errors();
         if (HuboError || errores.Count() == 0) return;
-        primero = errores[0].NativeError();
+        primero = PrimerNativo(errores);
         agotada = EsperaAgotada(errores);
         HuboError = true;
         mensaje = MensajeDeErrores(errores);
@@ -177,7 +194,7 @@ void GActualizarDatoScript(const std::vector<std::string>& Sentencias, bool& Hub
           // has been rolled back by the connection: nothing was saved.
           adodb::Errors& errores = db.gCnn().Errors();
           if (errores.Count() == 0) return;
-          primero = errores[0].NativeError();
+          primero = PrimerNativo(errores);
           agotada = EsperaAgotada(errores);
           HuboError = true;
           mensaje = MensajeDeErrores(errores);
@@ -187,7 +204,16 @@ void GActualizarDatoScript(const std::vector<std::string>& Sentencias, bool& Hub
           db.EjecutaConsultaSQL(std::string("ROLLBACK TRANSACTION"));
         }
         // The row keeps the provider's text also when the caller words it.
-        GrabarFilaError(db, lote, primero, mensaje.empty() ? MensajeError : mensaje, agotada);
+        // A rollback still owed is asked once more by the row, without a
+        // wait.
+        GrabarFilaError(db, lote, primero, mensaje.empty() ? MensajeError : mensaje,
+                        agotada || db.gCnn().RollbackOwed());
+        if (db.gCnn().RollbackOwed()) {
+          // Not undone: no caller's own wording (which would say it was).
+          if (mensaje.empty()) mensaje = LineaError(primero, MensajeError);
+          mensaje = data::ConTransaccionRetenida(db.gCnn(), mensaje);
+          MensajeError = mensaje;
+        }
         if (!basic::Trim(mensaje).empty() && MostrarMensaje) MostrarFallo(mensaje);
       },
       [&] { NumeroError = primero; },

@@ -50,6 +50,12 @@ struct GrabacionInterrumpida {
 // follows must not wait again before the operator is told.
 bool EsEsperaAgotada(const basic::RuntimeError& error);
 
+// The text of a box shown while `cnn` owes a rollback that nothing could
+// make (adodb::Connection::RollbackOwed): the message, then what the
+// operator must know, that the work was not undone and the server keeps it,
+// with its locks, until the session ends (unless the message says so).
+std::string ConTransaccionRetenida(const adodb::Connection& cnn, const std::string& mensaje);
+
 class DB_Dll {
  public:
   DB_Dll();

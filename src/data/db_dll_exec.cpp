@@ -47,6 +47,13 @@ bool EsEsperaAgotada(const basic::RuntimeError& error) {
          error.Description().find(adodb::kTextoBaseBloqueada) != std::string::npos;
 }
 
+std::string ConTransaccionRetenida(const adodb::Connection& cnn, const std::string& mensaje) {
+  if (!cnn.RollbackOwed() || mensaje.find(adodb::kTextoTransaccionRetenida) != std::string::npos)
+    return mensaje;
+  const bool enLinea = mensaje.empty() || mensaje.back() == '\n';
+  return mensaje + (enLinea ? "\r\n" : "\r\n\r\n") + adodb::kTextoTransaccionRetenida;
+}
+
 GrabacionEnCurso::GrabacionEnCurso(DB_Dll& db)
     : db_(db), anterior_(db.grabacion_), desde_(db.gCnn().FailureCount()) {
   db_.grabacion_ = this;
@@ -300,7 +307,8 @@ int DB_Dll::TratamientoErrores(const basic::RuntimeError& CodErr, const std::opt
   const int botones = Botones.value_or(ui::kAbortRetryIgnore + ui::kCritical);
   if (CodErr.Number() == 0) return 0;
 
-  const int respuesta = ui::GetPrompts().MsgBox(mensaje, botones, titulo);
+  const int respuesta =
+      ui::GetPrompts().MsgBox(ConTransaccionRetenida(gCnn(), mensaje), botones, titulo);
 
   // The log never stands in the way of the answer.
   try {

@@ -1,15 +1,20 @@
 // The program-wide error handler: the box it shows, the line it appends to
 // KDERR.LOG, where that log lives, and how its answers drive a procedure.
+#include "app/error_handler.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
-#include "app/error_handler.h"
 #include "data/db_dll.h"
+#include "platform/adodb/connection.h"
+#include "platform/adodb/errors.h"
+#include "platform/adodb/fake_engine.h"
 #include "platform/basic/fakes.h"
 #include "platform/basic/seams.h"
 #include "platform/basic/steps.h"
@@ -195,6 +200,51 @@ TEST_F(ErrorHandlerTest, BothLogsAreUtf8AndAppendedTheSameWay) {
   prompts_.ExpectMsgBox(::testing::_, 3);
   EXPECT_EQ(db.TratamientoErrores(error, 2, std::string("Grabar")), 3);
   EXPECT_EQ(Read(target), "intacto");
+}
+
+// While the main connection keeps a transaction that nothing could undo (its
+// rollback refused, its session impossible to drop), both boxes, the
+// program's and the data object's, say so after the error's own message: the
+// work was not undone, and the server keeps it with its locks. The log lines
+// stay as they are. Once the rollback is made, the boxes are as before.
+TEST_F(ErrorHandlerTest, WhileATransactionIsHeldTheBoxesSaySo) {
+  adodb::RegisterFakeEngine();
+  adodb::FakeServer& servidor = adodb::GetFakeServer("RETENIDA");
+  servidor.Reset();
+  auto cnn = std::make_shared<adodb::Connection>();
+  cnn->Open("PROVIDER=FAKE;Server=RETENIDA;Database=CARNES;");
+  cnn->SetLockTimeout(0);
+  data::DB_Dll& db = data::gDB_Dll();
+  db.SetCnn(cnn);
+  db.gLogErr = (scratch_.path() / "datos.log").string();
+  servidor.RefuseDisconnects(true);
+  servidor.FailRollbacks(1, adodb::Diagnostic{"HY000", 0, "rollback refused", "fake"});
+  cnn->BeginTrans();
+  EXPECT_THROW(cnn->RollbackTrans(), basic::RuntimeError);
+  ASSERT_TRUE(cnn->RollbackOwed());
+
+  const basic::RuntimeError error(3021, "sin registro", "DB");
+  const std::string mensaje = "Ha ocurrido el Siguiente Error (3021) sin registro";
+  const std::string retenida = mensaje + "\r\n\r\n" + adodb::kTextoTransaccionRetenida;
+  prompts_.ExpectMsgBox(retenida, 5);
+  EXPECT_EQ(ReportarError(error, 2, "P"), 5);
+  prompts_.ExpectMsgBox(retenida, 5);
+  EXPECT_EQ(db.TratamientoErrores(error, 2, std::string("P")), 5);
+  const std::string linea =
+      "03-16-2026 09:05:07 Rutina: - P Mensaje " + mensaje + " Respondi\xC3\xB3 : Ignorar\r\n";
+  EXPECT_EQ(Read(Temp() / "KDERR.LOG"), linea);
+  EXPECT_EQ(Read(db.gLogErr), linea);
+
+  cnn->Close();  // the rollback is taken now
+  EXPECT_FALSE(servidor.TransactionOpen());
+  prompts_.ExpectMsgBox(mensaje, 5);
+  EXPECT_EQ(ReportarError(error, 2, "P"), 5);
+  prompts_.ExpectMsgBox(mensaje, 5);
+  EXPECT_EQ(db.TratamientoErrores(error, 2, std::string("P")), 5);
+  prompts_.VerifyAndClear();
+  db.SetCnn(nullptr);
+  db.gLogErr.clear();
+  servidor.Reset();
 }
 
 TEST_F(ErrorHandlerTest, AnswersDriveTheStepsOfTheFailingProcedure) {

@@ -14,11 +14,13 @@
 #include "data/context.h"
 #include "data/db_dll.h"
 #include "platform/adodb/connection.h"
+#include "platform/adodb/engine.h"
 #include "platform/adodb/field.h"
 #include "platform/adodb/recordset.h"
 #include "platform/basic/fakes.h"
 #include "platform/basic/regional.h"
 #include "support/fake_db.h"
+#include "support/odbc_sqlite.h"
 #include "support/otro_programa.h"
 #include "support/scripted_prompts.h"
 #include "support/test_db.h"
@@ -298,6 +300,89 @@ TEST_F(ScriptRunnerTest, ALockIsToldAfterOneWaitOfTheSetting) {
     EXPECT_FALSE(db.gCnn().InTransaction());
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM V_TA_TPV WHERE CODIGO = '0001'"), 0);
   }
+}
+
+// A failed save whose rollback nothing can make: refused past the wait, on a
+// driver that will not disconnect while its transaction is open. After the
+// provider's lines, the box says that the work was not undone, though not
+// committed, and that the server keeps it with its locks. So it does
+// when the caller would word a duplicate key itself (its wording would say
+// the save was cancelled), and for a statement of the caller's own
+// transaction. It comes after one wait of the lock time-out, never two.
+// Another connection indeed finds nothing of the save and cannot write;
+// once the driver takes the rollback, closing makes it.
+TEST_F(ScriptRunnerTest, ARollbackNothingCanMakeIsToldInTheMessage) {
+  testsupport::RollbackRechazado rechazo;  // made before the connection opens
+  testsupport::TestDb base;
+  // The driver itself, not the scripted server the fixture puts in its place.
+  adodb::RegisterEngine("odbc", adodb::CreateOdbcEngine);
+  const std::string odbc = testsupport::CadenaOdbc(base);
+  if (odbc.empty()) {
+    ADD_FAILURE() << "the SQLite ODBC driver is not installed";
+    return;
+  }
+  struct Caso {
+    const char* nombre;
+    bool clave;        // the caller words a duplicate key itself
+    bool delLlamador;  // the caller's own transaction, treated by FalloEnTransaccion
+  };
+  data::DB_Dll& db = data::gDB_Dll();
+  for (const Caso& caso :
+       {Caso{"script", false, false}, Caso{"script, key left to the caller", true, false},
+        Caso{"caller's transaction", false, true}}) {
+    SCOPED_TRACE(caso.nombre);
+    db.SetCnn(nullptr);
+    db.OpenServerADODB(false, adodb::adUseClient, odbc, false, false);
+    ASSERT_TRUE(db.gOpenFlag);
+    adodb::Connection& cnn = db.gCnn();
+    cnn.SetLockTimeout(1);
+    basic::testing::NappingClock reloj;
+    testsupport::AvisosConReloj avisos;
+    const auto retenida = ::testing::AllOf(
+        ::testing::StartsWith("2627 : "),
+        ::testing::EndsWith(std::string("\r\n\r\n") + adodb::kTextoTransaccionRetenida));
+    avisos.ExpectMsgBox(retenida, ui::kAnswerOk, 16, std::string("Aviso al Operador!"));
+    std::string mensaje;
+    if (caso.delLlamador) {
+      cnn.BeginTrans();
+      cnn.Execute(kTpv1);
+      try {
+        cnn.Execute(kTpv1);
+        ADD_FAILURE() << "a duplicate key went through";
+      } catch (const basic::RuntimeError& e) {
+        rechazo.Armar(1000);
+        EXPECT_EQ(FalloEnTransaccion(db, kTpv1, e, true, mensaje), 2627);
+      }
+    } else {
+      rechazo.Armar(1000);
+      Corrida c;
+      c.Ejecutar({kTpv2, kTpv1, kTpv1}, caso.clave, false, true);
+      EXPECT_TRUE(c.hubo_error);
+      EXPECT_EQ(c.numero, 2627);
+      mensaje = c.mensaje;
+    }
+    avisos.VerifyAndClear();
+    EXPECT_THAT(mensaje, retenida);
+    EXPECT_EQ(avisos.momentos, std::vector<int64_t>{1000});
+    EXPECT_TRUE(cnn.RollbackOwed());
+
+    adodb::Connection otra;
+    otra.Open(base.ConnectionString());
+    otra.SetLockTimeout(0);
+    EXPECT_EQ(otra.Execute("SELECT COUNT(*) FROM V_TA_TPV WHERE CODIGO IN ('0001','0002')")
+                  ->Fields()[0]
+                  .Value()
+                  .ToInt64(),
+              0);
+    EXPECT_THROW(otra.Execute(kTpv2), basic::RuntimeError);
+
+    rechazo.Armar(0);
+    cnn.Close();
+    EXPECT_NO_THROW(otra.Execute(kTpv2));
+    otra.Execute("DELETE FROM V_TA_TPV WHERE CODIGO = '0002'");
+  }
+  db.SetCnn(nullptr);
+  db.gOpenFlag = false;
 }
 
 // ---- A transaction the caller opened ------------------------------------------
