@@ -141,13 +141,21 @@ void GrabarClave(data::DB_Dll& db, const std::string& sql, const std::string& cl
 
 }  // namespace
 
+std::string SentenciaCfg(const std::string& clave, const std::string& grupo) {
+  const std::string& tabla = basic::Trim(gTablaConfiguracion).empty()
+                                 ? std::string(kTablaConfiguracion)
+                                 : gTablaConfiguracion;
+  std::string sql = "SELECT VALOR, valoraux FROM " + tabla + " with(nolock)  WHERE CLAVE = '" +
+                    basic::Trim(clave) + "'";
+  if (!basic::EqualsNoCase(grupo, "DATOS")) sql += " AND GRUPO ='" + grupo + "'";
+  return sql;
+}
+
 std::string Cfg(const std::string& clave, std::string& valorAux, const std::string& grupo) {
   data::DB_Dll& db = data::gDB_Dll();
   if (!db.gOpenFlag) return "";
   if (basic::Trim(gTablaConfiguracion).empty()) gTablaConfiguracion = kTablaConfiguracion;
-  std::string sql = "SELECT VALOR, valoraux FROM " + gTablaConfiguracion +
-                    " with(nolock)  WHERE CLAVE = '" + basic::Trim(clave) + "'";
-  if (!basic::EqualsNoCase(grupo, "DATOS")) sql += " AND GRUPO ='" + grupo + "'";
+  const std::string sql = SentenciaCfg(clave, grupo);
   // Cfg never repeats a failed step: Ignore goes on, anything else leaves.
   const basic::StepHandler reportar = ReportarErrorEnPasos("Cfg");
   return LeerClave(

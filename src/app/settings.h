@@ -18,6 +18,11 @@ std::string Cfg(const std::string& clave, std::string& valorAux,
 // The same in group "DATOS", the auxiliary value discarded.
 std::string Cfg(const std::string& clave);
 
+// The statement Cfg reads `clave` with on the main connection: VALOR and
+// valoraux of its rows, in group `grupo` unless that is "DATOS". For a reader
+// that runs it in a transaction of its own and treats a failure itself.
+std::string SentenciaCfg(const std::string& clave, const std::string& grupo = "DATOS");
+
 // Writes (or with `borrar` deletes) the row of `clave`. Reports nothing: a
 // failing step is passed over. Deleting a key that has no row does nothing.
 void GrabaDfg(const std::string& clave, const basic::Variant& valor,

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "app/error_handler.h"
-#include "app/globals.h"
 #include "app/script_runner.h"
+#include "app/settings.h"
 #include "articles/buscar_articulo.h"
 #include "articles/codigo_libre.h"
 #include "articles/codigos.h"
@@ -342,14 +342,12 @@ class Grabacion {
   // -- the edit save ---------------------------------------------------------
 
   // A setting of group DATOS as Cfg gives it (" " for a key without a row),
-  // read once per save inside its transaction; a failed read raises.
+  // read with Cfg's own statement once per save, inside its transaction; a
+  // failed read raises.
   const std::string& Ajuste(const std::string& clave) {
     auto visto = ajustes_.find(clave);
     if (visto != ajustes_.end()) return visto->second;
-    const std::string tabla = basic::Trim(app::gTablaConfiguracion).empty()
-                                  ? std::string("TA_CONFIGURACION")
-                                  : app::gTablaConfiguracion;
-    auto rs = Leer("SELECT VALOR FROM " + tabla + " with(nolock)  WHERE CLAVE = " + Lit(clave));
+    auto rs = Leer(app::SentenciaCfg(clave));
     const std::string valor =
         Vacio(rs) ? std::string(" ") : vexo2::gFunciones().ConvertirATexto(rs->Fields()[0].Value());
     return ajustes_.emplace(clave, valor).first->second;
