@@ -392,6 +392,17 @@ class Grabacion {
     return codigo;
   }
 
+  // True when the row of `codigo` (as the field holds it) in the table of
+  // `tipo` is the one ElCodigo would find for `descripcion`: its description
+  // is the same, compared as ElCodigo compares it.
+  bool Describe(int tipo, const std::string& codigo, const std::string& descripcion) {
+    if (codigo.empty()) return false;
+    auto rs = Leer(std::string("SELECT ") + kColumnasCodigo[tipo] + " FROM " +
+                   kTablasElCodigo[tipo] + " WHERE " + kColumnasCodigo[tipo] + " = " +
+                   Lit(P4(codigo)) + " AND descripcion = " + Lit(LimpiarDescripcion(descripcion)));
+    return !Vacio(rs);
+  }
+
   // The rubro, brand and unit rows the article points at. A missing row is
   // inserted with `descripcionesAlta` (on a creation always, on an edit only
   // with a typed description); a stored row takes the typed description, and
@@ -433,12 +444,15 @@ class Grabacion {
     campoActual_ = "";
 
     const std::string descripciones[3] = {d_.descRubro, d_.descTipo, d_.descUnidad};
-    // A typed description gives the code; with the box empty the code field
-    // stands.
+    // A typed description gives the code; with the box empty, or showing the
+    // description of the code in the field, the code field stands: another
+    // row described alike never takes its place.
     std::string codigos[3];
     for (int k = 0; k < 3; ++k) {
-      codigos[k] = basic::Trim(descripciones[k]).empty() ? basic::Trim(d_.Texto(kColumnasCodigo[k]))
-                                                         : Codigo(k, descripciones[k]);
+      const std::string enCampo = basic::Trim(d_.Texto(kColumnasCodigo[k]));
+      codigos[k] = basic::Trim(descripciones[k]).empty() || Describe(k, enCampo, descripciones[k])
+                       ? enCampo
+                       : Codigo(k, descripciones[k]);
     }
     if (basic::Trim(codigos[2]).empty()) codigos[2] = "UD";
     for (std::string& c : codigos) c = P4(c);

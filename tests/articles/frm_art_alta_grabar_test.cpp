@@ -574,3 +574,68 @@ TEST_F(SaveFormTest, ACreationStoresTheVatRate) {
 
 }  // namespace
 }  // namespace articles
+
+namespace articles {
+namespace {
+
+// An unchanged save writes back the codes it loaded: a description box that
+// shows the description of the code in its field keeps that code, though
+// another row, found first, has the same description. An article created
+// without a unit ("UD", created as "UNIDAD" beside a unit "UN" of the same
+// name) and one whose rubro, brand and unit are described like other rows,
+// each opened by its bar code and saved unchanged: every code column as
+// before.
+TEST_F(SaveFormTest, AnUnchangedSaveKeepsCodesDescribedLikeAnotherRow) {
+  Ejecutar("INSERT INTO V_TA_UNIDAD (idunidad, descripcion) VALUES ('UN','UNIDAD')");
+  Ejecutar(
+      "INSERT INTO V_TA_RUBROS (idrubro, descripcion) VALUES ('   1','Carnes'),('   2','Carnes')");
+  Ejecutar(
+      "INSERT INTO V_TA_TipoArticulo (idTipo, descripcion) VALUES ('   5','Sur'),('   6','Sur')");
+  struct Caso {
+    const char* barras;
+    const char* rubro;
+    const char* marca;
+    const char* unidad;
+  };
+  const Caso casos[] = {{"7790021", "", "", ""}, {"7790022", "2", "6", "UD"}};
+  for (const Caso& c : casos) {
+    const std::string creado = Crear([&](FrmArtAlta& f) {
+      f.txtfields[8]->setText(c.barras);
+      f.txtfields[1]->setText(QString("Articulo ") + c.barras);
+      f.txtfields[2]->setText("10");
+      f.txtfields[4]->setText(c.rubro);
+      f.txtfields[5]->setText(c.marca);
+      f.txtfields[3]->setText(c.unidad);
+    });
+    ASSERT_EQ(creado.rfind("Se ha grabado correctamente", 0), 0u) << c.barras;
+  }
+  const std::string codigos =
+      "SELECT IdArticulo || '|' || IdUnidad || '|' || ifnull(idrubro, '') || '|' || "
+      "ifnull(idtipo, '') || '|' || ifnull(IdFamilia, '') || '|' || CodigoBarra FROM "
+      "V_MA_ARTICULOS WHERE CodigoBarra LIKE '%";
+  ASSERT_EQ(prueba::LeerDeOtraConexion(
+                db_, "SELECT IdUnidad FROM V_MA_ARTICULOS WHERE CodigoBarra LIKE '%7790021'"),
+            "UD");
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.barras);
+    const std::string antes = prueba::LeerDeOtraConexion(db_, codigos + c.barras + "'");
+    FrmArtAlta f;
+    Abrir(f, c.barras);
+    ASSERT_EQ(T(f.TxtDesc[2]->text()), "UNIDAD");
+    F2(f.txtfields[1]);
+    EXPECT_EQ(T(f.LblProceso->text()).rfind("Se ha grabado correctamente", 0), 0u);
+    EXPECT_EQ(prueba::LeerDeOtraConexion(db_, codigos + c.barras + "'"), antes);
+  }
+  // A description typed for another row still gives that row's code.
+  FrmArtAlta f;
+  Abrir(f, "7790022");
+  f.TxtDesc[2]->setText("Litro");
+  F2(f.txtfields[1]);
+  EXPECT_EQ(prueba::LeerDeOtraConexion(
+                db_, "SELECT IdUnidad FROM V_MA_ARTICULOS WHERE CodigoBarra LIKE '%7790022'"),
+            prueba::LeerDeOtraConexion(
+                db_, "SELECT idunidad FROM V_TA_UNIDAD WHERE descripcion = 'Litro'"));
+}
+
+}  // namespace
+}  // namespace articles
