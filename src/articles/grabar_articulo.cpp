@@ -392,6 +392,18 @@ class Grabacion {
     return codigo;
   }
 
+  // The VAT rate to store for the box's text: the rate the form shows for it
+  // once the article is loaded again. A box that reads 0 (empty or 0) shows
+  // the general rate (PIVA), which is then the rate stored; with no general
+  // rate either, the text stands (an empty one names no rate).
+  std::string TasaIva(const std::string& texto) {
+    const std::string tasa = basic::Trim(texto);
+    const vexo2::Funciones& f = vexo2::gFunciones();
+    if (f.ConvertirAMoneda(tasa) != basic::Currency()) return tasa;
+    const basic::Currency general = f.ConvertirAMoneda(Ajuste("PIVA"));
+    return general != basic::Currency() ? basic::Variant(general).ToString() : tasa;
+  }
+
   // True when the row of `codigo` (as the field holds it) in the table of
   // `tipo` is the one ElCodigo would find for `descripcion`: its description
   // is the same, compared as ElCodigo compares it.
@@ -488,8 +500,9 @@ class Grabacion {
         Par("Costo", texto, data::kTipoNumero);
       } else if (es("Utl_P1")) {
       } else if (es("TasaIva")) {
-        // An empty VAT box changes no rate.
-        if (!texto.empty()) Par(c, texto, data::kTipoNumero);
+        // An empty VAT box changes no rate; one at 0 stores the rate the
+        // form shows for it.
+        if (!texto.empty()) Par(c, TasaIva(texto), data::kTipoNumero);
       } else if (es("IdUnidad") || es("IdRubro") || es("IdTipo")) {
         Par(c, P4(texto), data::kTipoTexto);
       } else if (es("CodigoArtProveedor")) {
@@ -746,7 +759,7 @@ class Grabacion {
     a.cuentaProveedor = basic::Trim(d_.Texto("CuentaProveedor"));
     a.codigoArtProveedor = P25(d_.Texto("CodigoArtProveedor"));
     a.rutaImagen = basic::Trim(d_.Texto("RutaImagen"));
-    a.tasaIva = d_.Texto("TasaIVA");
+    a.tasaIva = TasaIva(d_.Texto("TasaIVA"));
     reintentaClave_ = true;
     Ejecutar(SentenciaAltaArticulo(a), Aviso::kConexion);
     reintentaClave_ = false;

@@ -637,5 +637,56 @@ TEST_F(SaveFormTest, AnUnchangedSaveKeepsCodesDescribedLikeAnotherRow) {
                 db_, "SELECT idunidad FROM V_TA_UNIDAD WHERE descripcion = 'Litro'"));
 }
 
+// What a save stores as the VAT rate is what the form shows once the article
+// is loaded again: a box left empty or at 0 shows the general rate (PIVA),
+// so that is the rate stored, on a creation and on the save of a stored
+// article; a rate of its own stays.
+TEST_F(SaveFormTest, TheVatRateStoredIsTheOneTheFormShowsWhenLoaded) {
+  Ejecutar(
+      "INSERT INTO TA_CONFIGURACION (CLAVE,GRUPO,VALOR) VALUES ('PIVA','DATOS','21'),"
+      "('PIVAREC','DATOS','10,5')");
+  Ejecutar("INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, CodigoBarra, TasaIVA) VALUES ('" +
+           vexo2::gFunciones().PrepararTexto("90", 25) + "','Guardado','" +
+           vexo2::gFunciones().PrepararTexto("7790033", 25) + "', 10.5)");
+  struct Caso {
+    const char* nombre;
+    const char* barras;
+    const char* tasa;  // typed into the VAT box
+    bool guardado;     // the article is stored: opened by its bar code
+    const char* esperada;
+  };
+  const Caso casos[] = {
+      {"a creation with the box empty", "7790031", "", false, "21"},
+      {"a creation at 0", "7790032", "0", false, "21"},
+      {"a stored article given 0", "7790033", "0", true, "21"},
+      {"a creation with a rate of its own", "7790034", "10,5", false, "10,5"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    {
+      FrmArtAlta f;
+      if (c.guardado) {
+        Abrir(f, c.barras);
+      } else {
+        f.DesdeConsulta = true;
+        f.Form_Load();
+        f.txtfields[8]->setText(c.barras);
+        f.txtfields[1]->setText(QString("Articulo ") + c.barras);
+      }
+      f.txtfields[9]->setText(c.tasa);
+      f.txtfields[1]->setFocus();
+      F2(f.txtfields[1]);
+      ASSERT_EQ(T(f.LblProceso->text()).rfind("Se ha grabado correctamente", 0), 0u);
+    }
+    const std::string guardada = prueba::LeerDeOtraConexion(
+        db_, std::string("SELECT TasaIVA FROM V_MA_ARTICULOS WHERE CodigoBarra LIKE '%") +
+                 c.barras + "'");
+    EXPECT_EQ(guardada, c.esperada);
+    FrmArtAlta f;
+    Abrir(f, c.barras);
+    EXPECT_EQ(T(f.txtfields[9]->text()), guardada);
+  }
+}
+
 }  // namespace
 }  // namespace articles
