@@ -348,7 +348,9 @@ bool ArticuloExiste(data::DB_Dll& db, const std::string& codigo) {
   std::string descripcion, udbase, lote;
   double cantidad = 0;
   basic::Currency importe;
-  int16_t aviso = 0;
+  // Asked silently (it runs inside the saves' transactions), and an article
+  // of another business unit answers all the same: its code is no free id.
+  int16_t aviso = 1;
   return BuscarArticulo(db, c, rs, true, directa, descripcion, "", udbase, "", cantidad, importe,
                         lote, "", aviso);
 }

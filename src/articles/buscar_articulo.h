@@ -59,7 +59,9 @@ bool BuscarArticulo(data::DB_Dll& db, std::string& Codigo,
                     int16_t& AvisoUnidadNegocio);
 
 // True when an article answers to the code: what the creation of an article
-// asks (read only, no direct search, no supplier, no business-unit notice).
+// and the free-code search ask (read only, no direct search, no supplier).
+// No business-unit notice is shown: an article of another business unit
+// answers too.
 bool ArticuloExiste(data::DB_Dll& db, const std::string& codigo);
 
 // True when an account of MA_CUENTAS has Codigo as its main code or its

@@ -688,5 +688,63 @@ TEST_F(SaveFormTest, TheVatRateStoredIsTheOneTheFormShowsWhenLoaded) {
   }
 }
 
+// The prompts, each noting whether the program's connection held a
+// transaction while it was shown.
+class AvisosConTransaccion : public testsupport::ScriptedPrompts {
+ public:
+  int MsgBox(const std::string& text, int style, const std::string& title) override {
+    enTransaccion.push_back(data::gDB_Dll().gCnn().InTransaction());
+    return ScriptedPrompts::MsgBox(text, style, title);
+  }
+  std::vector<bool> enTransaccion;
+};
+
+// A creation's id look-up asks silently. In a sales program that checks the
+// business unit, the next id is the bar code of an article of another unit:
+// that article answers all the same, so the id is not taken, and no box is
+// shown while the save's transaction holds its locks (the refusal comes once
+// it is undone); on the embedded engine and on a server reached through
+// ODBC.
+TEST_F(SaveFormTest, AnIdThatAnArticleOfAnotherUnitAnswersToIsNotTaken) {
+  prueba::Host ventas;
+  ventas.program_folder = db_.Folder();
+  ventas.executable = "VENTAS";
+  basic::SetHost(&ventas);
+  app::gRazonSocialPorUneg = true;
+  app::gUNegocio = "   1";
+  servicios_.buscar = true;
+  const auto p25 = [](const char* codigo) { return vexo2::gFunciones().PrepararTexto(codigo, 25); };
+  const std::string odbc = testsupport::CadenaOdbc(db_);
+  if (odbc.empty()) ADD_FAILURE() << "the SQLite ODBC driver is not installed";
+  for (const std::string& cadena : {db_.ConnectionString(), odbc}) {
+    if (cadena.empty()) continue;
+    SCOPED_TRACE(cadena);
+    data::gDB_Dll().SetCnn(nullptr);
+    data::gDB_Dll().OpenServerADODB(false, 3, cadena, false, false);
+    ASSERT_TRUE(data::gDB_Dll().gOpenFlag);
+    Ejecutar("DELETE FROM V_MA_ARTICULOS");
+    Ejecutar("DELETE FROM V_MA_PRECIOS");
+    Ejecutar("INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, CodigoBarra, idTipo) VALUES ('" +
+             p25("1") + "','Leche','" + p25("7790001") + "','   1'),('OTRA-1','Yerba','" +
+             p25("2") + "','   2')");
+    AvisosConTransaccion avisos;
+    avisos.ExpectMsgBox(::testing::StartsWith("Error al obtener el nuevo codigo"), ui::kAnswerOk);
+    Crear([](FrmArtAlta& f) {
+      f.txtfields[1]->setText("Queso");
+      f.txtfields[2]->setText("10");
+    });
+    avisos.VerifyAndClear();
+    EXPECT_EQ(avisos.enTransaccion, std::vector<bool>{false});
+    EXPECT_EQ(prueba::LeerDeOtraConexion(db_, "SELECT COUNT(*) FROM V_MA_ARTICULOS"), "2");
+    EXPECT_EQ(prueba::LeerDeOtraConexion(
+                  db_, "SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE IdArticulo = '" + p25("2") + "'"),
+              "0");
+    EXPECT_EQ(prueba::LeerDeOtraConexion(db_, "SELECT COUNT(*) FROM V_MA_PRECIOS"), "0");
+  }
+  app::gRazonSocialPorUneg = false;
+  app::gUNegocio.clear();
+  basic::SetHost(&host_);
+}
+
 }  // namespace
 }  // namespace articles
