@@ -170,15 +170,15 @@ void FrmArtAlta::CampoValida(QLineEdit* Texto) {
   } else if (es("Codigo")) {
     pasos = {[&] { CampoValidaCodigo(T); }};
   } else if (es("Utl_P1")) {
-    const bool legible = ImporteLegible(T);
+    // A refused amount changes no other field.
     pasos = {
         [&] {
           mensaje = RechazoImporte(C, T);
           FalloValidacion = !mensaje.empty();
         },
         [&] { T = basic::Variant(f.ConvertirAMoneda(T)).ToString(); },
-        [&, legible] {
-          if (Grabando || !legible) return;
+        [&] {
+          if (Grabando || !mensaje.empty()) return;
           std::string campo = C;
           bool desdeCosto = true;
           RecalcularPrecios(campo, T, desdeCosto);
@@ -192,24 +192,24 @@ void FrmArtAlta::CampoValida(QLineEdit* Texto) {
   } else if (es("Costo") || es("Precio")) {
     const bool costo = es("Costo");
     basic::Currency& anterior = costo ? CostoActual : PrecioActual;
-    // An amount the save could not read would be stored as 0: it is refused
-    // with the field's message, and recalculates nothing.
-    const bool legible = ImporteLegible(T);
+    // An amount refused (too long, or one the save could not read and would
+    // store as 0) is told with the field's message and changes no other
+    // field: no recalculation, and the amount last seen stays.
     pasos = {
         [&] {
           mensaje = RechazoImporte(C, T);
           FalloValidacion = !mensaje.empty();
         },
-        [&, legible] {
-          if (Grabando || !legible) return;
+        [&] {
+          if (Grabando || !mensaje.empty()) return;
           if (f.ConvertirAMoneda(T) != anterior) {
             std::string campo = C;
             bool desdeCosto = false;
             RecalcularPrecios(campo, T, desdeCosto);
           }
         },
-        [&, legible] {
-          if (!Grabando && legible) anterior = f.ConvertirAMoneda(T);
+        [&] {
+          if (!Grabando && mensaje.empty()) anterior = f.ConvertirAMoneda(T);
         },
     };
   } else if (es("IdUnidad") || es("idTipo") || es("idRubro")) {

@@ -228,7 +228,7 @@ TEST_F(CamposTest, TheVatRateMustBeInRangeAndConfigured) {
   }
 }
 
-TEST_F(CamposTest, PriceAndCostOfMoreThanTenCharactersAreRefusedAfterTheArithmetic) {
+TEST_F(CamposTest, PriceAndCostOfMoreThanTenCharactersAreRefused) {
   Campo("Costo")->setText("100");
   Campo("TasaIVA")->setText("0");
   Confirmar("Precio", "1234567,50");  // 10 characters
@@ -237,11 +237,54 @@ TEST_F(CamposTest, PriceAndCostOfMoreThanTenCharactersAreRefusedAfterTheArithmet
                        ui::kCritical);
   Confirmar("Precio", "12345678,50");
   EXPECT_TRUE(P::FalloValidacion(f_));
-  EXPECT_EQ(P::PrecioActual(f_), *basic::Currency::ParseInvariant("12345678.5"));
+  EXPECT_EQ(P::PrecioActual(f_), *basic::Currency::ParseInvariant("1234567.5"));
   EXPECT_EQ(QApplication::focusWidget(), Campo("Precio"));
   avisos_.ExpectMsgBox("Verifique el campo COSTO, limite 10 caracteres", ui::kAnswerOk,
                        ui::kCritical);
   Confirmar("Costo", "10000000,00");
+}
+
+// A price or cost its check refuses changes no other field, confirmed with
+// Enter or left with the mouse: the price, the utility and the price last
+// seen stay as they were.
+TEST_F(CamposTest, ARefusedAmountChangesNoOtherField) {
+  Campo("TasaIVA")->setText("0");
+  Confirmar("Costo", "100");
+  Confirmar("Utl_P1", "30");
+  ASSERT_EQ(Texto("Precio"), "130,00");
+  struct Caso {
+    const char* columna;
+    const char* texto;
+    const char* mensaje;
+    bool conRaton;  // left with the mouse, else confirmed with Enter
+  };
+  const char* costo = "Verifique el campo COSTO, limite 10 caracteres";
+  const char* precio = "Verifique el campo precio, limite 10 caracteres";
+  const Caso casos[] = {
+      {"Costo", "12345678901", costo, true},
+      {"Costo", "12345678901", costo, false},
+      {"Precio", "12345678901", precio, true},
+      {"Precio", "12345678901", precio, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.columna) + (c.conRaton ? " left with the mouse" : " with Enter"));
+    QLineEdit* campo = Campo(c.columna);
+    const QString antes = campo->text();
+    avisos_.ExpectMsgBox(c.mensaje, ui::kAnswerOk, ui::kCritical);
+    if (c.conRaton) {
+      campo->setFocus(Qt::MouseFocusReason);
+      campo->setText(c.texto);
+      Campo("Descripcion")->setFocus(Qt::MouseFocusReason);
+    } else {
+      Confirmar(c.columna, c.texto);
+    }
+    ASSERT_EQ(avisos_.Pending(), 0u);
+    EXPECT_EQ(Texto("Precio"), std::string(c.columna) == "Precio" ? c.texto : "130,00");
+    EXPECT_EQ(Texto("Utl_P1"), "30");
+    EXPECT_EQ(Texto("Costo"), std::string(c.columna) == "Costo" ? c.texto : "100");
+    EXPECT_EQ(P::PrecioActual(f_), basic::Currency::FromInteger(130));
+    campo->setText(antes);
+  }
 }
 
 TEST_F(CamposTest, TheSamePriceOrASaveInProgressDoNotRecalculate) {
