@@ -7,12 +7,12 @@
 //                                                  nothing: the code in the
 //                                                  bar-code field, Label1 shown
 //
-// When the form hides or closes it prints what its caller reads (pAceptar and
-// CodArtNuevo) and ends. The demo's first two articles get a picture, one with
-// its thumbnails, so the display of a stored article shows both roads.
+// When the form hides itself (F2, Esc, a close) it prints what its caller
+// reads (pAceptar and CodArtNuevo) and ends; a minimized form goes on. The demo's first two
+// articles get a picture, one with its thumbnails, so the display of a stored article shows both
+// roads.
 #include <QApplication>
 #include <QColor>
-#include <QEvent>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -27,6 +27,7 @@
 #include "articles/colaboradores.h"
 #include "articles/frm_art_alta.h"
 #include "data/db_dll.h"
+#include "fin_del_formulario.h"
 #include "platform/adodb/connection.h"
 #include "platform/adodb/constants.h"
 #include "platform/adodb/field.h"
@@ -112,29 +113,6 @@ void PrepararImagenes() {
   }
 }
 
-// Prints what the caller reads once the form hides or closes, then ends.
-class Salida : public QObject {
- public:
-  explicit Salida(articles::FrmArtAlta* form) : form_(form) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == form_ && (event->type() == QEvent::Hide || event->type() == QEvent::Close) &&
-        !hecho_) {
-      hecho_ = true;
-      std::printf("pAceptar=%s\nCodArtNuevo=%s\n", form_->pAceptar ? "True" : "False",
-                  form_->CodArtNuevo.c_str());
-      std::fflush(stdout);
-      QApplication::quit();
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  articles::FrmArtAlta* form_;
-  bool hecho_ = false;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,9 +170,16 @@ int main(int argc, char** argv) {
     if (conCodigo) form->CodArtNuevo = codigo;
     form->Form_Load();
     if (conCodigo) form->PonerCodigo();
-    Salida* salida = new Salida(form);
-    salida->setParent(&aplicacion);
-    form->installEventFilter(salida);
+    // What the caller reads once the form has hidden itself, then the end.
+    new demo::FinDelFormulario(
+        form,
+        [form] {
+          std::printf("pAceptar=%s\nCodArtNuevo=%s\n", form->pAceptar ? "True" : "False",
+                      form->CodArtNuevo.c_str());
+          std::fflush(stdout);
+          QApplication::quit();
+        },
+        &aplicacion);
     form->show();
     // Without a window manager (a virtual display) nothing makes the window
     // active: the launcher does, so the focus moves as the operator expects.
