@@ -1,4 +1,5 @@
-// utb_demogen: builds the demo database and its statistics database.
+// utb_demogen: builds the demo database, its statistics database and the
+// databases of its points of sale and of its company group.
 //
 //   utb_demogen --folder DIR [--name demo] [--stats-name NAME] [--seed N]
 //               [--base-date YYYY-MM-DD] [--large] [--force]
@@ -11,6 +12,7 @@
 #include <ctime>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "demo_seed.h"
 #include "platform/basic/runtime_error.h"
@@ -117,8 +119,15 @@ int main(int argc, char** argv) {
   }
   const auto seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("Creadas %s/%s.db y %s/%s.db en %.1f s\n", options.folder.c_str(),
-              options.name.c_str(), options.folder.c_str(), options.statistics_name.c_str(),
-              seconds);
+  // Every database it made: the demo's, the statistics', the points of
+  // sale's and the group's.
+  std::vector<std::string> names = {options.name, options.statistics_name};
+  for (const std::string& name : demo::GroupDatabases()) names.push_back(name);
+  std::string made;
+  for (size_t i = 0; i < names.size(); ++i) {
+    made += i == 0 ? "" : i + 1 == names.size() ? " y " : ", ";
+    made += options.folder + "/" + names[i] + ".db";
+  }
+  std::printf("Creadas %s en %.1f s\n", made.c_str(), seconds);
   return 0;
 }

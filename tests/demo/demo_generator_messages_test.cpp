@@ -33,7 +33,17 @@ TEST(DemoGeneratorMessages, RefusalsArePlainSentencesWithoutErrorNumbers) {
   const std::filesystem::path carpeta =
       std::filesystem::temp_directory_path() / "generador_mensajes";
   std::filesystem::remove_all(carpeta);
-  ASSERT_EQ(Generador("--folder " + carpeta.string()).codigo, 0);
+  const Salida hecha = Generador("--folder " + carpeta.string());
+  ASSERT_EQ(hecha.codigo, 0) << hecha.texto;
+  // It names every database it made, and only those.
+  const std::string c = carpeta.string() + "/";
+  const size_t creadas = hecha.texto.find("Creadas " + c + "demo.db, " + c + "KDEstadisticas.db, " +
+                                          c + "PDV1.db, " + c + "PDV2.db y " + c + "GRUPO.db en ");
+  EXPECT_NE(creadas, std::string::npos) << hecha.texto;
+  for (const auto& archivo : std::filesystem::directory_iterator(carpeta)) {
+    EXPECT_NE(hecha.texto.find(archivo.path().string()), std::string::npos)
+        << archivo.path() << " was made and not named";
+  }
 
   const struct {
     std::string argumentos;
