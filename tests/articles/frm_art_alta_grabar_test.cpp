@@ -173,6 +173,24 @@ class SaveFormTest : public ::testing::Test {
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(f.txtfields[8], &enter);
   }
+  // The connection strings of both engines: the embedded one and a server
+  // reached through ODBC (a failure when the SQLite ODBC driver is missing).
+  std::vector<std::string> Motores() const {
+    std::vector<std::string> cadenas{db_.ConnectionString()};
+    const std::string odbc = testsupport::CadenaOdbc(db_);
+    if (odbc.empty()) {
+      ADD_FAILURE() << "the SQLite ODBC driver is not installed";
+    } else {
+      cadenas.push_back(odbc);
+    }
+    return cadenas;
+  }
+  // The program's connection opened anew on `cadena`.
+  static bool Conectar(const std::string& cadena) {
+    data::gDB_Dll().SetCnn(nullptr);
+    data::gDB_Dll().OpenServerADODB(false, 3, cadena, false, false);
+    return data::gDB_Dll().gOpenFlag;
+  }
   static long Articulos() {
     auto rs = data::gDB_Dll().gCnn().Execute("SELECT COUNT(*) FROM V_MA_ARTICULOS");
     return static_cast<long>(rs->Fields()[0].Value().ToInt64());
@@ -383,16 +401,11 @@ TEST_F(SaveFormTest, InputDuringTheSaveWaitsForItsEnd) {
   Crudo(
       "CREATE TRIGGER rechazo BEFORE INSERT ON V_MA_PRECIOS BEGIN SELECT RAISE(ABORT, "
       "'rechazado'); END");
-  const std::string odbc = testsupport::CadenaOdbc(db_);
-  if (odbc.empty()) ADD_FAILURE() << "the SQLite ODBC driver is not installed";
   servicios_.buscar = true;
   auto leer = [&](const std::string& sql) { return prueba::LeerDeOtraConexion(db_, sql); };
-  for (const std::string& cadena : {db_.ConnectionString(), odbc}) {
-    if (cadena.empty()) continue;
+  for (const std::string& cadena : Motores()) {
     SCOPED_TRACE(cadena);
-    data::gDB_Dll().SetCnn(nullptr);
-    data::gDB_Dll().OpenServerADODB(false, 3, cadena, false, false);
-    ASSERT_TRUE(data::gDB_Dll().gOpenFlag);
+    ASSERT_TRUE(Conectar(cadena));
     Ejecutar("DELETE FROM TA_CONFIG_FORM");
     {
       FrmArtAlta f;
@@ -714,14 +727,9 @@ TEST_F(SaveFormTest, AnIdThatAnArticleOfAnotherUnitAnswersToIsNotTaken) {
   app::gUNegocio = "   1";
   servicios_.buscar = true;
   const auto p25 = [](const char* codigo) { return vexo2::gFunciones().PrepararTexto(codigo, 25); };
-  const std::string odbc = testsupport::CadenaOdbc(db_);
-  if (odbc.empty()) ADD_FAILURE() << "the SQLite ODBC driver is not installed";
-  for (const std::string& cadena : {db_.ConnectionString(), odbc}) {
-    if (cadena.empty()) continue;
+  for (const std::string& cadena : Motores()) {
     SCOPED_TRACE(cadena);
-    data::gDB_Dll().SetCnn(nullptr);
-    data::gDB_Dll().OpenServerADODB(false, 3, cadena, false, false);
-    ASSERT_TRUE(data::gDB_Dll().gOpenFlag);
+    ASSERT_TRUE(Conectar(cadena));
     Ejecutar("DELETE FROM V_MA_ARTICULOS");
     Ejecutar("DELETE FROM V_MA_PRECIOS");
     Ejecutar("INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, CodigoBarra, idTipo) VALUES ('" +
