@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -19,7 +18,6 @@
 #include "platform/basic/paths.h"
 #include "platform/basic/seams.h"
 #include "platform/basic/steps.h"
-#include "platform/basic/system_error_text.h"
 #include "platform/basic/text.h"
 #include "platform/ui/frm_msg_box.h"
 #include "platform/ui/lbf_ctrl_display.h"
@@ -393,15 +391,16 @@ ResultadoArciba ActualizarArciba(const ParametrosArciba& p, data::DB_Dll& db) {
     std::string ruta;
     const auto escrito = basic::RunSteps(
         {[&] {
-          ruta = basic::JoinPath(vexo2::gSistema().ObtenerCarpetaTemporalPropia(kRutina),
-                                 std::string(dia) + "ERROR_ARCIBA.LOG");
-          basic::EscribirArchivo(ruta, texto, basic::ArchivoExistente::Reemplazar, kRutina);
-          if (chmod(ruta.c_str(), S_IRUSR | S_IWUSR) != 0) {
-            throw basic::RuntimeError(basic::kErrAccesoArchivo,
-                                      "No se pudo reservar la lista de errores " + ruta +
-                                          " a su usuario (" + basic::TextoErrorSistema(errno) + ")",
-                                      kRutina);
-          }
+          // Written through the folder's descriptor: the list reaches the
+          // folder that was checked, never one put in its place meanwhile;
+          // and it is handed on only while the path still leads there.
+          const vexo2::CarpetaPropia carpetaLog =
+              vexo2::gSistema().AbrirCarpetaTemporalPropia(kRutina);
+          const std::string nombreLog = std::string(dia) + "ERROR_ARCIBA.LOG";
+          ruta = basic::JoinPath(carpetaLog.ruta(), nombreLog);
+          basic::EscribirArchivoEnCarpeta(carpetaLog.fd(), nombreLog, ruta, texto,
+                                          S_IRUSR | S_IWUSR, kRutina);
+          carpetaLog.ComprobarRuta(kRutina);
         }},
         [&](const basic::RuntimeError& error, size_t) {
           motivoSinLista = error.Description();

@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/context.h"
@@ -473,6 +474,93 @@ TEST_F(ListaDeErroresTest, AnOwnFolderThatIsNotSafeIsRefusedAndTheProblemsAreSho
     if (fs::is_directory(destino)) {
       EXPECT_TRUE(fs::is_empty(destino));
     }
+  }
+}
+
+// A temporary folder that others may write and that has no sticky bit (a
+// TEMP set so by mistake): between the check of our own folder and the
+// writing of the list, another user renames it away and puts a folder of
+// theirs in its place (a link to a folder they read, a folder open to all,
+// a folder of their own). The list goes into the folder that was checked,
+// under whatever name it has now, never into the one put in its place; the
+// operator is told, shown the vouchers and sent to no file.
+TEST_F(ListaDeErroresTest, AFolderSwappedAfterItsCheckNeverReceivesTheList) {
+  fs::permissions(temporal_, fs::perms::all);
+  const fs::path movida = temporal_ / "movida";
+  const fs::path ajena = carpeta_ / "ajena";
+  struct Caso {
+    const char* nombre;
+    std::function<fs::path()> poner;  // what is put in place; the folder that would get the list
+  };
+  const std::vector<Caso> casos = {
+      {"a link to a folder others read",
+       [&] {
+         fs::create_directory(ajena);
+         fs::permissions(ajena, fs::perms::all);
+         fs::create_directory_symlink(ajena, Propia());
+         return ajena;
+       }},
+      {"a folder open to all",
+       [&] {
+         fs::create_directory(Propia());
+         fs::permissions(Propia(), fs::perms::all);
+         return Propia();
+       }},
+      {"another user's folder",
+       [&] {
+         fs::create_directory(Propia());
+         fs::permissions(Propia(), fs::perms::owner_all);
+         if (geteuid() == 0) {
+           EXPECT_EQ(chown(Propia().c_str(), 4242, 4242), 0);
+         }
+         return Propia();
+       }},
+  };
+  struct Cambio : basic::Disk {
+    Cambio() { basic::SetDisk(this); }
+    ~Cambio() override { basic::SetDisk(nullptr); }
+    std::function<void(const std::string&)> alComprobar;
+    void FolderChecked(const std::string& carpeta) override {
+      if (alComprobar) std::exchange(alComprobar, nullptr)(carpeta);
+    }
+  } disco;
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    fs::remove_all(Propia());
+    fs::remove_all(movida);
+    fs::remove_all(ajena);
+    fs::path puesta;
+    disco.alComprobar = [&](const std::string& carpeta) {
+      EXPECT_EQ(carpeta, Propia().string());
+      fs::rename(Propia(), movida);
+      puesta = caso.poner();
+    };
+    testsupport::ScriptedPrompts prompts;
+    prompts
+        .ExpectMsgBox(::testing::AllOf(HasSubstr("La carpeta temporal " + Propia().string() +
+                                                 " fue reemplazada por otra"),
+                                       HasSubstr((fs::canonical(temporal_) / "movida").string())),
+                      ui::kAnswerIgnore)
+        .ExpectMsgBox(::testing::AllOf(
+                          HasSubstr("No se pudo guardar la lista de errores"),
+                          HasSubstr("29/02/2024  FC  0002 00000003 B  Sin asiento contable\r\n")),
+                      ui::kAnswerOk, ui::kExclamation + ui::kOkOnly, "Aviso al operador!!!")
+        .ExpectTimedMessage("Finalizado");
+    const ResultadoArciba r = ActualizarArciba(Febrero(), data::gDB_Dll());
+    prompts.VerifyAndClear();
+    EXPECT_TRUE(r.log.empty());
+    EXPECT_TRUE(abiertos_.empty());
+    EXPECT_EQ(r.registros, 2);
+    // Nothing of the list in the folder put in place, nor beside it.
+    ASSERT_FALSE(puesta.empty());
+    EXPECT_TRUE(fs::is_empty(puesta));
+    EXPECT_FALSE(fs::exists(temporal_ / kNombre));
+    // The list stands in the folder that was checked, for this user alone.
+    EXPECT_THAT(basic::FromWindows1252(LeerBytes(movida / kNombre)),
+                HasSubstr("Sin asiento contable"));
+    struct stat lista {};
+    ASSERT_EQ(stat((movida / kNombre).c_str(), &lista), 0);
+    EXPECT_EQ(lista.st_mode & 07777, 0600u);
   }
 }
 

@@ -459,6 +459,81 @@ void EscribirArchivo(const std::string& ruta, std::string_view bytes, ArchivoExi
   EscribirArchivos(std::span(&archivo, 1), existente, rutina, durabilidad);
 }
 
+namespace {
+
+// True while `nombre`, in the folder open on `carpeta`, is the file open on
+// `fd`.
+bool EsElMismoEn(int fd, int carpeta, const std::string& nombre) {
+  struct stat abierto {};
+  struct stat nombrado {};
+  return fstat(fd, &abierto) == 0 &&
+         fstatat(carpeta, nombre.c_str(), &nombrado, AT_SYMLINK_NOFOLLOW) == 0 &&
+         abierto.st_dev == nombrado.st_dev && abierto.st_ino == nombrado.st_ino;
+}
+
+// Removes from the folder open on `carpeta` our temporary files that no
+// writer holds, deciding while holding each one.
+void BorrarTemporalesEn(int carpeta) {
+  const int copia = dup(carpeta);
+  if (copia < 0) return;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(copia), closedir);
+  if (!dir) {
+    close(copia);
+    return;
+  }
+  rewinddir(dir.get());
+  std::vector<std::string> nombres;
+  while (const dirent* entrada = readdir(dir.get())) {
+    if (EsTemporalPropio(entrada->d_name)) nombres.emplace_back(entrada->d_name);
+  }
+  for (const std::string& nombre : nombres) {
+    const int fd = openat(carpeta, nombre.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        EsElMismoEn(fd, carpeta, nombre)) {
+      unlinkat(carpeta, nombre.c_str(), 0);
+    }
+    close(fd);
+  }
+}
+
+}  // namespace
+
+void EscribirArchivoEnCarpeta(int carpeta, const std::string& nombre, const std::string& ruta,
+                              std::string_view bytes, unsigned permisos,
+                              const std::string& rutina) {
+  BorrarTemporalesEn(carpeta);
+  const std::string carpetaRuta = Carpeta(ruta);
+  // Our temporary file under a fresh name, locked from the moment it has it
+  // (a second descriptor keeps the lock past the checked close).
+  std::string temporal;
+  int fd = -1;
+  for (int intento = 0; fd < 0; ++intento) {
+    if (intento == kIntentosTemporal) ErrorAcceso(ruta, EEXIST, rutina);
+    temporal = std::string(kPrefijo) + Azar() + std::string(kSufijo);
+    fd = openat(carpeta, temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                static_cast<mode_t>(permisos));
+    if (fd < 0 && errno != EEXIST) ErrorAcceso(ruta, errno, rutina);
+    if (fd >= 0 && (flock(fd, LOCK_EX | LOCK_NB) != 0 || !EsElMismoEn(fd, carpeta, temporal))) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  const int cerrojo = dup(fd);
+  int falla = EscribirTodo(fd, bytes);
+  if (falla == 0 && fchmod(fd, static_cast<mode_t>(permisos)) != 0) falla = errno;
+  if (falla == 0) falla = GetDisk().Sync(fd, carpetaRuta + "/" + temporal, false);
+  if (close(fd) != 0 && falla == 0) falla = errno;
+  if (falla == 0 && renameat(carpeta, temporal.c_str(), carpeta, nombre.c_str()) != 0) {
+    falla = errno;
+  }
+  if (falla != 0) unlinkat(carpeta, temporal.c_str(), 0);
+  if (cerrojo >= 0) close(cerrojo);
+  if (falla == 0) falla = GetDisk().Sync(carpeta, carpetaRuta, true);
+  if (falla != 0) ErrorAcceso(ruta, falla, rutina);
+}
+
 int ResolverTemporales(const std::string& carpeta, const std::function<bool(std::string_view)>& es,
                        const std::function<bool(const std::string&)>& resolver) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(carpeta.c_str()), closedir);

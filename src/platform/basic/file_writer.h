@@ -69,6 +69,18 @@ inline constexpr long kErrAccesoArchivo = 75;
 void EscribirArchivo(const std::string& ruta, std::string_view bytes, ArchivoExistente existente,
                      const std::string& rutina, Durabilidad durabilidad = {});
 
+// Writes `bytes` as the whole content of the file `nombre` in the folder open
+// on the descriptor `carpeta`, as EscribirArchivo does with Reemplazar, and
+// gives the file the rights `permisos` (whatever the umask) before it takes
+// its name. Every step is made on the descriptor, never through a path: the
+// file goes into the very folder the caller opened and checked, even when
+// that folder's path names another one by then (in a folder that others may
+// write, a folder can be renamed away and another put in its place). `ruta`
+// names the file in the errors. Our temporary files that killed writes left
+// in that folder are removed first (one some writer still holds stays).
+void EscribirArchivoEnCarpeta(int carpeta, const std::string& nombre, const std::string& ruta,
+                              std::string_view bytes, unsigned permisos, const std::string& rutina);
+
 // One file of a batch: its path and its whole content.
 struct ArchivoNuevo {
   std::string ruta;

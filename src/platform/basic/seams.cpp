@@ -36,6 +36,8 @@ int Disk::RenameNoReplace(const std::string& from, const std::string& to) {
 
 void Disk::BetweenRenameSteps(const std::string& /*from*/, const std::string& /*to*/) {}
 
+void Disk::FolderChecked(const std::string& /*folder*/) {}
+
 namespace {
 
 class SystemClock : public Clock {

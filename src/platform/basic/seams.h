@@ -85,6 +85,11 @@ class Disk {
   // implementation does nothing; a test may end the process here, as a kill
   // would.
   virtual void BetweenRenameSteps(const std::string& from, const std::string& to);
+  // Called once a folder that the program opened for files of its own has
+  // been checked on its descriptor, before anything is written into it. The
+  // system's implementation does nothing; a test may change here what stands
+  // under the folder's path, as another user could.
+  virtual void FolderChecked(const std::string& folder);
 };
 
 Clock& GetClock();

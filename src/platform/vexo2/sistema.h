@@ -1,10 +1,35 @@
 #pragma once
 // Sistema: the machine's names, the work folder, and opening documents.
 #include <string>
+#include <utility>
 
 class QWidget;
 
 namespace vexo2 {
+
+// A folder of this user's own, held open: `fd` is the folder that was
+// checked, `ruta` its path when it was opened (no separator at the end).
+class CarpetaPropia {
+ public:
+  CarpetaPropia(int fd, std::string ruta) : fd_(fd), ruta_(std::move(ruta)) {}
+  ~CarpetaPropia();
+  CarpetaPropia(CarpetaPropia&& otra) noexcept;
+  CarpetaPropia& operator=(CarpetaPropia&&) = delete;
+  CarpetaPropia(const CarpetaPropia&) = delete;
+  CarpetaPropia& operator=(const CarpetaPropia&) = delete;
+
+  int fd() const { return fd_; }
+  const std::string& ruta() const { return ruta_; }
+  // Raises RuntimeError 75 (source `rutina`) when the path no longer names
+  // the folder held open (someone renamed it away and put another in its
+  // place): what the path leads to is not ours to hand on. The error says
+  // where the held folder stands now, when that can be told.
+  void ComprobarRuta(const std::string& rutina) const;
+
+ private:
+  int fd_;
+  std::string ruta_;
+};
 
 class Sistema {
  public:
@@ -14,11 +39,14 @@ class Sistema {
   // when missing; no separator at the end.
   std::string ObtenerCarpetaTrabajo() const;
   // This user's own folder inside the temporary folder, "utbovrix-<user
-  // number>", made with mode 0700 when missing; no separator at the end.
-  // What another user could read or put in place never serves: a link, a file,
-  // a folder of someone else's or one that others may enter is refused with
-  // RuntimeError 75 (source `rutina`), which names it and says why.
-  std::string ObtenerCarpetaTemporalPropia(const std::string& rutina) const;
+  // number>", made with mode 0700 when missing, opened without following a
+  // link and checked on what was opened. What another user could read or put
+  // in place never serves: a link, a file, a folder of someone else's or one
+  // that others may enter is refused with RuntimeError 75 (source `rutina`),
+  // which names it and says why. Files go into it through its descriptor
+  // (basic::EscribirArchivoEnCarpeta), so they reach the folder that was
+  // checked whatever its path names meanwhile.
+  CarpetaPropia AbrirCarpetaTemporalPropia(const std::string& rutina) const;
 
   // Members with a user interface (sistema_ui.cpp).
   void AjustarFormularioMDI(QWidget* form);

@@ -104,10 +104,10 @@ TEST_F(FileWriterTest, AFullDiskLeavesTheOldFileAsItWas) {
   }
 }
 
-TEST_F(FileWriterTest, AFolderThatCannotTakeTheFileNamesItInTheError) {
-  const std::string ruta = Ruta("falta/uno.csv");
+// `accion` fails with error 75 naming `ruta`.
+void EsperarErrorQueNombra(const std::function<void()>& accion, const std::string& ruta) {
   try {
-    EscribirArchivo(ruta, "x", ArchivoExistente::Reemplazar, "Prueba");
+    accion();
     ADD_FAILURE() << "written";
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.Number(), kErrAccesoArchivo);
@@ -115,6 +115,12 @@ TEST_F(FileWriterTest, AFolderThatCannotTakeTheFileNamesItInTheError) {
               0u)
         << e.Description();
   }
+}
+
+TEST_F(FileWriterTest, AFolderThatCannotTakeTheFileNamesItInTheError) {
+  const std::string ruta = Ruta("falta/uno.csv");
+  EsperarErrorQueNombra([&] { EscribirArchivo(ruta, "x", ArchivoExistente::Reemplazar, "Prueba"); },
+                        ruta);
 }
 
 TEST_F(FileWriterTest, LeftTemporaryFilesAreRemovedUnlessAWriterHoldsThem) {
@@ -409,6 +415,51 @@ TEST_F(FileWriterTest, TheFirstWriteIntoAFolderRemovesTheTemporariesKilledWrites
   close(fd);
   EXPECT_EQ(Nombres(carpeta),
             (std::vector<std::string>{".utbovrix-Zz99zz.tmp", "ARCIBA_ENE024.TXT"}));
+}
+
+// A file written through a folder's descriptor goes into that folder, also
+// when its path names another by then (renamed away, another put in its
+// place): with exactly the rights asked for, whatever the umask, replacing
+// the file of its name; the temporaries killed writes left there go, the one
+// a writer holds stays. A write that fails leaves the old file and no
+// temporary.
+TEST_F(FileWriterTest, AFileWrittenThroughAFoldersDescriptorGoesIntoThatFolder) {
+  const fs::path propia = Ruta("propia");
+  const fs::path movida = Ruta("movida");
+  fs::create_directory(propia);
+  Poner(propia / "lista.log", "vieja");
+  Poner(propia / ".utbovrix-Ab12cD.tmp", "completo, de una escritura cortada");
+  Poner(propia / ".utbovrix-Zz99zz.tmp", "en uso");
+  const int tenido = open((propia / ".utbovrix-Zz99zz.tmp").c_str(), O_RDONLY);
+  ASSERT_GE(tenido, 0);
+  ASSERT_EQ(flock(tenido, LOCK_EX), 0);
+  const int carpeta = open(propia.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(carpeta, 0);
+  fs::rename(propia, movida);
+  fs::create_directory(propia);
+  const std::string ruta = (propia / "lista.log").string();
+  {
+    Mascara ninguna(0);
+    EscribirArchivoEnCarpeta(carpeta, "lista.log", ruta, "nueva", 0600, "Prueba");
+  }
+  close(tenido);
+  EXPECT_TRUE(fs::is_empty(propia));
+  EXPECT_EQ(Nombres(movida), (std::vector<std::string>{".utbovrix-Zz99zz.tmp", "lista.log"}));
+  EXPECT_EQ(Leer(movida / "lista.log"), "nueva");
+  EXPECT_EQ(Modo(movida / "lista.log"), 0600u);
+
+  {
+    testsupport::LimiteTamanoArchivo lleno(4096);
+    EsperarErrorQueNombra(
+        [&] {
+          EscribirArchivoEnCarpeta(carpeta, "lista.log", ruta, std::string(64 * 1024, 'x'), 0600,
+                                   "Prueba");
+        },
+        ruta);
+  }
+  close(carpeta);
+  EXPECT_EQ(Leer(movida / "lista.log"), "nueva");
+  EXPECT_EQ(Nombres(movida), (std::vector<std::string>{"lista.log"}));
 }
 
 // A share that cannot rename without replacing: the seam refuses the
