@@ -157,4 +157,26 @@ void GrabarErrorAuxErr(data::DB_Dll& db, const std::string& Sentencia, std::stri
   basic::RunSteps(pasos, basic::IgnoreAll);
 }
 
+bool EsperaAgotada(const adodb::Errors& errores) {
+  return errores.Count() > 0 && (errores[0].NativeError() == data::kNativeLockTimeout ||
+                                 data::EsEsperaAgotada(basic::RuntimeError(
+                                     errores[0].Number(), errores[0].Description())));
+}
+
+void GrabarFilaError(data::DB_Dll& db, const std::string& Sentencia, long NumeroError,
+                     const std::string& Descripcion, bool esperaAgotada) {
+  adodb::Connection& cnn = db.gCnn();
+  struct Espera {
+    adodb::Connection& cnn;
+    long segundos;
+    bool cambiada;
+    ~Espera() {
+      if (cambiada) cnn.SetLockTimeout(segundos);
+    }
+  } espera{cnn, cnn.LockTimeout(), esperaAgotada};
+  if (esperaAgotada) cnn.SetLockTimeout(0);
+  std::string proceso = NombreEjecutable();
+  GrabarErrorAuxErr(db, Sentencia, proceso, NumeroError, Descripcion);
+}
+
 }  // namespace app

@@ -5,6 +5,9 @@
 // stops the caller.
 #include <string>
 
+namespace adodb {
+class Errors;
+}
 namespace data {
 class DB_Dll;
 }
@@ -33,5 +36,16 @@ void GrabarErrorAuxErr(const std::string& Sentencia, std::string& Proceso, long 
 // The same row written through `db` (the connection whose statement failed).
 void GrabarErrorAuxErr(data::DB_Dll& db, const std::string& Sentencia, std::string& Proceso,
                        long NumeroError, const std::string& Descripcion);
+
+// True when the first of `errores` tells that a wait for another program's
+// lock (or for the command) ran out.
+bool EsperaAgotada(const adodb::Errors& errores);
+
+// The AUX_ERR row of a failed statement, written through `db` under the
+// executable's name. After a wait that ran out (`esperaAgotada`) it is
+// written only if the database is free at once: whoever waited once already
+// is never kept waiting a second time for the row, which is then left out.
+void GrabarFilaError(data::DB_Dll& db, const std::string& Sentencia, long NumeroError,
+                     const std::string& Descripcion, bool esperaAgotada);
 
 }  // namespace app

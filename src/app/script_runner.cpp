@@ -79,33 +79,6 @@ void MostrarFallo(const std::string& mensaje) {
   ui::GetPrompts().MsgBox(mensaje, ui::kOkOnly + ui::kCritical, "Aviso al Operador!");
 }
 
-// The failure already waited out another program's lock (or the command's
-// time): the operator hears of it after that one wait, never after two.
-bool EsperaAgotada(const adodb::Errors& errores) {
-  return errores.Count() > 0 && (errores[0].NativeError() == data::kNativeLockTimeout ||
-                                 data::EsEsperaAgotada(basic::RuntimeError(
-                                     errores[0].Number(), errores[0].Description())));
-}
-
-// The error row of a failure. After a wait that ran out it is written only
-// if the database is free at once: it never holds the message back for a
-// second wait.
-void GrabarFilaError(data::DB_Dll& db, const std::string& sentencia, long numero,
-                     const std::string& descripcion, bool sinEspera) {
-  adodb::Connection& cnn = db.gCnn();
-  struct Espera {
-    adodb::Connection& cnn;
-    long segundos;
-    bool cambiada;
-    ~Espera() {
-      if (cambiada) cnn.SetLockTimeout(segundos);
-    }
-  } espera{cnn, cnn.LockTimeout(), sinEspera};
-  if (sinEspera) cnn.SetLockTimeout(0);
-  std::string proceso = NombreEjecutable();
-  GrabarErrorAuxErr(db, sentencia, proceso, numero, descripcion);
-}
-
 }  // namespace
 
 long FalloEnTransaccion(data::DB_Dll& db, const std::string& Sentencia,

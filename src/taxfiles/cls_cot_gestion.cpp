@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/audit_rows.h"
+#include "app/error_handler.h"
 #include "app/routines.h"
 #include "app/settings.h"
 #include "data/db_dll.h"
@@ -27,6 +28,17 @@
 namespace taxfiles {
 
 namespace {
+
+constexpr const char* kRutinaPresentar = "Presentar";
+
+// A text for one line of the error log: its line ends and other control
+// characters become blanks.
+std::string UnaLinea(std::string texto) {
+  for (char& c : texto) {
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  }
+  return texto;
+}
 
 template <size_t N>
 std::optional<std::string> Buscar(std::string_view texto,
@@ -548,12 +560,26 @@ void clsCotGestion::Presentar(std::string& Archivo, std::string& Mensaje, basic:
       data::SqlValue(basic::Variant(cot), data::kTipoTexto) + ") ";
   db.gCnn().Errors().Clear();
   db.EjecutaConsultaSQL(sql);
-  if (db.gCnn().Errors().Count() > 0) {
-    const auto& e = db.gCnn().Errors()[0];
+  const adodb::Errors& errores = db.gCnn().Errors();
+  if (errores.Count() > 0) {
+    const long nativo = errores[0].NativeError();
+    const long numero = nativo != 0 ? nativo : errores[0].Number();
+    const std::string descripcion = errores[0].Description();
+    const bool agotada = app::EsperaAgotada(errores);
     Mensaje = "Error al insertar COT en base de datos.\r\nCpte : " + TC + " " + IdComprobante +
-              " " + IdComplemento + "\r\nError : " + e.Description() + "\r\nCOT : " + cot;
-    std::string proceso;
-    app::GrabarErrorAuxErr(sql, proceso, e.NativeError(), e.Description());
+              " " + IdComplemento + "\r\nError : " + descripcion + "\r\nCOT : " + cot;
+    // The agency has issued the code and the database does not keep it: the
+    // error log keeps it as well, before anything else is tried.
+    app::RegistrarErrorEnLog(
+        basic::RuntimeError(
+            numero,
+            UnaLinea("Error al insertar COT en base de datos. Cpte : " + TC + " " + IdComprobante +
+                     " " + IdComplemento + " Error : " + descripcion + " COT : " + cot),
+            kRutinaPresentar),
+        std::string(kRutinaPresentar), 0);
+    // The statement script's rule: after a wait that ran out, the error row
+    // only when the database is free at once.
+    app::GrabarFilaError(db, sql, nativo, descripcion, agotada);
     return;
   }
   Error = basic::Variant(false);

@@ -9,14 +9,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/error_handler.h"
 #include "data/db_dll.h"
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
+#include "platform/basic/fakes.h"
 #include "platform/basic/regional.h"
 #include "platform/basic/seams.h"
 #include "platform/basic/text.h"
@@ -25,6 +29,8 @@
 #include "platform/cot/cot_http.h"
 #include "platform/ui/prompts.h"
 #include "support/fake_db.h"
+#include "support/odbc_sqlite.h"
+#include "support/otro_programa.h"
 #include "support/scripted_prompts.h"
 #include "support/test_db.h"
 #include "taxfiles_support.h"
@@ -402,6 +408,97 @@ TEST_F(PresentarTest, ARefusedInsertKeepsTheCode) {
   const auto aux = Filas("SELECT sql FROM AUX_ERR");
   ASSERT_EQ(aux.size(), 1u);
   EXPECT_THAT(aux[0], HasSubstr("'123456789012'"));
+}
+
+// The agency has issued the code and the database will not take it: another
+// program takes it the moment the insert begins, writing, or reading (the
+// insert's commit then cannot be made), and the lock time-out of the settings
+// runs out. The code is in the message and in the error log, and the operator
+// has it after that one wait: the error row is written only when the database
+// is free at once (the other program let go as the wait ran out), never after
+// a second wait. On the embedded engine and through ODBC, where the driver
+// does the waiting itself, beside the program's clock.
+TEST_F(PresentarTest, AnInsertThatMeetsALockKeepsTheCodeAfterOneWait) {
+  constexpr int64_t kEspera = 5;
+  basic::testing::FakeHost host;
+  host.env["TEMP"] = carpeta_.string();
+  host.env["TMP"] = carpeta_.string();
+  basic::SetHost(&host);
+  const std::string kderr = app::RutaLogErrores();
+  ASSERT_EQ(fs::path(kderr).parent_path(), carpeta_);
+  // A clock that lets the other program go the moment the program's wait for
+  // it runs out: when the program reads its clock at the end of the wait.
+  struct Reloj : basic::testing::NappingClock {
+    std::function<void()> alAgotarse;
+    int64_t MonotonicMs() override {
+      const int64_t ms = NappingClock::MonotonicMs();
+      if (ms >= kEspera * 1000 && alAgotarse) std::exchange(alAgotarse, nullptr)();
+      return ms;
+    }
+  };
+  struct Caso {
+    const char* nombre;
+    bool escribe;
+    bool suelta;  // the other program lets go as the wait runs out
+  };
+  const Caso casos[] = {
+      {"another program writing", true, false},
+      {"another program reading", false, false},
+      {"another program that lets go as the wait runs out", true, true},
+  };
+  const std::string odbc = testsupport::CadenaOdbc(*db_);
+  if (odbc.empty()) ADD_FAILURE() << "the SQLite ODBC driver is not installed";
+  for (const std::string& cadena : {db_->ConnectionString(), odbc}) {
+    if (cadena.empty()) continue;
+    const bool embebido = cadena == db_->ConnectionString();
+    for (const Caso& caso : casos) {
+      // Through ODBC the wait is the driver's: nothing lets go at its end.
+      if (caso.suelta && !embebido) continue;
+      SCOPED_TRACE(cadena + ": " + caso.nombre);
+      fs::remove(kderr);
+      testsupport::BloqueoAlEjecutar otro(db_->Path());
+      auto programa = std::make_shared<adodb::Connection>();
+      programa->Open(cadena);
+      programa->SetLockTimeout(kEspera);
+      data::gDB_Dll().SetCnn(programa);
+      std::string mensaje;
+      {
+        Reloj reloj;
+        if (caso.suelta) reloj.alAgotarse = [&] { otro.Soltar(); };
+        otro.Armar("INSERT INTO V_MV_CPTE_COT", caso.escribe);
+        EXPECT_TRUE(Presentar(mensaje));
+        if (embebido) {
+          EXPECT_EQ(reloj.Ms(), kEspera * 1000);
+        }
+      }
+      EXPECT_EQ(programa->LockTimeout(), kEspera);
+      otro.Soltar();
+      EXPECT_THAT(mensaje, ::testing::StartsWith("Error al insertar COT en base de datos.\r\nCpte "
+                                                 ": FC 000100001234A 0\r\nError : "));
+      EXPECT_THAT(mensaje, ::testing::EndsWith("\r\nCOT : 123456789012"));
+      std::ifstream log(kderr, std::ios::binary);
+      std::stringstream lineas;
+      lineas << log.rdbuf();
+      EXPECT_THAT(lineas.str(),
+                  ::testing::MatchesRegex("[^\r\n]* Rutina: - Presentar Mensaje Ha ocurrido el "
+                                          "Siguiente Error \\([-0-9]+\\) Error al insertar COT "
+                                          "en base de datos\\. Cpte : FC 000100001234A 0 Error : "
+                                          "[^\r\n]* COT : 123456789012 Respondió : \r\n"));
+      // From another connection: no code stored; the error row only when the
+      // database was free at once, with the code in its statement.
+      EXPECT_TRUE(Filas("SELECT * FROM V_MV_CPTE_COT").empty());
+      const auto aux = Filas("SELECT sql FROM AUX_ERR");
+      if (caso.suelta) {
+        ASSERT_EQ(aux.size(), 1u);
+        EXPECT_THAT(aux[0], HasSubstr("'123456789012'"));
+      } else {
+        EXPECT_TRUE(aux.empty());
+      }
+      cn_->Execute("DELETE FROM AUX_ERR");
+      data::gDB_Dll().SetCnn(cn_);
+    }
+  }
+  basic::SetHost(nullptr);
 }
 
 TEST_F(PresentarTest, AComponentThatFailsOrIsMissing) {
