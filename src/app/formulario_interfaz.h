@@ -155,7 +155,7 @@ class FormularioInterfaz : public QWidget {
     Trabajando& operator=(const Trabajando&) = delete;
 
    private:
-    ui::EntradaRetenida entrada_;
+    ui::AplazarEntrada entrada_;
     FormularioInterfaz& form_;
   };
   // Turns the commands that must not start while the form is busy on or off.

@@ -46,7 +46,7 @@ void FrmArtAlta::GrabarArticulo(bool alta) {
   // save (its waits and the reads that let the window repaint included): no
   // handler of the form runs inside the save's transaction. A close asked
   // for meanwhile happens once the save has ended.
-  const ui::EntradaRetenida retenida;
+  const ui::AplazarEntrada aplazada;
   struct EnGrabacion {
     FrmArtAlta& f;
     const bool antes;

@@ -28,8 +28,8 @@ inline constexpr std::size_t kPedidosIconosALaVez = 4;
 // refreshed. Returns the description put into the form; "" when the look-up
 // failed or with `llenarlist` True. `pError` and `Mensaje` are not used.
 // The look-up is one road of requests (ProductInfoClient::Recorrido), or a
-// part of its caller's: the form waits for each request repainting, with the
-// operator's input held; Esc, the road's one deadline or a window's close
+// part of its caller's: the form waits for each request repainting, what the
+// operator types or clicks meanwhile thrown away; Esc, the road's one deadline or a window's close
 // ends the request under way and refuses the rest. Product data that did not
 // come leaves its reason on the status label; the shops' icons that did not
 // come are left out of the rows.

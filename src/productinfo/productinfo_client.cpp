@@ -165,7 +165,7 @@ ProductInfoClient::Recorrido::Recorrido(ProductInfoClient& cliente) : cliente_(c
 
 ProductInfoClient::Recorrido::~Recorrido() {
   if (--cliente_.recorridos_ > 0) return;
-  if (cliente_.esperado_) ui::DescartarEntrada();
+  if (cliente_.esperado_) ui::TirarEntradaPendiente();
   cliente_.esperado_ = false;
   cliente_.fin_ = kSinPlazo;
   cliente_.corte_ = Corte::Ninguno;

@@ -110,12 +110,12 @@ class ProductInfoClient {
     ui::RetenerCierres cierres_;
   };
 
-  // A GET of the form. On the windows' thread it runs on a thread of its own
-  // while the form waits (repainting, the operator's input held, Esc ending
-  // the road: platform/ui/espera.h), within the road's deadline (a road of
-  // its own when none is open); on another thread it runs there, within what
-  // is left of the road. A request that the road's end ended or refused
-  // fails as Cancelada, described by TextoCorte().
+  // A GET of the form. On the windows' thread it runs on the one worker thread
+  // kept for the waits' work while the form waits (repainting, the operator's
+  // input thrown away, Esc ending the road: platform/ui/espera.h), within the road's deadline (a
+  // road of its own when none is open); on another thread it runs there, within what is left of the
+  // road. A request that the road's end ended or refused fails as Cancelada, described by
+  // TextoCorte().
   http::Respuesta Pedir(const std::string& url, std::size_t cap);
 
   // Waits on the windows' thread, within the road's deadline, until `listo`

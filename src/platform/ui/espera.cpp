@@ -281,7 +281,7 @@ FinEspera EsperarTrabajo(const std::function<void()>& trabajo, int64_t hastaMs,
   return fin;
 }
 
-void DescartarEntrada() {
+void TirarEntradaPendiente() {
   if (!EnHiloDeVentanas()) return;
   const Retencion retencion;
   QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);

@@ -3,11 +3,12 @@
 // with the windows repainting meanwhile and Esc to stop waiting.
 //
 // While a wait lasts, the operator's keys, clicks and wheel reach no window
-// (Esc ends the wait), so no handler of a form runs again from inside the one
-// that waits; painting and timers go on. A window asked to close meanwhile,
-// by the operator or by the program, ends the wait too, and is closed once
-// the wait is over (or, inside a RetenerCierres, once that ends): its
-// closeEvent runs then, as for any close.
+// and are thrown away, never delivered (Esc ends the wait), so no
+// handler of a form runs again from inside the one that waits; painting and
+// timers go on. A window asked to close meanwhile, by the operator or by the
+// program, ends the wait too, and is closed once the wait is over (or, inside
+// a RetenerCierres, once that ends): its closeEvent runs then, as for any
+// close.
 #include <cstdint>
 #include <functional>
 
@@ -34,9 +35,9 @@ bool EnHiloDeVentanas();
 // that comes together with the work's end still ends the wait as such.
 FinEspera EsperarConEscape(const std::function<bool()>& listo, int64_t hastaMs);
 
-// Runs `trabajo` on a thread of its own while this thread waits for it as
-// EsperarConEscape does. When the wait ends first (Esc, the deadline, a
-// close), `cancelar` is called here and the wait goes on, still keeping the
+// Runs `trabajo` on the one worker thread kept for the waits' work (one work
+// at a time) while this thread waits for it as EsperarConEscape does. When the wait ends first
+// (Esc, the deadline, a close), `cancelar` is called here and the wait goes on, still keeping the
 // operator's input from the windows, until `trabajo` has returned: nothing it
 // uses is left behind. What `trabajo` throws is thrown here. Off the windows'
 // thread, or without windows, `trabajo` simply runs here.
@@ -44,10 +45,11 @@ FinEspera EsperarTrabajo(const std::function<void()>& trabajo, int64_t hastaMs,
                          const std::function<void()>& cancelar);
 
 // Lets the events that came meanwhile through, as a wait does: the
-// operator's keys and clicks reach no window and the closes are kept. For
-// the end of a handler that waited: what the operator did while it still
-// worked between its waits is not delivered afterwards either.
-void DescartarEntrada();
+// operator's keys and clicks are thrown away, never delivered, and the closes
+// are kept. For the end of a handler that waited: what the operator did while
+// it still worked between its waits is not delivered afterwards either. (The
+// opposite of ui::AplazarEntrada, which delivers the input afterwards.)
+void TirarEntradaPendiente();
 
 // Makes a wait look at `listo` again at once; any thread may call it (the
 // work, when it ends). Without it the wait looks every few hundredths of a

@@ -346,13 +346,13 @@ bool InstalarTraduccionesQt(QApplication& app) {
 
 namespace {
 
-int gEntradaRetenida = 0;
+int gEntradaAplazada = 0;
 
 }  // namespace
 
 void InstalarBucleEventos() {
   basic::SetEventYield([] {
-    if (gEntradaRetenida > 0) {
+    if (gEntradaAplazada > 0) {
       Repintar();
     } else {
       QCoreApplication::processEvents();
@@ -362,10 +362,10 @@ void InstalarBucleEventos() {
 
 void Repintar() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
-EntradaRetenida::EntradaRetenida() { ++gEntradaRetenida; }
+AplazarEntrada::AplazarEntrada() { ++gEntradaAplazada; }
 
-EntradaRetenida::~EntradaRetenida() {
-  if (--gEntradaRetenida > 0) return;
+AplazarEntrada::~AplazarEntrada() {
+  if (--gEntradaAplazada > 0) return;
   // The loop may already have looked at the queue during the work and not
   // see, until something else happens, the input that waited meanwhile.
   if (QAbstractEventDispatcher* despachador = QAbstractEventDispatcher::instance()) {

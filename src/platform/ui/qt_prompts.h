@@ -45,14 +45,16 @@ void Repintar();
 
 // While one lives (nested uses allowed), the program's yield to the message
 // loop is Repintar: a long piece of work, and whatever it calls that yields,
-// takes no input from the operator. When the last one ends the loop is woken
-// so the input held back is taken at once.
-class EntradaRetenida {
+// takes no input from the operator yet. Nothing is lost: when the last one
+// ends the loop is woken and the input put off meanwhile is delivered at once.
+// (The waits of espera.h are the opposite: what the operator does during a
+// wait is thrown away, never delivered.)
+class AplazarEntrada {
  public:
-  EntradaRetenida();
-  ~EntradaRetenida();
-  EntradaRetenida(const EntradaRetenida&) = delete;
-  EntradaRetenida& operator=(const EntradaRetenida&) = delete;
+  AplazarEntrada();
+  ~AplazarEntrada();
+  AplazarEntrada(const AplazarEntrada&) = delete;
+  AplazarEntrada& operator=(const AplazarEntrada&) = delete;
 };
 
 // The runtime's file filter ("description |*.EXT|other|*.A;*.B") in Qt's form

@@ -136,7 +136,7 @@ TEST(EsperaTest, ATooltipClosingDoesNotEndTheWait) {
             ui::FinEspera::Listo);
 }
 
-// The work runs on a thread of its own; Esc cancels it, and the wait lasts
+// The work runs on another thread (the one kept for the waits); Esc cancels it, and the wait lasts
 // until the work has returned.
 TEST(EsperaTest, EscCancelsTheWorkAndTheWaitOutlastsIt) {
   QLineEdit campo;
