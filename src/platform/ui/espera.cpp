@@ -40,21 +40,35 @@ Cierres& EstadoCierres() {
   return cierres;
 }
 
+// The window of the program's that an event for `destino` reaches: a
+// widget's window, the form of a window of the toolkit, the window of the
+// widget that owns a shortcut or an action.
+QWidget* VentanaDe(QObject* destino) {
+  if (auto* ventana = qobject_cast<QWindow*>(destino)) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->windowHandle() == ventana) return w;
+    }
+    return nullptr;
+  }
+  for (QObject* o = destino; o != nullptr; o = o->parent()) {
+    if (o->isWidgetType()) return static_cast<QWidget*>(o)->window();
+  }
+  return nullptr;
+}
+
+bool EsGloboOEmergente(Qt::WindowType tipo) { return tipo == Qt::ToolTip || tipo == Qt::Popup; }
+
 // The window a close is meant for, when it is one of the program's own: a
 // tooltip or a popup that closes by itself is no window of the operator's.
 QObject* VentanaQueCierra(QObject* destino) {
   if (auto* widget = qobject_cast<QWidget*>(destino)) {
     if (!widget->isWindow()) return nullptr;
-    const Qt::WindowType tipo = widget->windowType();
-    return tipo == Qt::ToolTip || tipo == Qt::Popup ? nullptr : widget;
+    return EsGloboOEmergente(widget->windowType()) ? nullptr : widget;
   }
   if (auto* ventana = qobject_cast<QWindow*>(destino)) {
-    const Qt::WindowType tipo = ventana->type();
-    if (tipo == Qt::ToolTip || tipo == Qt::Popup) return nullptr;
+    if (EsGloboOEmergente(ventana->type())) return nullptr;
     // A form's window: the close goes to the form, as its own close() does.
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (w->windowHandle() == ventana) return w;
-    }
+    if (QWidget* form = VentanaDe(ventana)) return form;
     return ventana;
   }
   return nullptr;
@@ -75,9 +89,18 @@ void CerrarPendientes() {
 }
 
 // Keeps the operator's input from the windows while a wait lasts, noting Esc,
-// and keeps the closes asked for meanwhile.
+// and keeps the closes asked for meanwhile. A modal box opened during the
+// wait (a timer's message, a question of the program's) is the exception: it
+// gets its keys, clicks and closes, so that it can be answered and go, and
+// the wait goes on beneath it; the windows it covers still get nothing.
 class FiltroEntrada : public QObject {
  public:
+  FiltroEntrada() {
+    for (QWidget* ventana : QApplication::topLevelWidgets()) {
+      if (ventana->isVisible()) antes_.emplace_back(ventana);
+    }
+  }
+
   bool escape = false;
   bool cierre = false;
 
@@ -85,6 +108,7 @@ class FiltroEntrada : public QObject {
   bool eventFilter(QObject* destino, QEvent* evento) override {
     switch (evento->type()) {
       case QEvent::KeyPress:
+        if (DeUnaCajaAbierta(destino)) return false;
         if (static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Escape) escape = true;
         return true;
       case QEvent::KeyRelease:
@@ -105,10 +129,10 @@ class FiltroEntrada : public QObject {
       case QEvent::ContextMenu:
       case QEvent::InputMethod:
       case QEvent::Drop:
-        return true;
+        return !DeUnaCajaAbierta(destino);
       case QEvent::Close: {
         QObject* ventana = VentanaQueCierra(destino);
-        if (ventana == nullptr) return false;
+        if (ventana == nullptr || DeUnaCajaAbierta(destino)) return false;
         // Not closed now: a close() asked for meanwhile says so.
         evento->ignore();
         Cierres& c = EstadoCierres();
@@ -122,6 +146,25 @@ class FiltroEntrada : public QObject {
         return false;
     }
   }
+
+ private:
+  // True when `destino` belongs to a modal window that was not on the screen
+  // when the wait began, or to a popup or a tooltip opened from one (a list
+  // that drops down).
+  bool DeUnaCajaAbierta(QObject* destino) const {
+    QWidget* ventana = VentanaDe(destino);
+    while (ventana != nullptr && EsGloboOEmergente(ventana->windowType()) &&
+           ventana->parentWidget() != nullptr) {
+      ventana = ventana->parentWidget()->window();
+    }
+    if (ventana == nullptr || !ventana->isModal() || !ventana->isVisible()) return false;
+    for (const QPointer<QWidget>& vista : antes_) {
+      if (vista.data() == ventana) return false;
+    }
+    return true;
+  }
+
+  std::vector<QPointer<QWidget>> antes_;  // the windows on the screen when the wait began
 };
 
 // The thread the waits' work runs on, one at a time, made on first use and

@@ -8,7 +8,10 @@
 // timers go on. A window asked to close meanwhile, by the operator or by the
 // program, ends the wait too, and is closed once the wait is over (or, inside
 // a RetenerCierres, once that ends): its closeEvent runs then, as for any
-// close.
+// close. The one exception is a modal box opened while the wait lasts (by a
+// timer, say): it gets its keys, clicks and closes, so that it can be
+// answered and go, and the wait goes on beneath it; the windows it covers
+// still get nothing, and an Esc that answers it does not end the wait.
 #include <cstdint>
 #include <functional>
 

@@ -10,12 +10,19 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
+#include "platform/ui/qt_prompts.h"
 #include "ui_test_helpers.h"
 
 namespace {
@@ -164,6 +171,147 @@ TEST(EsperaTest, EscCancelsTheWorkAndTheWaitOutlastsIt) {
   EXPECT_THROW(
       ui::EsperarTrabajo([] { throw std::runtime_error("x"); }, ui::AhoraMs() + kUnaHora, [] {}),
       std::runtime_error);
+}
+
+// A window with a field and a check box, on the screen before the wait.
+struct Formulario {
+  Formulario() {
+    campo = new QLineEdit(&ventana);
+    casilla = new QCheckBox("Casilla", &ventana);
+    casilla->move(0, 40);
+    ventana.show();
+  }
+  // A key and a click of the operator's on it, as the window system delivers them.
+  void Actuar() {
+    QCoreApplication::postEvent(campo,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+    uitest::Clic(casilla);
+  }
+  bool Intacto() const { return campo->text().isEmpty() && !casilla->isChecked(); }
+
+  QWidget ventana;
+  QLineEdit* campo;
+  QCheckBox* casilla;
+};
+
+// Posts a key press to `destino`, as the window system delivers it.
+void Pulsar(QWidget* destino, Qt::Key tecla) {
+  QCoreApplication::postEvent(destino, new QKeyEvent(QEvent::KeyPress, tecla, Qt::NoModifier));
+}
+
+// A box the program opens while a wait lasts (here a timer's, through the
+// prompts) gets its keys, clicks and closes: the operator answers it and it
+// goes, and the wait goes on beneath it until its work ends. Meanwhile the
+// window beneath still gets nothing, and an Esc that answers the box is no
+// Esc of the wait.
+TEST(EsperaTest, ABoxOpenedDuringTheWaitIsAnsweredAndTheWindowBeneathGetsNothing) {
+  struct Caso {
+    const char* nombre;
+    bool trabajo;  // EsperarTrabajo, else EsperarConEscape
+    std::function<int(ui::QtPrompts&)> abrir;
+    std::function<void(QWidget* caja)> responder;
+    int respuesta;
+  };
+  auto mensaje = [](int estilo) {
+    return [estilo](ui::QtPrompts& p) { return p.MsgBox("¿Seguir?", estilo, "Aviso"); };
+  };
+  auto boton = [](QMessageBox::StandardButton b) {
+    return [b](QWidget* caja) { uitest::Clic(qobject_cast<QMessageBox*>(caja)->button(b)); };
+  };
+  const Caso casos[] = {
+      {"Esc on a box with Cancelar", false, mensaje(ui::kOkCancel),
+       [](QWidget* caja) { Pulsar(caja, Qt::Key_Escape); }, ui::kAnswerCancel},
+      {"Enter on the default button", true, mensaje(ui::kYesNo + ui::kDefaultButton2),
+       [](QWidget* caja) { Pulsar(caja, Qt::Key_Return); }, ui::kAnswerNo},
+      {"a click on a button", false, mensaje(ui::kYesNo), boton(QMessageBox::Yes), ui::kAnswerYes},
+      {"the window's close button", true, mensaje(ui::kOkOnly),
+       [](QWidget* caja) { caja->windowHandle()->close(); }, ui::kAnswerOk},
+      {"the self-closing box's button, without a time", false,
+       [](ui::QtPrompts& p) {
+         p.TimedMessage("Listo", ui::kInformation, "Aviso", 0);
+         return ui::kAnswerOk;
+       },
+       [](QWidget* caja) { uitest::Clic(caja->findChild<QPushButton*>("CmdAceptar")); },
+       ui::kAnswerOk},
+  };
+  ui::QtPrompts avisos;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Formulario debajo;
+    std::optional<int> respuesta;
+    std::atomic<bool> respondida{false};
+    bool abierta = false;
+    bool colgada = false;
+    QPointer<QWidget> caja;
+    QTimer::singleShot(0, [&] {
+      uitest::WhenModal([&](QWidget* modal) {
+        abierta = true;
+        caja = modal;
+        debajo.Actuar();
+        c.responder(modal);
+        // A box that cannot be answered is taken away after a while, so that
+        // the test goes on to tell so.
+        auto* vigia = new QTimer(modal);
+        QObject::connect(vigia, &QTimer::timeout, modal, [&, modal, vueltas = 0]() mutable {
+          if (++vueltas < 200) return;
+          colgada = true;
+          modal->hide();
+        });
+        vigia->start(10);
+      });
+      respuesta = c.abrir(avisos);
+      respondida = true;
+    });
+    const int64_t plazo = ui::AhoraMs() + kUnaHora;
+    const ui::FinEspera fin =
+        c.trabajo ? ui::EsperarTrabajo(
+                        [&] {
+                          while (!respondida)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        },
+                        plazo, [] {})
+                  : ui::EsperarConEscape([&] { return respondida.load(); }, plazo);
+    EXPECT_EQ(fin, ui::FinEspera::Listo);
+    EXPECT_FALSE(colgada);
+    EXPECT_EQ(respuesta, c.respuesta);
+    EXPECT_TRUE(abierta);
+    EXPECT_TRUE(caja.isNull() || !caja->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(debajo.Intacto());
+  }
+}
+
+// Only a modal box opened since the wait began gets input: a window opened
+// meanwhile that is not modal gets nothing, nor does a modal window that was
+// on the screen already (the form that waits, shown modally), whose handlers
+// would run inside the one that waits.
+TEST(EsperaTest, NoOtherWindowGetsInputDuringTheWait) {
+  struct Caso {
+    const char* nombre;
+    bool modal;
+    bool abiertaAntes;
+  };
+  const Caso casos[] = {
+      {"a window opened during the wait, not modal", false, false},
+      {"a modal window on the screen before the wait", true, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Formulario otra;
+    otra.ventana.hide();
+    if (c.modal) otra.ventana.setWindowModality(Qt::ApplicationModal);
+    if (c.abiertaAntes) otra.ventana.show();
+    bool actuo = false;
+    QTimer::singleShot(0, [&] {
+      otra.ventana.show();
+      otra.Actuar();
+      QTimer::singleShot(0, [&] { actuo = true; });
+    });
+    EXPECT_EQ(ui::EsperarConEscape([&] { return actuo; }, ui::AhoraMs() + kUnaHora),
+              ui::FinEspera::Listo);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(otra.Intacto());
+  }
 }
 
 }  // namespace
