@@ -5,15 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <atomic>
 #include <chrono>
@@ -312,6 +320,77 @@ TEST(EsperaTest, NoOtherWindowGetsInputDuringTheWait) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(otra.Intacto());
   }
+}
+
+// Shortcuts, a menu's and a toolbar's accelerators, a button's mnemonic and
+// a menu bar's: keys the keyboard gives to the shortcut map, not to the field
+// that has the focus. Outside a wait each does its work; during a wait none
+// does, then or afterwards.
+TEST(EsperaTest, ShortcutsAcceleratorsAndMnemonicsDoNothingDuringTheWait) {
+  QMainWindow ventana;
+  auto* centro = new QWidget(&ventana);
+  auto* campo = new QLineEdit(centro);
+  auto* grabar = new QPushButton("&Grabar", centro);
+  auto* disposicion = new QVBoxLayout(centro);
+  disposicion->addWidget(campo);
+  disposicion->addWidget(grabar);
+  ventana.setCentralWidget(centro);
+  QMenu* archivo = ventana.menuBar()->addMenu("&Archivo");
+  QAction* consultar = archivo->addAction("Consultar");
+  consultar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  QAction* nuevo = ventana.addToolBar("Barra")->addAction("Nuevo");
+  nuevo->setShortcut(QKeySequence(Qt::Key_F3));
+  auto* atajo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), &ventana);
+  struct Tecla {
+    const char* nombre;
+    Qt::Key tecla;
+    Qt::KeyboardModifiers mod;
+    int veces = 0;  // the times its work was done
+  };
+  Tecla teclas[] = {
+      {"a shortcut", Qt::Key_K, Qt::ControlModifier},
+      {"a menu's accelerator", Qt::Key_L, Qt::ControlModifier},
+      {"a toolbar's accelerator", Qt::Key_F3, Qt::NoModifier},
+      {"a button's mnemonic", Qt::Key_G, Qt::AltModifier},
+      {"the menu bar's mnemonic", Qt::Key_A, Qt::AltModifier},
+  };
+  QObject::connect(atajo, &QShortcut::activated, [&] { ++teclas[0].veces; });
+  QObject::connect(consultar, &QAction::triggered, [&] { ++teclas[1].veces; });
+  QObject::connect(nuevo, &QAction::triggered, [&] { ++teclas[2].veces; });
+  QObject::connect(grabar, &QPushButton::pressed, [&] { ++teclas[3].veces; });
+  QObject::connect(archivo, &QMenu::aboutToShow, [&] { ++teclas[4].veces; });
+  ventana.show();
+  // The window active and the field with the focus, as the operator types.
+  auto alFrente = [&] {
+    ventana.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+    campo->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), campo);
+  };
+  auto pulsarTodas = [&] {
+    for (const Tecla& t : teclas) QTest::keyClick(campo, t.tecla, t.mod);
+  };
+  alFrente();
+  pulsarTodas();
+  QCoreApplication::processEvents();
+  for (Tecla& t : teclas) {
+    EXPECT_EQ(t.veces, 1) << "outside the wait: " << t.nombre;
+    t.veces = 0;
+  }
+  // The menu opened by its mnemonic closed, the button's click let go.
+  archivo->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !grabar->isDown(); }));
+  alFrente();
+  bool pulsadas = false;
+  QTimer::singleShot(0, [&] {
+    pulsarTodas();
+    pulsadas = true;
+  });
+  EXPECT_EQ(ui::EsperarConEscape([&] { return pulsadas; }, ui::AhoraMs() + kUnaHora),
+            ui::FinEspera::Listo);
+  QCoreApplication::processEvents();
+  for (const Tecla& t : teclas) EXPECT_EQ(t.veces, 0) << "during the wait: " << t.nombre;
+  EXPECT_EQ(campo->text(), "");
 }
 
 }  // namespace
