@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -287,6 +290,45 @@ TEST(EsperaTest, ABoxOpenedDuringTheWaitIsAnsweredAndTheWindowBeneathGetsNothing
     QCoreApplication::processEvents();
     EXPECT_TRUE(debajo.Intacto());
   }
+}
+
+// A list that drops down in a box opened during the wait is the box's too:
+// it takes its keys, so that a choice is made and the list goes.
+TEST(EsperaTest, AListThatDropsDownInABoxOpenedDuringTheWaitTakesItsKeys) {
+  Formulario debajo;
+  int elegida = -1;
+  bool colgada = false;
+  bool respondida = false;
+  QTimer::singleShot(0, [&] {
+    QDialog caja;
+    auto* lista = new QComboBox(&caja);
+    lista->addItems({"Uno", "Dos", "Tres"});
+    QTimer::singleShot(0, [&] {
+      lista->showPopup();
+      QWidget* desplegada = lista->view();
+      Pulsar(desplegada, Qt::Key_Down);
+      Pulsar(desplegada, Qt::Key_Return);
+      debajo.Actuar();
+      QTimer::singleShot(0, [&] { Pulsar(&caja, Qt::Key_Escape); });
+      auto* vigia = new QTimer(&caja);
+      QObject::connect(vigia, &QTimer::timeout, &caja, [&, vueltas = 0]() mutable {
+        if (++vueltas < 200) return;
+        colgada = true;
+        lista->hidePopup();
+        caja.hide();
+      });
+      vigia->start(10);
+    });
+    caja.exec();
+    elegida = lista->currentIndex();
+    respondida = true;
+  });
+  EXPECT_EQ(ui::EsperarConEscape([&] { return respondida; }, ui::AhoraMs() + kUnaHora),
+            ui::FinEspera::Listo);
+  EXPECT_FALSE(colgada);
+  EXPECT_EQ(elegida, 1);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(debajo.Intacto());
 }
 
 // Only a modal box opened since the wait began gets input: a window opened
