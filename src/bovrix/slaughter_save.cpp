@@ -243,8 +243,9 @@ int GuardadoFaena::RecuperarPendientes(const std::string& carpeta) {
 int GuardadoFaena::Recuperar(const std::string& carpeta,
                              const std::function<bool(std::string_view)>& es) {
   resueltos_.clear();
-  return basic::ResolverTemporales(
-      carpeta, es, [&](const std::string& ruta) { return ResolverPendiente(ruta); });
+  return basic::ResolverTemporales(carpeta, es, [&](basic::ArchivoRetenido& retenido) {
+    return ResolverPendiente(retenido.Ruta());
+  });
 }
 
 bool GuardadoFaena::ResolverPendiente(const std::string& ruta) {

@@ -33,11 +33,21 @@ constexpr std::string_view kPrefijo = ".utbovrix-";
 constexpr std::string_view kSufijo = ".tmp";
 constexpr std::size_t kAzar = 6;
 
+// The answers of a file system that keeps no locks (a share without a lock
+// manager): the lock that keeps a file of ours from every other writer and
+// clean-up cannot be taken there.
+bool SinBloqueos(int numero) { return numero == ENOLCK || numero == EOPNOTSUPP; }
+
+std::string Motivo(int numero) {
+  return SinBloqueos(numero)
+             ? "la carpeta no admite bloqueos de archivos: " + TextoErrorSistema(numero)
+             : TextoErrorSistema(numero);
+}
+
 [[noreturn]] void ErrorAcceso(const std::string& ruta, int numero, const std::string& rutina) {
   throw RuntimeError(
       kErrAccesoArchivo,
-      "Error de acceso a la ruta o el archivo: " + ruta + " (" + TextoErrorSistema(numero) + ")",
-      rutina);
+      "Error de acceso a la ruta o el archivo: " + ruta + " (" + Motivo(numero) + ")", rutina);
 }
 
 std::string Carpeta(const std::string& ruta) {
@@ -113,26 +123,30 @@ bool EsElMismo(int fd, const std::string& ruta) {
          abierto.st_dev == nombrado.st_dev && abierto.st_ino == nombrado.st_ino;
 }
 
-// Takes the lock of a temporary file just created under `ruta`. A clean-up
-// that found the name in the moment before may hold the lock, or have
-// removed the name already: the file is then given up (0 with the
-// descriptor closed) and the caller makes another. Returns the descriptor.
+// Takes the lock of a file just created (empty) under `ruta`, and returns
+// the descriptor. A clean-up or a settle that found the name in the moment
+// before may hold the lock, or have removed the name already: the file is
+// then theirs to decide, left as it is (-1, EEXIST), and the caller makes
+// another. A file system that keeps no locks: the file is removed, and -1
+// with the lock's own error.
 int Bloquear(int fd, const std::string& ruta) {
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0 && EsElMismo(fd, ruta)) return fd;
+  const int numero = GetDisk().Lock(fd, ruta);
+  if (numero == 0 && EsElMismo(fd, ruta)) return fd;
+  if (numero != 0 && numero != EWOULDBLOCK && EsElMismo(fd, ruta)) unlink(ruta.c_str());
   close(fd);
+  errno = numero == 0 || numero == EWOULDBLOCK ? EEXIST : numero;
   return -1;
 }
 
 // The claim of the name `ruta`: an empty file of ours, created only where no
 // file has that name, and locked before anyone else could take it for an
-// abandoned claim (should someone have, the name is not ours: EEXIST).
-// Returns the descriptor, or -1 with errno set.
+// abandoned claim (should someone have, the name is not ours: EEXIST; a
+// claim that cannot be locked is removed at once). Returns the descriptor,
+// or -1 with errno set.
 int Reclamar(const std::string& ruta) {
   const int fd = open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
-  if (Bloquear(fd, ruta) >= 0) return fd;
-  errno = EEXIST;
-  return -1;
+  return Bloquear(fd, ruta);
 }
 
 // The claim of the name `ruta` that a kill interrupted: an empty plain file
@@ -142,7 +156,7 @@ int ReclamoAbandonado(const std::string& ruta) {
   if (fd < 0) return -1;
   struct stat st {};
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
-      flock(fd, LOCK_EX | LOCK_NB) == 0 && EsElMismo(fd, ruta) && fstat(fd, &st) == 0 &&
+      GetDisk().Lock(fd, ruta) == 0 && EsElMismo(fd, ruta) && fstat(fd, &st) == 0 &&
       st.st_size == 0) {
     return fd;
   }
@@ -153,13 +167,18 @@ int ReclamoAbandonado(const std::string& ruta) {
 // Creates our temporary file in `carpeta` under a fresh name, locked. The
 // system applies the umask to the rights asked for, as for any new file;
 // another file of that name (ours or not) is never touched, another name is
-// tried. Returns the descriptor, or -1 with errno set.
+// tried. Returns the descriptor, or -1 with errno set (the lock's own error
+// where the folder keeps no locks, and then nothing is left).
 int CrearTemporal(const std::string& carpeta, std::string& temporal) {
   for (int intento = 0; intento < kIntentosTemporal; ++intento) {
     temporal = carpeta + "/" + std::string(kPrefijo) + Azar() + std::string(kSufijo);
     const int fd = open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return fd;
-    if (fd >= 0 && Bloquear(fd, temporal) >= 0) return fd;
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    if (Bloquear(fd, temporal) >= 0) return fd;
+    if (errno != EEXIST) return -1;
   }
   errno = EEXIST;
   return -1;
@@ -167,17 +186,16 @@ int CrearTemporal(const std::string& carpeta, std::string& temporal) {
 
 // Creates the temporary file under the caller's name `nombre`, locked. A
 // file of that name left by an earlier write is removed first, never written
-// through (a link there is removed, not followed). Returns as CrearTemporal.
+// through (a link there is removed, not followed). The new file is made only
+// where no file has that name: one made meanwhile, or someone who took the
+// new file before its lock (a settle), is EEXIST, and that file is never
+// removed or written here, as it is another's now. Returns as CrearTemporal.
 int CrearTemporalDado(const std::string& nombre, std::string& temporal) {
   temporal = nombre;
-  for (int intento = 0; intento < kIntentosTemporal; ++intento) {
-    if (unlink(nombre.c_str()) != 0 && errno != ENOENT) return -1;
-    const int fd = open(nombre.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return fd;
-    if (fd >= 0 && Bloquear(fd, nombre) >= 0) return fd;
-  }
-  errno = EEXIST;
-  return -1;
+  if (unlink(nombre.c_str()) != 0 && errno != ENOENT) return -1;
+  const int fd = open(nombre.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  return Bloquear(fd, nombre);
 }
 
 // Gives our temporary file its name; 0 or the error number. Where the
@@ -299,6 +317,10 @@ void LoteArchivos::Agregar(const std::string& ruta, std::string_view bytes,
       unlink(e.temporal.c_str());
     }
     if (e.cerrojo >= 0) close(e.cerrojo);
+    // A name of the caller's that is taken: the caller chooses another.
+    if (e.fd < 0 && !e.propio && falla == EEXIST) {
+      throw RuntimeError(kErrArchivoExiste, "El archivo " + temporal + " ya existe", rutina_);
+    }
     ErrorAcceso(ruta, falla, rutina_);
   }
   const std::lock_guard lock(mutex_);
@@ -364,6 +386,12 @@ void LoteArchivos::Comprobar() const {
 }
 
 void LoteArchivos::Conservar() { conservar_ = true; }
+
+bool LoteArchivos::Sostiene(const std::string& ruta) const {
+  return std::any_of(archivos_.begin(), archivos_.end(), [&](const EnCurso& e) {
+    return e.cerrojo >= 0 && EsElMismo(e.cerrojo, ruta);
+  });
+}
 
 void LoteArchivos::Soltar() {
   conservar_ = true;
@@ -515,10 +543,16 @@ void EscribirArchivoEnCarpeta(int carpeta, const std::string& nombre, const std:
     fd = openat(carpeta, temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                 static_cast<mode_t>(permisos));
     if (fd < 0 && errno != EEXIST) ErrorAcceso(ruta, errno, rutina);
-    if (fd >= 0 && (flock(fd, LOCK_EX | LOCK_NB) != 0 || !EsElMismoEn(fd, carpeta, temporal))) {
-      close(fd);
-      fd = -1;
-    }
+    if (fd < 0) continue;
+    const int numero = GetDisk().Lock(fd, carpetaRuta + "/" + temporal);
+    if (numero == 0 && EsElMismoEn(fd, carpeta, temporal)) break;
+    // A folder that keeps no locks: the file is removed, and the lock's
+    // own error told.
+    const bool sinBloqueos = numero != 0 && numero != EWOULDBLOCK;
+    if (sinBloqueos && EsElMismoEn(fd, carpeta, temporal)) unlinkat(carpeta, temporal.c_str(), 0);
+    close(fd);
+    fd = -1;
+    if (sinBloqueos) ErrorAcceso(ruta, numero, rutina);
   }
   const int cerrojo = dup(fd);
   int falla = EscribirTodo(fd, bytes);
@@ -534,8 +568,76 @@ void EscribirArchivoEnCarpeta(int carpeta, const std::string& nombre, const std:
   if (falla != 0) ErrorAcceso(ruta, falla, rutina);
 }
 
+ArchivoRetenido::ArchivoRetenido(std::string ruta, int fd) : ruta_(std::move(ruta)), fd_(fd) {}
+
+ArchivoRetenido::~ArchivoRetenido() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool ArchivoRetenido::EnSuLugar() const { return EsElMismo(fd_, ruta_); }
+
+int ArchivoRetenido::Leer(std::string& bytes, std::size_t tope) const {
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) return errno;
+  if (st.st_size < 0 || static_cast<std::size_t>(st.st_size) > tope) return EFBIG;
+  // As many bytes as the file had when it was looked at; it is held, so no
+  // writer changes it meanwhile.
+  bytes.assign(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t leidos = 0;
+  while (leidos < bytes.size()) {
+    const ssize_t n =
+        pread(fd_, bytes.data() + leidos, bytes.size() - leidos, static_cast<off_t>(leidos));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    leidos += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int ArchivoRetenido::Borrar() {
+  if (!EnSuLugar()) return kNoRetenido;
+  return unlink(ruta_.c_str()) == 0 ? 0 : errno;
+}
+
+int ArchivoRetenido::Nombrar(const std::string& destino) {
+  if (!EnSuLugar()) return kNoRetenido;
+  return NombrarTemporal(ruta_, destino);
+}
+
+int ArchivoRetenido::Reescribir(std::string_view bytes) {
+  std::string temporal;
+  const int fd = CrearTemporal(Carpeta(ruta_), temporal);
+  if (fd < 0) return errno;
+  const int cerrojo = dup(fd);
+  int numero = cerrojo < 0 ? errno : EscribirTodo(fd, bytes);
+  if (numero == 0) numero = GetDisk().Sync(fd, temporal, false);
+  if (close(fd) != 0 && numero == 0) numero = errno;
+  // The new file, complete and held, replaces the held one under its name
+  // in one step: the name never stands empty, nor for two files.
+  if (numero == 0 && !EnSuLugar()) numero = kNoRetenido;
+  if (numero == 0 && rename(temporal.c_str(), ruta_.c_str()) != 0) numero = errno;
+  if (numero != 0) {
+    unlink(temporal.c_str());
+    if (cerrojo >= 0) close(cerrojo);
+    return numero;
+  }
+  close(fd_);
+  fd_ = cerrojo;
+  return 0;
+}
+
+int ProbarBloqueos(const std::string& carpeta) {
+  std::string temporal;
+  const int fd = CrearTemporal(carpeta, temporal);
+  if (fd < 0) return errno;
+  unlink(temporal.c_str());
+  close(fd);
+  return 0;
+}
+
 int ResolverTemporales(const std::string& carpeta, const std::function<bool(std::string_view)>& es,
-                       const std::function<bool(const std::string&)>& resolver) {
+                       const std::function<bool(ArchivoRetenido&)>& resolver) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(carpeta.c_str()), closedir);
   if (!dir) return 0;
   std::vector<std::string> nombres;
@@ -545,21 +647,17 @@ int ResolverTemporales(const std::string& carpeta, const std::function<bool(std:
   int hechos = 0;
   const int dfd = dirfd(dir.get());
   for (const std::string& nombre : nombres) {
-    struct Descriptor {
-      int fd;
-      ~Descriptor() {
-        if (fd >= 0) close(fd);
-      }
-    } abierto{openat(dfd, nombre.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
-    const int fd = abierto.fd;
+    const int fd = openat(dfd, nombre.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) continue;
+    ArchivoRetenido retenido(carpeta + "/" + nombre, fd);
     struct stat st {};
     // Only plain files, and only when no writer holds them; the decision is
     // made holding the file, so no writer can take it meanwhile.
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0) continue;
-    const std::string ruta = carpeta + "/" + nombre;
-    if (!EsElMismo(fd, ruta)) continue;
-    if (resolver(ruta)) ++hechos;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || GetDisk().Lock(fd, retenido.Ruta()) != 0 ||
+        !retenido.EnSuLugar()) {
+      continue;
+    }
+    if (resolver(retenido)) ++hechos;
   }
   if (hechos > 0) SincronizarCarpeta(carpeta);
   return hechos;
@@ -572,7 +670,7 @@ int BorrarTemporales(const std::string& carpeta,
       [&](std::string_view nombre) {
         return EsTemporalPropio(nombre) || (tambien && tambien(nombre));
       },
-      [](const std::string& ruta) { return unlink(ruta.c_str()) == 0; });
+      [](ArchivoRetenido& retenido) { return retenido.Borrar() == 0; });
 }
 
 }  // namespace basic

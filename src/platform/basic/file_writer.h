@@ -23,11 +23,14 @@
 // A kill leaves at most a temporary file of ours behind. The first write of
 // a process into a folder removes those (BorrarTemporales): a writer still
 // at work keeps its file locked from the moment it has its name, and such a
-// file is left alone.
+// file is left alone. A folder whose file system keeps no locks (a share
+// without a lock manager) cannot tell the two apart: every write there fails
+// with the lock's own error, and leaves nothing behind.
 //
 // By default a write survives a power cut once it has returned. A caller
 // whose files are worth less than the wait may say so with a Durabilidad;
 // it never changes the old-or-whole-new rule while the machine stays up.
+#include <cerrno>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -121,9 +124,12 @@ void EscribirArchivos(std::span<const ArchivoNuevo> archivos, ArchivoExistente e
 // Agregar's `temporal`, when given, names the temporary file instead of one
 // of ours: a path in the target's folder that a file format of the caller
 // knows (a file of that name already there is removed first). The caller
-// must hold a lock that keeps every other writer of that name away until
-// Confirmar (or the batch's end) is done. With Rehusar such a file takes its
-// name as NombrarTemporal gives it.
+// must keep every other writer of that name away until Confirmar (or the
+// batch's end) is done: a lock of its own, or a name no other can make.
+// Should someone take the new file in the instant before its lock (a
+// settle), it is theirs: error 58 naming it, the file left to them, and the
+// caller chooses another name. With Rehusar such a file takes its name as
+// NombrarTemporal gives it.
 class LoteArchivos {
  public:
   LoteArchivos(ArchivoExistente existente, std::string rutina, Durabilidad durabilidad = {});
@@ -150,6 +156,9 @@ class LoteArchivos {
   void Comprobar() const;
   void Conservar();
   void Soltar();
+  // True while the batch holds the file that `ruta` names (whatever name it
+  // had when added).
+  bool Sostiene(const std::string& ruta) const;
 
  private:
   struct EnCurso;
@@ -178,16 +187,56 @@ bool EsTemporalPropio(std::string_view nombre);
 int BorrarTemporales(const std::string& carpeta,
                      const std::function<bool(std::string_view)>& tambien = {});
 
+// What an act on a held file answers when its path no longer names it.
+inline constexpr int kNoRetenido = ESTALE;
+
+// A file that a settle holds (see ResolverTemporales): its path, and the
+// descriptor whose lock keeps every writer and every other settle away from
+// the file. While the settle waits (on a database, say) the path may come to
+// name another file (someone removed or renamed it, and another writer
+// used the name again): every act below first checks that the path still
+// names the held file, and otherwise does nothing and answers kNoRetenido.
+class ArchivoRetenido {
+ public:
+  ArchivoRetenido(std::string ruta, int fd);  // takes over the descriptor
+  ~ArchivoRetenido();
+  ArchivoRetenido(const ArchivoRetenido&) = delete;
+  ArchivoRetenido& operator=(const ArchivoRetenido&) = delete;
+
+  const std::string& Ruta() const { return ruta_; }
+  bool EnSuLugar() const;
+  // The held file's whole content, when it has at most `tope` bytes (else
+  // EFBIG): 0 or the error number.
+  int Leer(std::string& bytes, std::size_t tope) const;
+  // Removes the held file: 0 or the error number.
+  int Borrar();
+  // Gives the held file the name `destino` (NombrarTemporal).
+  int Nombrar(const std::string& destino);
+  // Puts a file of `bytes`, complete on disk, in the held file's place
+  // under its path, in one step, and holds it instead: 0, or the error
+  // number with the held file as it was.
+  int Reescribir(std::string_view bytes);
+
+ private:
+  std::string ruta_;
+  int fd_;
+};
+
 // Settles the temporary files in `carpeta` that an interrupted LoteArchivos
 // left under the caller's names (`es` recognises them by name), one by one
 // while holding it, so no writer takes it meanwhile; a file some writer
-// still holds is left alone. `resolver` is given the held file's path and
-// removes it or gives it its name (NombrarTemporal), as the caller's format
-// says, answering whether it did either; a throw from it leaves that file
-// and the rest as they are. The folder is flushed once after, when any was
-// settled. Returns how many were settled.
+// still holds is left alone. `resolver` is given the held file and removes
+// it or gives it its name, through the held file's acts, as the caller's
+// format says, answering whether it did either; a throw from it leaves that
+// file and the rest as they are. The folder is flushed once after, when any
+// was settled. Returns how many were settled.
 int ResolverTemporales(const std::string& carpeta, const std::function<bool(std::string_view)>& es,
-                       const std::function<bool(const std::string&)>& resolver);
+                       const std::function<bool(ArchivoRetenido&)>& resolver);
+
+// Whether files of ours can be written into `carpeta`: a temporary file is
+// made there, locked and removed. 0, or the error number (the lock's own
+// where the folder keeps no locks); nothing is left either way.
+int ProbarBloqueos(const std::string& carpeta);
 
 // Gives a temporary file of the caller's names (see Agregar), which the
 // caller holds, the name `ruta`, never replacing a file of that name: 0,

@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <spawn.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +38,9 @@ int Disk::RenameNoReplace(const std::string& from, const std::string& to) {
 void Disk::BetweenRenameSteps(const std::string& /*from*/, const std::string& /*to*/) {}
 
 void Disk::FolderChecked(const std::string& /*folder*/) {}
+int Disk::Lock(int fd, const std::string& /*path*/) {
+  return flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+}
 
 namespace {
 

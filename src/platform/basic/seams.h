@@ -90,6 +90,11 @@ class Disk {
   // system's implementation does nothing; a test may change here what stands
   // under the folder's path, as another user could.
   virtual void FolderChecked(const std::string& folder);
+  // Takes the exclusive lock of `fd`, open on `path`, without waiting: 0,
+  // EWOULDBLOCK while another holds it, or the error number of a file
+  // system that keeps no locks (ENOLCK, EOPNOTSUPP, as on a share without a
+  // lock manager). The system's implementation is flock.
+  virtual int Lock(int fd, const std::string& path);
 };
 
 Clock& GetClock();

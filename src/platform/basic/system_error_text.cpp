@@ -53,6 +53,10 @@ std::string TextoErrorSistema(int numero) {
       return "El directorio no est\xC3\xA1 vac\xC3\xADo";
     case ELOOP:
       return "Demasiados niveles de enlaces simb\xC3\xB3licos";
+    case ENOLCK:
+      return "No hay bloqueos disponibles";
+    case EOPNOTSUPP:
+      return "Operaci\xC3\xB3n no admitida";
     case EDQUOT:
       return "Se ha excedido la cuota de disco";
     case ESTALE:

@@ -18,11 +18,13 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "fakes.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/seams.h"
+#include "platform/basic/system_error_text.h"
 #include "support/file_size_limit.h"
 
 namespace basic {
@@ -380,15 +382,16 @@ TEST_F(FileWriterTest, LeftTemporaryFilesOfACallersNamesAreSettledUnlessAWriterH
   std::vector<std::string> vistos;
   const int hechos = ResolverTemporales(
       carpeta_.path().string(), [](std::string_view n) { return n.substr(0, 1) == "."; },
-      [&](const std::string& ruta) {
+      [&](ArchivoRetenido& retenido) {
+        const std::string ruta = retenido.Ruta();
         const std::string n = fs::path(ruta).filename();
         vistos.push_back(n);
         // Held by the settle: no one else may take it meanwhile.
         const int otro = open(ruta.c_str(), O_RDONLY);
         EXPECT_NE(flock(otro, LOCK_EX | LOCK_NB), 0) << n;
         close(otro);
-        if (n == ".b.pend") return unlink(ruta.c_str()) == 0;
-        return NombrarTemporal(ruta, Ruta(n.substr(1, 1)).string()) == 0;
+        if (n == ".b.pend") return retenido.Borrar() == 0;
+        return retenido.Nombrar(Ruta(n.substr(1, 1)).string()) == 0;
       });
   close(fd);
   EXPECT_EQ(hechos, 2);
@@ -464,15 +467,18 @@ TEST_F(FileWriterTest, AFileWrittenThroughAFoldersDescriptorGoesIntoThatFolder) 
 
 // A share that cannot rename without replacing: the seam refuses the
 // no-replace rename as such a file system does, and with `matar` ends the
-// process between the two steps taken instead, as a kill would.
+// process between the two steps taken instead, as a kill would; `entre`,
+// when given, runs there once (another writer at that instant).
 class DiscoSinRenombreExclusivo : public Disk {
  public:
   DiscoSinRenombreExclusivo() { SetDisk(this); }
   ~DiscoSinRenombreExclusivo() override { SetDisk(nullptr); }
   bool matar = false;
+  std::function<void()> entre;
   int RenameNoReplace(const std::string&, const std::string&) override { return EINVAL; }
   void BetweenRenameSteps(const std::string&, const std::string&) override {
     if (matar) _exit(0);
+    if (auto hacer = std::exchange(entre, nullptr)) hacer();
   }
 };
 
@@ -529,6 +535,174 @@ TEST_F(FileWriterTest, OnAShareACallersFileTakesItsNameOverAClaimAndNeverHasTwoN
   EXPECT_EQ(Nombres(carpeta_.path()), std::vector<std::string>{"X.csv"});
   EXPECT_EQ(Leer(destino), "otras lineas");
   EXPECT_EQ(Enlaces(destino), 1u);
+}
+
+// On a share, the claim of a name is held from the moment it is made: a
+// second writer of the same name at that instant finds it taken, and both
+// files stay whole (the first under the name, the second pending). A claim
+// the file could not take (the file went meanwhile) is given back: no empty
+// file is left under the name.
+TEST_F(FileWriterTest, OnAShareAClaimIsHeldUntilTheFileTakesItAndGivenBackWhenItCannot) {
+  DiscoSinRenombreExclusivo disco;
+  const fs::path destino = Ruta("X.csv");
+  const fs::path primero = Ruta(".X.csv.1.pend");
+  const fs::path segundo = Ruta(".X.csv.2.pend");
+  Poner(primero, "del primero");
+  Poner(segundo, "del segundo");
+  int delSegundo = -1;
+  disco.entre = [&] { delSegundo = NombrarTemporal(segundo, destino); };
+  EXPECT_EQ(NombrarTemporal(primero, destino), 0);
+  EXPECT_EQ(delSegundo, EEXIST);
+  EXPECT_EQ(Leer(destino), "del primero");
+  EXPECT_EQ(Leer(segundo), "del segundo");
+
+  fs::remove(destino);
+  disco.entre = [&] { fs::remove(segundo); };
+  EXPECT_EQ(NombrarTemporal(segundo, destino), ENOENT);
+  EXPECT_THAT(Nombres(carpeta_.path()), ::testing::IsEmpty());
+}
+
+// A file system that keeps no locks (a share without a lock manager): every
+// write fails with the lock's own error, and leaves nothing in the folder;
+// nor does a claim of a name or the check of the folder.
+TEST_F(FileWriterTest, AFolderWithoutLocksRefusesEveryWriteWithTheLocksErrorAndLeavesNothing) {
+  class SinBloqueos : public DiscoSinRenombreExclusivo {
+   public:
+    int numero = ENOLCK;
+    int Lock(int, const std::string&) override { return numero; }
+  };
+  Poner(Ruta("RM_1.csv"), "viejo");
+  for (const int numero : {ENOLCK, EOPNOTSUPP}) {
+    SCOPED_TRACE(numero);
+    SinBloqueos disco;
+    disco.numero = numero;
+    for (const auto modo : {ArchivoExistente::Reemplazar, ArchivoExistente::Rehusar}) {
+      for (const char* nombre : {"RM_1.csv", "RM_2.csv"}) {
+        try {
+          EscribirArchivo(Ruta(nombre), "nuevo", modo, "Prueba");
+          ADD_FAILURE() << "written";
+        } catch (const RuntimeError& e) {
+          if (modo == ArchivoExistente::Rehusar && nombre == std::string("RM_1.csv")) continue;
+          EXPECT_EQ(e.Number(), kErrAccesoArchivo);
+          EXPECT_EQ(e.Description(),
+                    "Error de acceso a la ruta o el archivo: " + Ruta(nombre).string() +
+                        " (la carpeta no admite bloqueos de archivos: " +
+                        TextoErrorSistema(numero) + ")");
+        }
+      }
+    }
+    {
+      LoteArchivos lote(ArchivoExistente::Rehusar, "Prueba");
+      EXPECT_EQ(Falla([&] { lote.Agregar(Ruta("X.csv"), "x", Ruta(".X.csv.pend")); }),
+                kErrAccesoArchivo);
+    }
+    {
+      const int dfd = open(carpeta_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      ASSERT_GE(dfd, 0);
+      EXPECT_EQ(Falla([&] {
+                  EscribirArchivoEnCarpeta(dfd, "lista.log", Ruta("lista.log").string(), "x", 0600,
+                                           "Prueba");
+                }),
+                kErrAccesoArchivo);
+      close(dfd);
+    }
+    Poner(Ruta(".X.csv.pend"), "pendiente");
+    EXPECT_EQ(NombrarTemporal(Ruta(".X.csv.pend"), Ruta("X.csv")), numero);
+    EXPECT_EQ(ProbarBloqueos(carpeta_.path().string()), numero);
+    EXPECT_EQ(Nombres(carpeta_.path()), (std::vector<std::string>{".X.csv.pend", "RM_1.csv"}));
+    EXPECT_EQ(Leer(Ruta("RM_1.csv")), "viejo");
+    fs::remove(Ruta(".X.csv.pend"));
+  }
+  EXPECT_EQ(ProbarBloqueos(carpeta_.path().string()), 0);
+  EXPECT_EQ(Nombres(carpeta_.path()), std::vector<std::string>{"RM_1.csv"});
+}
+
+// A file of the caller's name that someone else (a settle on another
+// workstation) took in the instant between its making and its lock is
+// theirs: the writer neither removes nor makes it again, and tells the
+// caller the name is taken, so that it chooses another.
+TEST_F(FileWriterTest, ACallersFileTakenBeforeItsLockIsLeftToWhoeverTookIt) {
+  class TomadoAntes : public Disk {
+   public:
+    TomadoAntes() { SetDisk(this); }
+    ~TomadoAntes() override {
+      SetDisk(nullptr);
+      if (ajeno >= 0) close(ajeno);
+    }
+    int ajeno = -1;
+    int Lock(int fd, const std::string& path) override {
+      if (ajeno < 0) {
+        ajeno = open(path.c_str(), O_RDONLY);
+        EXPECT_EQ(flock(ajeno, LOCK_EX | LOCK_NB), 0);
+      }
+      return Disk::Lock(fd, path);
+    }
+  } disco;
+  const fs::path temporal = Ruta(".X.csv.pend");
+  {
+    LoteArchivos lote(ArchivoExistente::Rehusar, "Prueba");
+    try {
+      lote.Agregar(Ruta("X.csv"), "lineas", temporal);
+      ADD_FAILURE() << "added";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.Number(), kErrArchivoExiste);
+      EXPECT_EQ(e.Description(), "El archivo " + temporal.string() + " ya existe");
+    }
+  }
+  ASSERT_GE(disco.ajeno, 0);
+  // The very file the other holds, still under its name, as it was made.
+  struct stat suyo {};
+  struct stat nombrado {};
+  ASSERT_EQ(fstat(disco.ajeno, &suyo), 0);
+  ASSERT_EQ(stat(temporal.c_str(), &nombrado), 0);
+  EXPECT_EQ(suyo.st_ino, nombrado.st_ino);
+  EXPECT_EQ(suyo.st_size, 0);
+  EXPECT_EQ(Nombres(carpeta_.path()), std::vector<std::string>{".X.csv.pend"});
+}
+
+// What a settle does to a file it holds is done only while the file's path
+// still names it: someone may have put another file under that name while
+// the settle waited (for a database), and that file is left alone. Done on
+// the file held, a rewrite puts the new content in its place in one step and
+// keeps it held.
+TEST_F(FileWriterTest, ASettleActsOnlyOnTheFileItHoldsWhereverItsPathWent) {
+  const auto settle = [&](const std::function<void(ArchivoRetenido&)>& hacer) {
+    ResolverTemporales(
+        carpeta_.path().string(), [](std::string_view n) { return n == ".X.csv.pend"; },
+        [&](ArchivoRetenido& retenido) {
+          hacer(retenido);
+          return false;
+        });
+  };
+  const fs::path pendiente = Ruta(".X.csv.pend");
+  Poner(pendiente, "lineas");
+  settle([&](ArchivoRetenido& retenido) {
+    // Meanwhile the name went to another file.
+    fs::remove(pendiente);
+    Poner(pendiente, "otro");
+    EXPECT_FALSE(retenido.EnSuLugar());
+    EXPECT_EQ(retenido.Borrar(), kNoRetenido);
+    EXPECT_EQ(retenido.Nombrar(Ruta("X.csv").string()), kNoRetenido);
+    EXPECT_EQ(retenido.Reescribir("nuevo"), kNoRetenido);
+    std::string leido;
+    EXPECT_EQ(retenido.Leer(leido, 100), 0);
+    EXPECT_EQ(leido, "lineas");
+  });
+  EXPECT_EQ(Nombres(carpeta_.path()), std::vector<std::string>{".X.csv.pend"});
+  EXPECT_EQ(Leer(pendiente), "otro");
+
+  settle([&](ArchivoRetenido& retenido) {
+    std::string leido;
+    EXPECT_EQ(retenido.Leer(leido, 2), EFBIG);
+    EXPECT_EQ(retenido.Reescribir("en su lugar"), 0);
+    EXPECT_TRUE(retenido.EnSuLugar());
+    const int otro = open(pendiente.c_str(), O_RDONLY);
+    EXPECT_NE(flock(otro, LOCK_EX | LOCK_NB), 0);
+    close(otro);
+    EXPECT_EQ(retenido.Nombrar(Ruta("X.csv").string()), 0);
+  });
+  EXPECT_EQ(Nombres(carpeta_.path()), std::vector<std::string>{"X.csv"});
+  EXPECT_EQ(Leer(Ruta("X.csv")), "en su lugar");
 }
 
 // Our own temporary files keep the link-then-unlink way on a share: a kill

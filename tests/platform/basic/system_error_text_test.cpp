@@ -27,6 +27,7 @@ TEST(SystemErrorText, TheErrorsAFileCanMeetReadInSpanish) {
       {EROFS, "Sistema de archivos de s\xC3\xB3lo lectura"},
       {EFBIG, "Archivo demasiado grande"},
       {EEXIST, "El archivo ya existe"},
+      {ENOLCK, "No hay bloqueos disponibles"},
       {9999, "Error del sistema 9999"},
   };
   for (const auto& caso : kCasos) EXPECT_EQ(TextoErrorSistema(caso.numero), caso.texto);
