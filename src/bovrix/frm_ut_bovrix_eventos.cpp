@@ -83,17 +83,16 @@ void FrmUTBovrix::CargarFormulario() {
   // A save stopped by a kill or a power cut in the folder this user keeps
   // is settled now; another folder's at its next save. Should the database
   // not answer, the next save does it. What the operator must hear of it (a
-  // file under another name, one that could not take its name) goes to the
+  // file under another name, lots released since its save, a file that
+  // could not take its name) is shown as the save shows it, and goes to the
   // error log.
   const std::string carpeta = basic::Trim(TextoCampo("Carpeta"));
   if (carpeta.empty()) return;
-  try {
-    for (const AvisoGuardado& aviso :
-         RecuperarArchivosPendientes(BaseDatos(), carpeta, app::ObtenerFechaServidor)) {
-      app::RegistrarErrorEnLog(basic::RuntimeError(aviso.numero, aviso.texto, "Load"),
-                               std::string("Load"), 0);
-    }
-  } catch (const basic::RuntimeError&) {
+  for (const AvisoGuardado& aviso :
+       RecuperarArchivosPendientes(BaseDatos(), carpeta, app::ObtenerFechaServidor, "Load")) {
+    const int respuesta = ui::GetPrompts().MsgBox(aviso.texto, ui::kInformation, "Aviso");
+    app::RegistrarErrorEnLog(basic::RuntimeError(aviso.numero, aviso.texto, "Load"),
+                             std::string("Load"), respuesta);
   }
 }
 

@@ -18,8 +18,10 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <thread>
 
+#include "app/error_handler.h"
 #include "data/db_dll.h"
 #include "platform/adodb/connection.h"
 #include "platform/adodb/errors.h"
@@ -40,6 +42,9 @@ constexpr long kErrDesbordamiento = 6;
 constexpr long kErrArchivoExiste = basic::kErrArchivoExiste;
 // Lots whose rows are read by one query of the save.
 constexpr std::size_t kTropasPorConsulta = 100;
+// The largest pending file a settle reads to take lines out of it (a save
+// of tens of thousands of lots stays far below).
+constexpr std::size_t kTopeArchivo = std::size_t{1} << 30;
 
 // The four sources of lines, in the order a lot's lines are written.
 struct Origen {
@@ -90,12 +95,28 @@ std::vector<std::string> ListasDeIds(const std::vector<int64_t>& ids, std::size_
 void ComprobarCarpetaDestino(const std::string& carpeta, const std::string& rutina) {
   std::error_code ec;
   const std::filesystem::path ruta(carpeta);
-  if (ruta.is_absolute() && std::filesystem::is_directory(ruta, ec) &&
-      access(carpeta.c_str(), W_OK | X_OK) == 0) {
-    return;
+  const std::string mensaje = "La carpeta " + carpeta + " no existe o no se puede escribir";
+  if (!ruta.is_absolute() || !std::filesystem::is_directory(ruta, ec) ||
+      access(carpeta.c_str(), W_OK | X_OK) != 0) {
+    throw basic::RuntimeError(basic::kErrAccesoArchivo, mensaje, rutina);
   }
-  throw basic::RuntimeError(basic::kErrAccesoArchivo,
-                            "La carpeta " + carpeta + " no existe o no se puede escribir", rutina);
+  // A file of ours is made there, locked and removed: a folder whose file
+  // system keeps no locks (a share without a lock manager) is refused, as
+  // nothing there could tell a save at work from one that was stopped.
+  const int numero = basic::ProbarBloqueos(carpeta);
+  if (numero == ENOLCK || numero == EOPNOTSUPP) {
+    throw basic::RuntimeError(
+        basic::kErrAccesoArchivo,
+        "La carpeta " + carpeta + " no admite bloqueos de archivos (" +
+            basic::TextoErrorSistema(numero) +
+            "): los archivos no pueden grabarse allí con seguridad. Elija "
+            "una carpeta de este equipo o de un servidor que admita bloqueos.",
+        rutina);
+  }
+  if (numero != 0) {
+    throw basic::RuntimeError(basic::kErrAccesoArchivo,
+                              mensaje + " (" + basic::TextoErrorSistema(numero) + ")", rutina);
+  }
 }
 
 bool EsTemporalAnterior(std::string_view nombre) {
@@ -116,16 +137,30 @@ bool EsTemporalAnterior(std::string_view nombre) {
 
 namespace {
 
-// A pending file: "." and the file's name, ".envio-", the batch, "-", the
-// lots' mark, "-", the save's mark (each in 16 hexadecimal digits), ".tmp".
-constexpr std::string_view kEnvio = ".envio-";
+// A pending file: "." and the file's name, ".pendiente-", the batch, "-",
+// the lots' mark, "-", the save's mark (each in 16 hexadecimal digits),
+// ".tmp". An earlier version wrote ".envio-" instead, and kept its mark in
+// the row of its batch; its files are still read (and the earlier version,
+// which knows only its own, leaves these alone).
+constexpr std::string_view kPendiente = ".pendiente-";
+constexpr std::string_view kEnvioAnterior = ".envio-";
 constexpr std::string_view kPendienteFin = ".tmp";
 constexpr std::size_t kDigitosMarca = 16;
 
-// The settings table's rows of the saves' marks: one per batch, its key
-// naming the batch, its value the mark of the save whose stamps stand.
-constexpr const char* kGrupoMarcas = "ENVIOS_BOVRIX";
-std::string ClaveMarca(int32_t nroEnvio) { return "ENVIO_" + std::to_string(nroEnvio); }
+// The settings table's rows of the saves' marks: one per committed save,
+// written in its transaction. The group is our own, no longer than the
+// suite's longest; the key is "envio-", the batch, "-" and the save's mark,
+// in small letters, which the suite's settings writer never stores, with a
+// random mark no program can know: no program of the suite reads or writes
+// it, whatever group it asks for. The value is the name chosen for the
+// file. A save that takes a batch number again (every lot of the earlier
+// saves of that number was released since) marks their rows "LIBERADO" in
+// valoraux, in its own transaction.
+constexpr const char* kGrupoMarcas = "UTBOVRIX";
+constexpr const char* kLiberado = "LIBERADO";
+// The earlier version's rows: one per batch, the key naming the batch, the
+// value the mark of the save whose stamps stood.
+constexpr const char* kGrupoAnterior = "ENVIOS_BOVRIX";
 
 std::string Hexadecimal(uint64_t valor) {
   char texto[kDigitosMarca + 1];
@@ -148,8 +183,72 @@ std::optional<uint64_t> LeerHexadecimal(std::string_view texto) {
   return valor;
 }
 
-// The file name of a path.
+// The file name of a path, and its folder (without a "/" at its end).
 std::string NombreDe(const std::string& ruta) { return ruta.substr(ruta.find_last_of('/') + 1); }
+std::string CarpetaDe(const std::string& ruta) {
+  std::string carpeta = ruta.substr(0, ruta.find_last_of('/'));
+  while (carpeta.size() > 1 && carpeta.back() == '/') carpeta.pop_back();
+  return carpeta;
+}
+
+// The start of the keys of the marks of batch `nroEnvio`.
+std::string ClaveMarca(int32_t nroEnvio) { return "envio-" + std::to_string(nroEnvio) + "-"; }
+
+// The earlier version's row of batch `nroEnvio`.
+std::string CondicionMarcaAnterior(int32_t nroEnvio) {
+  return "CLAVE='ENVIO_" + std::to_string(nroEnvio) + "' AND GRUPO='" + kGrupoAnterior + "'";
+}
+
+// The row that proves the save of a pending file committed.
+std::string CondicionMarca(const ArchivoPendiente& p) {
+  if (p.anterior) return CondicionMarcaAnterior(p.nroEnvio);
+  return "CLAVE='" + ClaveMarca(p.nroEnvio) + Hexadecimal(p.marca) + "' AND GRUPO='" +
+         kGrupoMarcas + "'";
+}
+
+// A lot number as the file's lines and the lots' rows give it: trimmed, and
+// digits without their leading zeros.
+std::string NumeroTropa(std::string_view texto) {
+  std::string numero = basic::Trim(std::string(texto));
+  if (!numero.empty() && std::all_of(numero.begin(), numero.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+      })) {
+    const auto primera = numero.find_first_not_of('0');
+    numero = primera == std::string::npos ? "0" : numero.substr(primera);
+  }
+  return numero;
+}
+
+// The lines of `contenido` (each ended by its CR LF) whose lot (the first
+// field) is among `quedan`; the lots of the lines left out go to `fuera`,
+// each once, in the order they came.
+std::string LineasDeTropas(std::string_view contenido, const std::set<std::string>& quedan,
+                           std::vector<std::string>& fuera) {
+  std::string lineas;
+  lineas.reserve(contenido.size());
+  for (std::size_t desde = 0; desde < contenido.size();) {
+    const std::size_t fin = std::min(contenido.find('\n', desde), contenido.size() - 1);
+    const std::string_view linea = contenido.substr(desde, fin + 1 - desde);
+    desde = fin + 1;
+    const std::string tropa = NumeroTropa(linea.substr(0, std::min(linea.find(','), linea.size())));
+    if (quedan.count(tropa) != 0) {
+      lineas += linea;
+    } else if (std::find(fuera.begin(), fuera.end(), tropa) == fuera.end()) {
+      fuera.push_back(tropa);
+    }
+  }
+  return lineas;
+}
+
+// "1001", "1001 y 1002", "1001, 1002 y 1003".
+std::string Enumeracion(const std::vector<std::string>& partes) {
+  std::string texto;
+  for (std::size_t i = 0; i < partes.size(); ++i) {
+    if (i > 0) texto += i + 1 == partes.size() ? " y " : ", ";
+    texto += partes[i];
+  }
+  return texto;
+}
 
 }  // namespace
 
@@ -185,30 +284,38 @@ uint64_t MarcaNueva() {
 
 std::string NombrePendiente(const std::string& nombre, int32_t nroEnvio,
                             const std::vector<int64_t>& tropas, uint64_t marca) {
-  return "." + nombre + std::string(kEnvio) + std::to_string(nroEnvio) + "-" +
+  return "." + nombre + std::string(kPendiente) + std::to_string(nroEnvio) + "-" +
          Hexadecimal(HuellaTropas(tropas)) + "-" + Hexadecimal(marca) + std::string(kPendienteFin);
 }
 
 std::optional<ArchivoPendiente> LeerNombrePendiente(std::string_view pendiente) {
   constexpr std::string_view kInicio = ".BOVRIX_";
-  if (pendiente.size() < kInicio.size() + kEnvio.size() + kPendienteFin.size() ||
+  if (pendiente.size() < kInicio.size() + kEnvioAnterior.size() + kPendienteFin.size() ||
       !basic::EqualsNoCase(pendiente.substr(0, kInicio.size()), kInicio) ||
       pendiente.substr(pendiente.size() - kPendienteFin.size()) != kPendienteFin) {
     return std::nullopt;
   }
   const std::string_view cuerpo = pendiente.substr(1, pendiente.size() - 1 - kPendienteFin.size());
-  const auto envio = cuerpo.rfind(kEnvio);
-  if (envio == std::string_view::npos) return std::nullopt;
-  // The batch, "-", the lots' mark, "-", the save's mark.
-  const std::string_view numeros = cuerpo.substr(envio + kEnvio.size());
-  const auto guion = numeros.find('-');
+  // The batch, "-", the lots' mark, "-", the save's mark, after the word of
+  // this version or of the earlier one.
   constexpr std::size_t kMarcas = 2 * (1 + kDigitosMarca);
+  auto envio = cuerpo.rfind(kPendiente);
+  bool anterior = false;
+  if (envio == std::string_view::npos) {
+    envio = cuerpo.rfind(kEnvioAnterior);
+    anterior = true;
+  }
+  if (envio == std::string_view::npos) return std::nullopt;
+  const std::string_view numeros =
+      cuerpo.substr(envio + (anterior ? kEnvioAnterior : kPendiente).size());
+  const auto guion = numeros.find('-');
   if (guion == std::string_view::npos || guion == 0 || guion > 10 ||
       numeros.size() - guion != kMarcas || numeros[guion + 1 + kDigitosMarca] != '-') {
     return std::nullopt;
   }
   ArchivoPendiente p;
   p.nombre = std::string(cuerpo.substr(0, envio));
+  p.anterior = anterior;
   int64_t nro = 0;
   for (char c : numeros.substr(0, guion)) {
     if (c < '0' || c > '9') return std::nullopt;
@@ -243,66 +350,142 @@ int GuardadoFaena::RecuperarPendientes(const std::string& carpeta) {
 int GuardadoFaena::Recuperar(const std::string& carpeta,
                              const std::function<bool(std::string_view)>& es) {
   resueltos_.clear();
-  return basic::ResolverTemporales(carpeta, es, [&](basic::ArchivoRetenido& retenido) {
-    return ResolverPendiente(retenido.Ruta());
-  });
+  return basic::ResolverTemporales(
+      carpeta, es, [&](basic::ArchivoRetenido& retenido) { return ResolverPendiente(retenido); });
 }
 
-bool GuardadoFaena::ResolverPendiente(const std::string& ruta) {
-  const ArchivoPendiente p = *LeerNombrePendiente(NombreDe(ruta));
-  // Its own save committed: the row of its batch holds that save's mark
-  // (a save killed before its commit gives its batch number back, and the
-  // number's next save writes its own), and the batch still stamps exactly
-  // its lots (none released since). On SQL Server only committed values
-  // count, whatever the connection's isolation (another save's are waited
-  // for).
-  bool suyo = basic::EqualsNoCase(MarcaConfirmada(p.nroEnvio), Hexadecimal(p.marca));
-  if (suyo) {
-    std::vector<int64_t> estampadas;
-    auto rs = Filas("SELECT id FROM V_MV_TROPA" +
-                    std::string(EsSqlServer(db_.gCnn()) ? " WITH (READCOMMITTED)" : "") +
+std::string GuardadoFaena::LecturaConfirmada(const std::string& tabla) {
+  // On SQL Server only committed values count, whatever the connection's
+  // isolation (another save's are waited for).
+  return tabla + (EsSqlServer(db_.gCnn()) ? " WITH (READCOMMITTED)" : "");
+}
+
+GuardadoFaena::EstadoEnvio GuardadoFaena::EstadoDeMarca(const ArchivoPendiente& p) {
+  auto rs = Filas("SELECT VALOR, valoraux FROM " + LecturaConfirmada("TA_CONFIGURACION") +
+                  " WHERE " + CondicionMarca(p));
+  if (rs->Eof()) return EstadoEnvio::NoConfirmado;
+  // The earlier version's row is its batch's: it is this file's save's only
+  // while it holds that save's mark.
+  if (p.anterior &&
+      !basic::EqualsNoCase(basic::Trim(TextoDe(rs->Fields()[0].Value())), Hexadecimal(p.marca))) {
+    return EstadoEnvio::NoConfirmado;
+  }
+  return basic::EqualsNoCase(basic::Trim(TextoDe(rs->Fields()[1].Value())), kLiberado)
+             ? EstadoEnvio::Liberado
+             : EstadoEnvio::Vigente;
+}
+
+void GuardadoFaena::Registrar(const std::string& texto) {
+  app::RegistrarErrorEnLog(basic::RuntimeError(0, texto, rutina), rutina, 0);
+}
+
+bool GuardadoFaena::ResolverPendiente(basic::ArchivoRetenido& retenido) {
+  const std::string nombre = NombreDe(retenido.Ruta());
+  const std::string carpeta = CarpetaDe(retenido.Ruta());
+  const ArchivoPendiente p = *LeerNombrePendiente(nombre);
+  const std::string envio = " del envío " + std::to_string(p.nroEnvio);
+  // Whether its own save committed: the row of its mark. Then the lots that
+  // still stand in its batch (a lot released since was sent again, or will
+  // be, in another file).
+  const EstadoEnvio estado = EstadoDeMarca(p);
+  std::vector<int64_t> estampadas;
+  std::set<std::string> tropas;
+  if (estado == EstadoEnvio::Vigente) {
+    auto rs = Filas("SELECT id, IdTropa FROM " + LecturaConfirmada("V_MV_TROPA") +
                     " WHERE idEnvio=" + std::to_string(p.nroEnvio));
-    for (; !rs->Eof(); rs->MoveNext()) estampadas.push_back(rs->Fields()[0].Value().ToInt64());
-    suyo = !estampadas.empty() && HuellaTropas(estampadas) == p.huella;
+    for (; !rs->Eof(); rs->MoveNext()) {
+      estampadas.push_back(rs->Fields()[0].Value().ToInt64());
+      tropas.insert(NumeroTropa(TextoDe(rs->Fields()[1].Value())));
+    }
   }
-  if (!suyo) {
-    resueltos_.push_back({NombreDe(ruta), false, {}});
-    return unlink(ruta.c_str()) == 0;
+  // What the database said is about the file held: one that took this
+  // name while the settle waited is not it, and is left alone.
+  if (!retenido.EnSuLugar()) return false;
+
+  const auto borrar = [&](const std::string& motivo) {
+    Registrar("Se borra el archivo pendiente " + nombre + " de " + carpeta + ": " + motivo);
+    return retenido.Borrar() == 0;
+  };
+  if (estado == EstadoEnvio::NoConfirmado) {
+    resueltos_.push_back({nombre, false, {}});
+    return borrar("su envío " + std::to_string(p.nroEnvio) + " no quedó grabado.");
   }
-  const std::string carpeta = ruta.substr(0, ruta.find_last_of('/'));
-  const auto tomado = Publicar(ruta, ConBarra(carpeta) + p.nombre, p.nroEnvio, false);
-  resueltos_.push_back({NombreDe(ruta), true, tomado.value_or("")});
-  return tomado.has_value();
+  resueltos_.push_back({nombre, true, {}});
+  if (estado == EstadoEnvio::Liberado || estampadas.empty()) {
+    return borrar("todas las tropas de su envío " + std::to_string(p.nroEnvio) +
+                  " se liberaron después de grabarse" +
+                  (estado == EstadoEnvio::Liberado
+                       ? ", y ese número de envío se dio después a otras tropas."
+                       : "."));
+  }
+  const auto nombrar = [&](const std::string& ruta) { return retenido.Nombrar(ruta); };
+  if (HuellaTropas(estampadas) == p.huella) {
+    // Its lots, all of them, stand in its batch: the file as it was saved.
+    const auto tomado = Publicar(nombrar, ConBarra(carpeta) + p.nombre, p.nroEnvio, false);
+    resueltos_.back().archivo = tomado.value_or("");
+    return tomado.has_value();
+  }
+
+  // Some lots were released since: the file takes its name without their
+  // lines, so that a lot stands in the file of the batch that stamps it,
+  // and in no other.
+  std::string contenido;
+  std::vector<std::string> fuera;
+  int numero = retenido.Leer(contenido, kTopeArchivo);
+  const std::string lineas = numero == 0 ? LineasDeTropas(contenido, tropas, fuera) : "";
+  if (numero == 0 && !lineas.empty()) numero = retenido.Reescribir(lineas);
+  if (numero == basic::kNoRetenido) return false;
+  if (numero != 0) {
+    Avisar(basic::kErrAccesoArchivo,
+           "El archivo pendiente" + envio + " en " + carpeta +
+               " no pudo dejarse sin las tropas liberadas después de grabarse (" +
+               basic::TextoErrorSistema(numero) +
+               "). Se intentará de nuevo en la próxima grabación en esta carpeta o al iniciar el "
+               "programa.");
+    return false;
+  }
+  const auto tomado = Publicar(nombrar, ConBarra(carpeta) + p.nombre, p.nroEnvio, false);
+  if (!tomado) return false;
+  resueltos_.back().archivo = *tomado;
+  if (lineas.empty()) {
+    // No line holds a lot that the batch stamps: nothing tells which lines
+    // go, and none is taken out.
+    Avisar(kErrArchivoExiste, "El archivo" + envio + " se puso en " + carpeta + " como " +
+                                  NombreDe(*tomado) +
+                                  ", pero sus tropas no coinciden con las que siguen estampadas "
+                                  "con ese envío: revíselo antes de enviarlo.");
+  } else {
+    const bool una = fuera.size() == 1;
+    Avisar(kErrArchivoExiste, std::string(una ? "La tropa " : "Las tropas ") + Enumeracion(fuera) +
+                                  envio + (una ? " se liberó" : " se liberaron") +
+                                  " después de grabarse: su archivo " + NombreDe(*tomado) +
+                                  " se puso en " + carpeta +
+                                  (una ? " sin ella, y queda" : " sin ellas, y quedan") +
+                                  (una ? " pendiente" : " pendientes") + " de enviar.");
+  }
+  return true;
 }
 
-std::string GuardadoFaena::MarcaConfirmada(int32_t nroEnvio) {
-  auto rs = Filas("SELECT VALOR FROM TA_CONFIGURACION" +
-                  std::string(EsSqlServer(db_.gCnn()) ? " WITH (READCOMMITTED)" : "") +
-                  " WHERE CLAVE='" + ClaveMarca(nroEnvio) + "' AND GRUPO='" + kGrupoMarcas + "'");
-  return rs->Eof() ? std::string() : basic::Trim(TextoDe(rs->Fields()[0].Value()));
-}
-
-void GuardadoFaena::RegistrarMarca(int32_t nroEnvio, const std::string& marca) {
-  // A batch whose lots were all released is given again: its row is the
-  // new save's.
-  const std::string donde =
-      " WHERE CLAVE='" + ClaveMarca(nroEnvio) + "' AND GRUPO='" + kGrupoMarcas + "'";
-  long afectadas = 0;
-  Sentencia("UPDATE TA_CONFIGURACION SET VALOR='" + marca + "'" + donde, &afectadas);
-  if (afectadas > 0) return;
+void GuardadoFaena::RegistrarMarca(int32_t nroEnvio, uint64_t marca, const std::string& archivo) {
+  // The number is given again only when every lot of its earlier saves was
+  // released: their files, should any still be pending, hold no lot of it.
+  Sentencia("UPDATE TA_CONFIGURACION SET valoraux='" + std::string(kLiberado) +
+            "' WHERE (CLAVE LIKE '" + ClaveMarca(nroEnvio) + "%' AND GRUPO='" + kGrupoMarcas +
+            "') OR (" + CondicionMarcaAnterior(nroEnvio) + ")");
   Sentencia("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, PoliticaNegocio) VALUES ('" +
-            ClaveMarca(nroEnvio) + "', '" + kGrupoMarcas + "', '" + marca + "', 0)");
+            ClaveMarca(nroEnvio) + Hexadecimal(marca) + "', '" + kGrupoMarcas + "', '" + archivo +
+            "', 0)");
 }
 
 void GuardadoFaena::Avisar(long numero, std::string texto) {
   avisos_.push_back({numero, std::move(texto)});
 }
 
-std::optional<std::string> GuardadoFaena::Publicar(const std::string& pendiente,
-                                                   const std::string& destino, int32_t nroEnvio,
-                                                   bool propio) {
+std::optional<std::string> GuardadoFaena::Publicar(
+    const std::function<int(const std::string&)>& nombrar, const std::string& destino,
+    int32_t nroEnvio, bool propio) {
   const std::string envio = "del envío " + std::to_string(nroEnvio);
-  const std::string carpeta = destino.substr(0, destino.find_last_of('/'));
+  const std::string carpeta = CarpetaDe(destino);
   std::string ruta = destino;
   int numero = 0;
   std::string motivo;
@@ -310,7 +493,7 @@ std::optional<std::string> GuardadoFaena::Publicar(const std::string& pendiente,
   // second) gives way to another, chosen as the save chooses its own; a
   // few times at most, each told.
   for (int intento = 0; intento < 4; ++intento) {
-    numero = basic::NombrarTemporal(pendiente, ruta);
+    numero = nombrar(ruta);
     if (numero != EEXIST) break;
     try {
       ruta = RutaLibre(carpeta);
@@ -319,6 +502,8 @@ std::optional<std::string> GuardadoFaena::Publicar(const std::string& pendiente,
       break;
     }
   }
+  // A file that is no longer under its pending name is not this settle's.
+  if (numero == basic::kNoRetenido) return std::nullopt;
   if (numero != 0) {
     if (motivo.empty()) motivo = basic::TextoErrorSistema(numero);
     const std::string cuando = " en la próxima grabación en esta carpeta o al iniciar el programa.";
@@ -340,9 +525,16 @@ std::optional<std::string> GuardadoFaena::Publicar(const std::string& pendiente,
 }
 
 std::vector<AvisoGuardado> RecuperarArchivosPendientes(data::DB_Dll& db, const std::string& carpeta,
-                                                       std::function<basic::Date()> fechaServidor) {
+                                                       std::function<basic::Date()> fechaServidor,
+                                                       const std::string& rutina) {
   GuardadoFaena guardado(db, std::move(fechaServidor));
-  guardado.RecuperarPendientes(carpeta);
+  guardado.rutina = rutina;
+  try {
+    guardado.RecuperarPendientes(carpeta);
+  } catch (const basic::RuntimeError&) {
+    // The database did not answer: the files not settled yet stay as they
+    // are, for the next settle; what was done is told all the same.
+  }
   return guardado.Avisos();
 }
 
@@ -475,6 +667,22 @@ std::string GuardadoFaena::RutaLibre(const std::string& carpeta) {
                             "ActualizarDatos");
 }
 
+namespace {
+
+// Where the file `lote` holds stands now under a name of its own (not a
+// pending one), when someone else gave it one.
+std::optional<std::string> DondeQuedo(const basic::LoteArchivos& lote, const std::string& carpeta) {
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(carpeta.c_str()), closedir);
+  if (!dir) return std::nullopt;
+  while (const dirent* entrada = readdir(dir.get())) {
+    const std::string ruta = ConBarra(carpeta) + entrada->d_name;
+    if (!LeerNombrePendiente(entrada->d_name) && lote.Sostiene(ruta)) return ruta;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 void GuardadoFaena::Paso(PasoGuardado paso) {
   if (alPaso) alPaso(paso);
 }
@@ -572,14 +780,28 @@ ResultadoGuardado GuardadoFaena::Ejecutar(const PedidoGuardado& pedido) {
     // instant leaves either the file complete under the pending name
     // (settled by the next save into the folder or the next start, by what
     // the database committed) or the file in place with its lots stamped.
-    r.archivo = RutaLibre(pedido.carpeta);
-    const uint64_t marca = MarcaNueva();
-    const std::string pendiente =
-        ConBarra(pedido.carpeta) +
-        NombrePendiente(NombreDe(r.archivo), r.nroEnvio, archivo.TropasAEstampar(), marca);
-    basic::LoteArchivos lote(basic::ArchivoExistente::Rehusar, "EscribirArchivoBovrix");
-    lote.Agregar(r.archivo, archivo.Contenido(), pendiente);
-    lote.Asegurar();
+    // A name taken meanwhile is left to whoever has it: the file's (another
+    // workstation in the same second) is chosen again; the pending one (a
+    // settle took it in the instant before its lock, and removes it, as its
+    // save never commits) goes with a fresh mark.
+    uint64_t marca = 0;
+    std::string pendiente;
+    std::optional<basic::LoteArchivos> lote;
+    for (int intento = 0;; ++intento) {
+      struct stat st {};
+      if (intento == 0 || lstat(r.archivo.c_str(), &st) == 0) r.archivo = RutaLibre(pedido.carpeta);
+      marca = MarcaNueva();
+      pendiente = ConBarra(pedido.carpeta) + NombrePendiente(NombreDe(r.archivo), r.nroEnvio,
+                                                             archivo.TropasAEstampar(), marca);
+      lote.emplace(basic::ArchivoExistente::Rehusar, "EscribirArchivoBovrix");
+      try {
+        lote->Agregar(r.archivo, archivo.Contenido(), pendiente);
+        break;
+      } catch (const basic::RuntimeError& error) {
+        if (error.Number() != kErrArchivoExiste || intento >= 3) throw;
+      }
+    }
+    lote->Asegurar();
     Paso(PasoGuardado::ArchivoEscrito);
 
     const std::string nro = db_.SQLValue(basic::Variant(r.nroEnvio), "@");
@@ -598,26 +820,48 @@ ResultadoGuardado GuardadoFaena::Ejecutar(const PedidoGuardado& pedido) {
     if (estampadas != static_cast<long>(archivo.TropasAEstampar().size())) {
       throw ParadaGuardado{std::string(kMensajeEstampado) + "\r\n" + pedido.condicionSeleccion};
     }
-    RegistrarMarca(r.nroEnvio, Hexadecimal(marca));
+    RegistrarMarca(r.nroEnvio, marca, NombreDe(r.archivo));
     Paso(PasoGuardado::EstampasActualizadas);
 
     // Nothing is committed for a file that is no longer there.
-    lote.Comprobar();
+    lote->Comprobar();
     // From the commit on, the pending file belongs to what the database
     // holds: whatever fails, it stays for a settle to decide.
-    lote.Conservar();
+    lote->Conservar();
     r.estampadas = archivo.TropasAEstampar();
     r.lineas = archivo.CantidadLineas();
     try {
       Confirmar();
     } catch (const basic::RuntimeError& error) {
-      lote.Soltar();
+      lote->Soltar();
       TrasConfirmacionFallida(error, pedido.carpeta, pendiente, r);
       return r;
     }
     Paso(PasoGuardado::Confirmado);
-    // The file is still held (by the batch) while it takes its name.
-    const auto tomado = Publicar(pendiente, r.archivo, r.nroEnvio, true);
+    // The file is still held (by the batch) while it takes its name, as
+    // long as its pending name is still its own.
+    auto tomado = Publicar(
+        [&](const std::string& ruta) {
+          return lote->Sostiene(pendiente) ? basic::NombrarTemporal(pendiente, ruta)
+                                           : basic::kNoRetenido;
+        },
+        r.archivo, r.nroEnvio, true);
+    if (!tomado && !lote->Sostiene(pendiente)) {
+      // Someone else gave it a name meanwhile: the save is told where it
+      // stands.
+      tomado = DondeQuedo(*lote, pedido.carpeta);
+      if (!tomado) {
+        Avisar(basic::kErrAccesoArchivo,
+               "El envío " + std::to_string(r.nroEnvio) + " quedó grabado, pero su archivo ya no " +
+                   "está en " + pedido.carpeta +
+                   " con su nombre pendiente: otro programa lo movió o lo borró. Verifique la "
+                   "carpeta antes de enviarlo.");
+      } else if (*tomado != r.archivo) {
+        Avisar(kErrArchivoExiste, "El archivo del envío " + std::to_string(r.nroEnvio) +
+                                      " se puso en " + pedido.carpeta + " como " +
+                                      NombreDe(*tomado) + ".");
+      }
+    }
     if (!tomado) return r;
     r.archivo = *tomado;
     Paso(PasoGuardado::Renombrado);
@@ -639,37 +883,56 @@ void GuardadoFaena::TrasConfirmacionFallida(const basic::RuntimeError& error,
                                             const std::string& carpeta,
                                             const std::string& pendiente, ResultadoGuardado& r) {
   // The commit may have taken place all the same (on SQL Server, a link
-  // lost during COMMIT): the pending file, let go, is settled now by what
-  // the database holds, as the next settle would do it.
+  // lost during COMMIT): the database says which, and the pending file, let
+  // go, is settled now by that, as the next settle would do it.
   Deshacer();
   const std::string nombre = NombreDe(pendiente);
+  const ArchivoPendiente p = *LeerNombrePendiente(nombre);
   // When the database cannot say it now, the error tells what becomes of
   // the file.
+  const std::string queda =
+      "la próxima grabación en esta carpeta o el próximo inicio del programa lo pondrá en su "
+      "lugar";
   const basic::RuntimeError sinSaber(
       error.Number(),
       basic::Trim(error.Description()) + " No se sabe si el envío " + std::to_string(r.nroEnvio) +
-          " quedó grabado: su archivo queda pendiente, y la próxima grabación en esta carpeta o "
-          "el próximo inicio del programa lo pondrá en su lugar o lo borrará, según lo que la "
-          "base de datos haya confirmado.",
+          " quedó grabado: su archivo queda pendiente, y " + queda +
+          " o lo borrará, según lo que la base de datos haya confirmado.",
       error.Source());
+  EstadoEnvio estado = EstadoEnvio::NoConfirmado;
   try {
-    Recuperar(carpeta, [&](std::string_view n) { return n == nombre; });
+    estado = EstadoDeMarca(p);
   } catch (const basic::RuntimeError&) {
     throw sinSaber;
   }
-  for (const Resuelto& resuelto : resueltos_) {
-    if (resuelto.pendiente != nombre) continue;
-    // Not committed: the file is gone, and the error stands.
-    if (!resuelto.confirmado) throw error;
-    if (!resuelto.archivo.empty()) r.archivo = resuelto.archivo;
+  const auto suyo = [&](std::string_view n) { return n == nombre; };
+  bool resuelto = true;
+  try {
+    Recuperar(carpeta, suyo);
+  } catch (const basic::RuntimeError&) {
+    resuelto = false;
+  }
+  // Not committed: the error stands, and nothing was saved; the file is
+  // gone, or goes by the hand of the settle that holds it at this moment.
+  if (estado == EstadoEnvio::NoConfirmado) throw error;
+
+  // The stamps stand: the save is a save, whatever becomes of its file.
+  const std::string grabado = "La base de datos informó un error al confirmar el envío " +
+                              std::to_string(r.nroEnvio) + " (" + basic::Trim(error.Description()) +
+                              "), pero el envío quedó grabado";
+  for (const Resuelto& hecho : resueltos_) {
+    if (hecho.pendiente != nombre) continue;
+    if (!hecho.archivo.empty()) r.archivo = hecho.archivo;
+    // A file that could not take its name is told by its own aviso.
     Avisar(error.Number(),
-           "La base de datos informó un error al confirmar el envío " + std::to_string(r.nroEnvio) +
-               " (" + basic::Trim(error.Description()) + "), pero el envío quedó grabado" +
-               (resuelto.archivo.empty() ? "." : " en el archivo " + NombreDe(r.archivo) + "."));
+           grabado + (hecho.archivo.empty() ? "." : " en el archivo " + NombreDe(r.archivo) + "."));
     return;
   }
-  // Held by another settle meanwhile: it decides.
-  throw sinSaber;
+  Avisar(error.Number(),
+         grabado + (resuelto ? ". Otro puesto que revisaba la carpeta en ese momento pone su "
+                               "archivo en su lugar: verifique que esté en " +
+                                   carpeta + " antes de enviarlo."
+                             : ". Su archivo queda pendiente: " + queda + "."));
 }
 
 std::string SentenciaCodigoDestinoTropa(data::DB_Dll& db, basic::Currency IdTropa,

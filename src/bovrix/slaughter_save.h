@@ -7,16 +7,23 @@
 // callbacks, so the same code runs from the form and from a worker.
 //
 // Each save draws a random mark of its own, which goes into the pending
-// file's name and, in the same transaction as the stamps, into the settings
-// table's row of its batch. After a kill, a power cut or a commit whose
-// outcome was not heard, at any instant, the next save into the folder (or
-// the form's next start, for the folder it keeps) settles a pending file by
-// what the database committed: it takes its name when the row of its batch
-// holds its own save's mark and the batch still stamps exactly its lots, and
-// is removed otherwise. A batch number given out again (a save killed
-// before its commit gives its number back) never completes another save's
-// file. So every file in the folder holds only lots stamped with its batch,
-// and every lot stamped with a batch is in that batch's file.
+// file's name and, in the same transaction as the stamps, into a settings
+// row of its own, keyed by the mark. After a kill, a power cut or a commit
+// whose outcome was not heard, at any instant, the next save into the
+// folder (or the form's next start, for the folder it keeps) settles a
+// pending file by what the database committed, acting only on the file it
+// holds:
+// - its save's row is missing: the save did not commit, and the file is
+//   removed;
+// - its save committed: the file takes its name, holding the lines of the
+//   lots its batch still stamps. Lots released since (on "Consultar") are
+//   taken out of it, and the operator is told which: they are sent again in
+//   another batch, and a lot stands in one file only. A file whose lots
+//   were all released (its batch number may have been given again since:
+//   the save that takes it marks the earlier saves' rows) is removed.
+// Every removal leaves a line in the error log. So every file in the folder
+// holds only lots stamped with its batch, and every lot stamped with a
+// batch is in that batch's file.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,6 +39,10 @@
 namespace adodb {
 class Recordset;
 }
+namespace basic {
+class ArchivoRetenido;
+class LoteArchivos;
+}  // namespace basic
 namespace data {
 class DB_Dll;
 }
@@ -78,6 +89,15 @@ struct AvisoGuardado {
   std::string texto;
 };
 
+// What the name of a pending file says.
+struct ArchivoPendiente {
+  std::string nombre;     // the name the file takes
+  int32_t nroEnvio = 0;   // its batch
+  uint64_t huella = 0;    // HuellaTropas of the lots its batch stamped
+  uint64_t marca = 0;     // the mark of the save that wrote it
+  bool anterior = false;  // written by the earlier version (its mark in its batch's row)
+};
+
 class GuardadoFaena {
  public:
   // `fechaServidor` reads the server clock (once per file name).
@@ -111,8 +131,12 @@ class GuardadoFaena {
   // whose name is taken meanwhile takes another free one, as the save
   // chooses it (an aviso says which). Returns how many were settled.
   // Throws basic::RuntimeError when the database cannot be asked (the
-  // files then stay as they are).
+  // files not settled yet then stay as they are).
   int RecuperarPendientes(const std::string& carpeta);
+
+  // The routine that the error log's lines of this object's settles name
+  // (a file removed).
+  std::string rutina = "ActualizarDatos";
 
   // The query of the ticked lots: carcass, quarter, offal and package rows,
   // by lot, source and sequence. `listasDeMil`: the ids go in lists of at
@@ -131,21 +155,30 @@ class GuardadoFaena {
   std::string RutaLibre(const std::string& carpeta);
   // Settles the pending files of `carpeta` that `es` accepts.
   int Recuperar(const std::string& carpeta, const std::function<bool(std::string_view)>& es);
-  // Settles the held pending file `ruta`: true when it was removed or took
-  // a name.
-  bool ResolverPendiente(const std::string& ruta);
-  // The committed mark of the save that stamped batch `nroEnvio`; empty
-  // when none.
-  std::string MarcaConfirmada(int32_t nroEnvio);
-  // Records `marca` as the mark of the save of batch `nroEnvio`, in the
-  // save's transaction.
-  void RegistrarMarca(int32_t nroEnvio, const std::string& marca);
-  // Gives the held pending file `pendiente` of batch `nroEnvio` the name
-  // `destino`, or another free one when that is taken. Returns the path it
-  // took; nothing, after an aviso, when it stays pending. `propio`: the
-  // save's own file, just committed (else a settled one).
-  std::optional<std::string> Publicar(const std::string& pendiente, const std::string& destino,
-                                      int32_t nroEnvio, bool propio);
+  // Settles the held pending file: true when it was removed or took a name.
+  bool ResolverPendiente(basic::ArchivoRetenido& retenido);
+  // `tabla` read so that only committed rows count.
+  std::string LecturaConfirmada(const std::string& tabla);
+  // What the database committed of the save of a pending file.
+  enum class EstadoEnvio {
+    NoConfirmado,  // nothing: its save was undone, or never committed
+    Vigente,       // its stamps, but for the lots released since
+    Liberado,      // its lots were all released, and its batch number given again
+  };
+  EstadoEnvio EstadoDeMarca(const ArchivoPendiente& p);
+  // Records the save's mark, in its transaction, for batch `nroEnvio` and
+  // the file chosen as `archivo`.
+  void RegistrarMarca(int32_t nroEnvio, uint64_t marca, const std::string& archivo);
+  // Gives a held pending file of batch `nroEnvio` the name `destino`, or
+  // another free one when that is taken, through `nombrar` (0, EEXIST when
+  // the name is taken, basic::kNoRetenido when the file is no longer the
+  // one held, or the error number). Returns the path it took; nothing when
+  // it stays pending (after an aviso, unless it is no longer held).
+  // `propio`: the save's own file, just committed (else a settled one).
+  std::optional<std::string> Publicar(const std::function<int(const std::string&)>& nombrar,
+                                      const std::string& destino, int32_t nroEnvio, bool propio);
+  // A line in the error log (a file removed).
+  void Registrar(const std::string& texto);
   // After a commit reported as failed: the save's outcome as the database
   // holds it (see Ejecutar).
   void TrasConfirmacionFallida(const basic::RuntimeError& error, const std::string& carpeta,
@@ -172,23 +205,20 @@ bool EsTemporalAnterior(std::string_view nombre);
 
 // Refuses a folder the files cannot go to (one that does not exist, is not a
 // folder, is not an absolute path or cannot be written) with error 75 and
-// "La carpeta ... no existe o no se puede escribir", reported as `rutina`'s.
-// Both forms run it before anything is asked of the database.
+// "La carpeta ... no existe o no se puede escribir", reported as `rutina`'s;
+// and one whose file system keeps no file locks with "La carpeta ... no
+// admite bloqueos de archivos (<the system's reason>)...". Both forms run it
+// before anything is asked of the database.
 void ComprobarCarpetaDestino(const std::string& carpeta, const std::string& rutina);
 
 // RecuperarPendientes on a connection of the caller's, outside any save;
-// `fechaServidor` reads the server clock for a name taken meanwhile.
-// Returns the avisos.
+// `fechaServidor` reads the server clock for a name taken meanwhile, and
+// the error log's lines name `rutina`. Should the database not answer, the
+// files not settled yet stay as they are. Returns the avisos of what was
+// done.
 std::vector<AvisoGuardado> RecuperarArchivosPendientes(data::DB_Dll& db, const std::string& carpeta,
-                                                       std::function<basic::Date()> fechaServidor);
-
-// What the name of a pending file says.
-struct ArchivoPendiente {
-  std::string nombre;    // the name the file takes
-  int32_t nroEnvio = 0;  // its batch
-  uint64_t huella = 0;   // HuellaTropas of the lots its batch stamps
-  uint64_t marca = 0;    // the mark of the save that wrote it
-};
+                                                       std::function<basic::Date()> fechaServidor,
+                                                       const std::string& rutina = "Load");
 
 // A mark of a set of lot row ids (order and repeats aside).
 uint64_t HuellaTropas(std::vector<int64_t> ids);

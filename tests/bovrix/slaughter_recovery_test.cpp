@@ -3,9 +3,12 @@
 // and what the next save into the folder, or the form's next start, makes
 // of what it left: every file in the folder holds only lots stamped with its
 // own batch, and every lot stamped with a batch is in that batch's file.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include <QLineEdit>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,6 +25,7 @@
 #include "app/error_handler.h"
 #include "app/form_state.h"
 #include "app/globals.h"
+#include "app/settings.h"
 #include "bovrix/frm_ut_bovrix.h"
 #include "bovrix/slaughter_save.h"
 #include "bovrix_support.h"
@@ -33,6 +38,7 @@
 #include "platform/basic/regional.h"
 #include "platform/basic/seams.h"
 #include "platform/basic/text.h"
+#include "platform/ui/prompts.h"
 #include "support/fake_db.h"
 #include "support/scripted_prompts.h"
 
@@ -67,12 +73,36 @@ class RecuperacionTest : public testsupport::PruebaFormularioBovrix<FrmUTBovrix>
     Preparar(testsupport::kDatosGuardado, "bovrix-recuperacion");
     otraCarpeta_ = carpeta_.string() + "-otra";
     fs::create_directory(otraCarpeta_);
+    // The error log in a folder of the test's own.
+    carpetaLog_ = carpeta_.string() + "-log";
+    fs::create_directory(carpetaLog_);
+    for (const char* variable : {"TEMP", "TMP"}) {
+      const char* valor = getenv(variable);
+      entorno_.emplace_back(variable, valor ? std::optional<std::string>(valor) : std::nullopt);
+      setenv(variable, carpetaLog_.c_str(), 1);
+    }
   }
 
   void TearDown() override {
     Desmontar();
     fs::remove_all(otraCarpeta_);
+    fs::remove_all(carpetaLog_);
+    for (const auto& [variable, valor] : entorno_) {
+      if (valor) {
+        setenv(variable.c_str(), valor->c_str(), 1);
+      } else {
+        unsetenv(variable.c_str());
+      }
+    }
+    entorno_.clear();
     data::gUsuarioActual.clear();
+  }
+
+  std::string Log() { return LeerArchivo(app::RutaLogErrores()); }
+
+  // A sent lot released on "Consultar", by the release's own statement.
+  void Liberar(int64_t id) {
+    Puesto()->gCnn().Execute("UPDATE V_MV_TROPA SET idEnvio=null WHERE ID=" + std::to_string(id));
   }
 
   static PedidoGuardado Pedido(const std::string& carpeta, std::vector<int64_t> tropas) {
@@ -129,16 +159,25 @@ class RecuperacionTest : public testsupport::PruebaFormularioBovrix<FrmUTBovrix>
     });
   }
 
-  // A save of the lots `ids` into `carpeta`, a few seconds later, from a
-  // fresh connection.
-  ResultadoGuardado Salvar(const std::string& carpeta, std::vector<int64_t> ids) {
+  // A save of the lots `ids` into `carpeta`, a few seconds later (or at
+  // `cuando`), from a fresh connection; `avisos`, when given, receives what
+  // the operator is told at its end.
+  ResultadoGuardado Salvar(const std::string& carpeta, std::vector<int64_t> ids,
+                           std::vector<std::string>* avisos = nullptr,
+                           basic::Date cuando = kAhora.AddSeconds(10)) {
     auto puesto = Puesto();
-    GuardadoFaena guardado(*puesto, [] { return kAhora.AddSeconds(10); });
-    return guardado.Ejecutar(Pedido(carpeta, std::move(ids)));
+    GuardadoFaena guardado(*puesto, [cuando] { return cuando; });
+    const ResultadoGuardado r = guardado.Ejecutar(Pedido(carpeta, std::move(ids)));
+    for (const AvisoGuardado& aviso : guardado.Avisos()) {
+      if (avisos) avisos->push_back(aviso.texto);
+    }
+    return r;
   }
 
-  // The form's next start, with the folder this user left in it.
-  void Iniciar() {
+  // The form's next start, with the folder this user left in it; the
+  // operator is shown the boxes `avisos` (information, "Aviso"), in order,
+  // and no other.
+  void Iniciar(const std::vector<testsupport::TextMatcher>& avisos = {}) {
     {
       testsupport::ScriptedPrompts prompts;
       FrmUTBovrix anterior;
@@ -148,6 +187,9 @@ class RecuperacionTest : public testsupport::PruebaFormularioBovrix<FrmUTBovrix>
       app::GrabarConfigForm(&anterior, "", "", false);
     }
     testsupport::ScriptedPrompts prompts;
+    for (const auto& aviso : avisos) {
+      prompts.ExpectMsgBox(aviso, ui::kAnswerOk, ui::kInformation, "Aviso");
+    }
     form_ = std::make_unique<FrmUTBovrix>();
     form_->Form_Load();
   }
@@ -200,7 +242,18 @@ class RecuperacionTest : public testsupport::PruebaFormularioBovrix<FrmUTBovrix>
   }
 
   std::string otraCarpeta_;
+  std::string carpetaLog_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> entorno_;
   basic::ScopedRegional regional_{basic::RegionalProfile::Plant()};
+};
+
+// A disk whose no-replace renames fail: a committed file cannot take its
+// name, and stays pending.
+class DiscoSinRenombre : public basic::Disk {
+ public:
+  DiscoSinRenombre() { basic::SetDisk(this); }
+  ~DiscoSinRenombre() override { basic::SetDisk(nullptr); }
+  int RenameNoReplace(const std::string&, const std::string&) override { return EIO; }
 };
 
 struct Caso {
@@ -361,19 +414,20 @@ TEST_F(RecuperacionTest, OnAShareAKillWhileTheFileTakesItsNameLeavesNoCopyToBrin
   EXPECT_EQ(ArchivosEnCarpeta(), std::vector<std::string>{"BOVRIX_5320269713.csv"});
 }
 
-// An embedded engine whose commit is answered as failed: with `tomaLugar`
-// the commit took place first, else it was undone. With `pierdeEnlace` the
-// answer is a link lost during COMMIT, and every later call fails as on a
-// lost link; without, it is a time-out and the link stays.
-class MotorEnlacePerdido : public adodb::Engine {
+// The embedded engine, through which a test acts between the statements of
+// one connection: `alEjecutar` runs before each statement, `alDeshacer`
+// before each rollback.
+class MotorEnvuelto : public adodb::Engine {
  public:
-  explicit MotorEnlacePerdido(bool tomaLugar, bool pierdeEnlace = true)
-      : tomaLugar_(tomaLugar), pierdeEnlace_(pierdeEnlace) {}
+  std::function<void(const std::string&)> alEjecutar;
+  std::function<void()> alDeshacer;
+
   void Open(const adodb::OpenRequest& r) override { real_->Open(r); }
   void Close() override { real_->Close(); }
   adodb::Outcome Execute(const std::string& sql, const std::vector<basic::Variant>& p,
                          long t) override {
     Enlace();
+    if (alEjecutar) alEjecutar(sql);
     return real_->Execute(sql, p, t);
   }
   void BeginTrans() override {
@@ -385,6 +439,37 @@ class MotorEnlacePerdido : public adodb::Engine {
     real_->BeginTransExclusive();
   }
   void SetLockTimeout(long s) override { real_->SetLockTimeout(s); }
+  void CommitTrans() override {
+    Enlace();
+    real_->CommitTrans();
+  }
+  void RollbackTrans() override {
+    if (alDeshacer) alDeshacer();
+    Enlace();
+    real_->RollbackTrans();
+  }
+  bool InTransaction() override { return real_->InTransaction(); }
+  adodb::ResultSet Schema(long s, const std::vector<basic::Variant>& r) override {
+    Enlace();
+    return real_->Schema(s, r);
+  }
+  std::string DefaultDatabase() override { return real_->DefaultDatabase(); }
+  void SetDefaultDatabase(const std::string& n) override { real_->SetDefaultDatabase(n); }
+
+ protected:
+  // Throws when the link is gone.
+  virtual void Enlace() const {}
+  std::unique_ptr<adodb::Engine> real_ = adodb::CreateSqliteEngine();
+};
+
+// An embedded engine whose commit is answered as failed: with `tomaLugar`
+// the commit took place first, else it was undone. With `pierdeEnlace` the
+// answer is a link lost during COMMIT, and every later call fails as on a
+// lost link; without, it is a time-out and the link stays.
+class MotorEnlacePerdido : public MotorEnvuelto {
+ public:
+  explicit MotorEnlacePerdido(bool tomaLugar, bool pierdeEnlace = true)
+      : tomaLugar_(tomaLugar), pierdeEnlace_(pierdeEnlace) {}
   void CommitTrans() override {
     Enlace();
     if (tomaLugar_) {
@@ -399,27 +484,16 @@ class MotorEnlacePerdido : public adodb::Engine {
     perdido_ = true;
     Enlace();
   }
-  void RollbackTrans() override {
-    Enlace();
-    real_->RollbackTrans();
-  }
   bool InTransaction() override { return !perdido_ && real_->InTransaction(); }
-  adodb::ResultSet Schema(long s, const std::vector<basic::Variant>& r) override {
-    Enlace();
-    return real_->Schema(s, r);
-  }
-  std::string DefaultDatabase() override { return real_->DefaultDatabase(); }
-  void SetDefaultDatabase(const std::string& n) override { real_->SetDefaultDatabase(n); }
 
  private:
-  void Enlace() const {
+  void Enlace() const override {
     if (perdido_) {
       throw adodb::EngineError(-2147467259,
                                adodb::Diagnostic{"08S01", 11, "Communication link failure",
                                                  "Microsoft OLE DB Provider"});
     }
   }
-  std::unique_ptr<adodb::Engine> real_ = adodb::CreateSqliteEngine();
   bool tomaLugar_;
   bool pierdeEnlace_;
   bool perdido_ = false;
@@ -491,12 +565,13 @@ TEST_F(RecuperacionTest, ACommitAnsweredAsFailedIsSettledByWhatTheDatabaseHolds)
 
 // A committed file whose name another file took meanwhile (another
 // workstation in the same second) takes another free name at the form's
-// start, and the error log says which.
+// start: the operator is told which, once, and so is the error log.
 TEST_F(RecuperacionTest, AtTheStartACommittedFileWhoseNameIsTakenTakesAnotherAndTheLogSaysIt) {
   SalvarYMatar(PasoGuardado::Confirmado);
   const std::string ajeno = "de otro puesto\r\n";
   std::ofstream(carpeta_ / kArchivo, std::ios::binary) << ajeno;
-  Iniciar();
+  Iniciar({HasSubstr("El nombre " + std::string(kArchivo) + " ya estaba en uso en " +
+                     carpeta_.string())});
   const auto archivos = ArchivosEnCarpeta();
   ASSERT_EQ(archivos.size(), 2u);
   const std::string nuevo = archivos[0] == kArchivo ? archivos[1] : archivos[0];
@@ -507,6 +582,8 @@ TEST_F(RecuperacionTest, AtTheStartACommittedFileWhoseNameIsTakenTakesAnotherAnd
   EXPECT_THAT(log, HasSubstr("El nombre " + std::string(kArchivo) + " ya estaba en uso en " +
                              carpeta_.string()));
   EXPECT_THAT(log, HasSubstr("envío 8 se grabó como " + nuevo));
+  Iniciar();
+  EXPECT_EQ(ArchivosEnCarpeta().size(), 2u);
 }
 
 // While its writer is between writing it and committing, a pending file is
@@ -570,6 +647,373 @@ TEST_F(RecuperacionTest, APendingFileIsLeftAloneWhileItsWriterLives) {
   EXPECT_THAT(ArchivosEnCarpeta(), ::testing::IsEmpty());
   close(escrito[0]);
   close(seguir[1]);
+}
+
+// The lines of `tropas`' lots in the file an uninterrupted save of lots 1
+// and 2 writes.
+std::string LineasDe(const std::set<std::string>& tropas) {
+  std::istringstream todas(ArchivoTropas12());
+  std::string lineas;
+  for (std::string linea; std::getline(todas, linea);) {
+    if (tropas.count(linea.substr(0, 4)) != 0) lineas += linea + "\n";
+  }
+  return lineas;
+}
+
+// A committed save whose file was left pending (the save killed right after
+// its commit, or told that its file could not take its name), then one of
+// its lots released on "Consultar": the next settle (the form's start, or a
+// save into the folder) puts the file in place with the lines of the lots
+// its batch still stamps, and tells the operator which lot is pending
+// again. Sent again, that lot stands in its new batch's file only.
+TEST_F(RecuperacionTest, ACommittedFileWhoseLotWasReleasedTakesItsNameWithoutThatLot) {
+  for (const bool muerto : {true, false}) {
+    for (const bool alIniciar : {true, false}) {
+      SCOPED_TRACE(std::string(muerto ? "killed after its commit" : "told its rename failed") +
+                   (alIniciar ? ", settled at the start" : ", settled by a save"));
+      TearDown();
+      SetUp();
+      if (muerto) {
+        SalvarYMatar(PasoGuardado::Confirmado);
+      } else {
+        DiscoSinRenombre disco;
+        std::vector<std::string> avisos;
+        Salvar(carpeta_.string(), {1, 2}, &avisos, kAhora);
+        EXPECT_THAT(avisos, ::testing::ElementsAre(HasSubstr("no pudo tomar el nombre")));
+      }
+      ASSERT_EQ(ArchivosEnCarpeta().size(), 1u);
+      ASSERT_TRUE(LeerNombrePendiente(ArchivosEnCarpeta()[0]));
+      Liberar(2);
+
+      const std::string aviso =
+          "La tropa 1002 del envío 8 se liberó después de grabarse: su "
+          "archivo " +
+          std::string(kArchivo) + " se puso en " + carpeta_.string() +
+          " sin ella, y queda pendiente de enviar.";
+      if (alIniciar) {
+        Iniciar({aviso});
+        EXPECT_THAT(Log(), HasSubstr(aviso));
+        Salvar(carpeta_.string(), {2});
+      } else {
+        std::vector<std::string> avisos;
+        Salvar(carpeta_.string(), {2}, &avisos);
+        EXPECT_EQ(avisos, std::vector<std::string>{aviso});
+      }
+      EXPECT_EQ(ArchivosEnCarpeta(),
+                (std::vector<std::string>{"BOVRIX_5320269713.csv", "BOVRIX_532026973.csv"}));
+      EXPECT_EQ(LeerArchivo(carpeta_ / kArchivo), LineasDe({"1001"}));
+      EXPECT_EQ(LeerArchivo(carpeta_ / "BOVRIX_5320269713.csv"), LineasDe({"1002"}));
+      EXPECT_EQ(TropasPorEnvio(),
+                (std::map<int32_t, std::set<std::string>>{{8, {"1001"}}, {9, {"1002"}}}));
+      CumpleLasReglas(carpeta_);
+    }
+  }
+}
+
+// A committed file whose lots were all released since is removed, with a
+// line in the error log: by the save that takes its batch number again in
+// its folder, or at the start, once another folder's save took that number
+// for other lots, or for the very same lots. The new batch's file is the
+// one in place.
+TEST_F(RecuperacionTest, ACommittedFileWhoseLotsWereAllReleasedIsRemovedWithALogLine) {
+  struct Caso {
+    const char* nombre;
+    bool mismaCarpeta;
+    std::vector<int64_t> otras;
+    std::set<std::string> tropas;
+  };
+  const Caso casos[] = {
+      {"the next save into its folder", true, {6}, {"1006"}},
+      {"number given again to other lots", false, {6}, {"1006"}},
+      {"number given again to the same lots", false, {1, 2}, {"1001", "1002"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TearDown();
+    SetUp();
+    SalvarYMatar(PasoGuardado::Confirmado);
+    Liberar(1);
+    Liberar(2);
+    const std::string carpeta = c.mismaCarpeta ? carpeta_.string() : otraCarpeta_;
+    EXPECT_EQ(Salvar(carpeta, c.otras).nroEnvio, 8);
+    if (!c.mismaCarpeta) Iniciar();
+    const std::string log = Log();
+    EXPECT_THAT(log, HasSubstr("Se borra el archivo pendiente .BOVRIX_532026973.csv.pendiente-8-"));
+    EXPECT_THAT(log, HasSubstr(" de " + carpeta_.string() +
+                               ": todas las tropas de su envío 8 se liberaron después de "
+                               "grabarse"));
+    EXPECT_EQ(log.find("ese número de envío se dio después a otras tropas") != std::string::npos,
+              !c.mismaCarpeta);
+    EXPECT_EQ(TropasPorArchivo(carpeta),
+              (std::map<std::string, std::set<std::string>>{{"BOVRIX_5320269713.csv", c.tropas}}));
+    if (!c.mismaCarpeta) {
+      EXPECT_THAT(ArchivosEnCarpeta(), ::testing::IsEmpty());
+    }
+    EXPECT_EQ(TropasPorEnvio(), (std::map<int32_t, std::set<std::string>>{{8, c.tropas}}));
+  }
+}
+
+// The suite's settings never touch a mark: the settings reader and writer
+// in the group "DATOS" (which filters no group), asked for any key, a
+// batch's included, neither read nor change one, and a database whose GRUPO
+// column is as narrow as the suite's longest group (11 characters) takes the
+// marks. The committed file, left pending, is put in place all the same.
+TEST_F(RecuperacionTest, TheSuitesSettingsNeverTouchAMark) {
+  {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db_->Path().c_str(), &h), SQLITE_OK);
+    for (const char* cuando : {"INSERT", "UPDATE OF GRUPO"}) {
+      EXPECT_EQ(sqlite3_exec(h,
+                             ("CREATE TRIGGER \"grupo angosto " + std::string(cuando) +
+                              "\" BEFORE " + cuando +
+                              " ON TA_CONFIGURACION WHEN length(NEW.GRUPO) > 11 BEGIN SELECT "
+                              "RAISE(ABORT, 'String or binary data would be truncated.'); END")
+                                 .c_str(),
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK);
+    }
+    sqlite3_close(h);
+  }
+  {
+    DiscoSinRenombre disco;
+    EXPECT_EQ(Salvar(carpeta_.string(), {1, 2}, nullptr, kAhora).nroEnvio, 8);
+  }
+  ASSERT_EQ(ArchivosEnCarpeta().size(), 1u);
+  for (const char* clave : {"ENVIO_8", "envio-8-", "UTBOVRIX", "8", "LIBERADO"}) {
+    SCOPED_TRACE(clave);
+    std::string aux = "x";
+    EXPECT_EQ(app::Cfg(clave, aux, "DATOS"), " ");
+    EXPECT_EQ(aux, "");
+    app::GrabaDfg(clave, basic::Variant(std::string("otro")), "aux", false, "DATOS", true, false);
+    app::GrabaDfg(clave, basic::Variant(std::string("")), "", false, "DATOS", false, true);
+  }
+  Iniciar();
+  EXPECT_EQ(ArchivosEnCarpeta(), std::vector<std::string>{kArchivo});
+  EXPECT_EQ(LeerArchivo(carpeta_ / kArchivo), ArchivoTropas12());
+  CumpleLasReglas(carpeta_);
+}
+
+// A pending file of the earlier version (its mark kept in the row of its
+// batch) is still settled by its identity: put in place when that row holds
+// its mark, removed with a log line when it holds another's or is missing.
+TEST_F(RecuperacionTest, APendingFileOfTheEarlierVersionIsSettledByItsBatchsRow) {
+  struct Caso {
+    const char* nombre;
+    const char* fila;  // the mark in the batch's row; nullptr: no row
+    bool enSuLugar;
+  };
+  const Caso casos[] = {
+      {"its mark", "00c0ffee0000abcd", true},
+      {"another mark", "00c0ffee0000abce", false},
+      {"no row", nullptr, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TearDown();
+    SetUp();
+    cn_->Execute("UPDATE V_MV_TROPA SET idEnvio=8 WHERE id IN (1, 2)");
+    if (c.fila) {
+      cn_->Execute(
+          "INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, PoliticaNegocio) VALUES "
+          "('ENVIO_8', 'ENVIOS_BOVRIX', '" +
+          std::string(c.fila) + "', 0)");
+    }
+    char huella[17];
+    std::snprintf(huella, sizeof huella, "%016llx",
+                  static_cast<unsigned long long>(HuellaTropas({1, 2})));
+    const std::string anterior =
+        "." + std::string(kArchivo) + ".envio-8-" + huella + "-00c0ffee0000abcd.tmp";
+    std::ofstream(carpeta_ / anterior, std::ios::binary) << ArchivoTropas12();
+    ASSERT_TRUE(LeerNombrePendiente(anterior));
+    Iniciar();
+    if (c.enSuLugar) {
+      EXPECT_EQ(ArchivosEnCarpeta(), std::vector<std::string>{kArchivo});
+      EXPECT_EQ(LeerArchivo(carpeta_ / kArchivo), ArchivoTropas12());
+    } else {
+      EXPECT_THAT(ArchivosEnCarpeta(), ::testing::IsEmpty());
+      EXPECT_THAT(Log(), HasSubstr("Se borra el archivo pendiente " + anterior + " de " +
+                                   carpeta_.string() + ": su envío 8 no quedó grabado."));
+    }
+  }
+}
+
+// Two workstations: one's settle holds a live save's pending file (taken in
+// the instant between its making and its lock) and waits on the database;
+// meanwhile the save goes on and commits. The save's file is its own and
+// takes its name, told as a save; the settle acts only on the file it holds
+// (empty, of no committed save), which it removes with a log line.
+TEST_F(RecuperacionTest, ASettleWaitingOnTheDatabaseNeverActsOnTheFileOfALiveSave) {
+  int aSettle[2];
+  int aSave[2];
+  ASSERT_EQ(pipe(aSettle), 0);
+  ASSERT_EQ(pipe(aSave), 0);
+  const std::string carpeta = carpeta_.string();
+  const pid_t hijo = fork();
+  ASSERT_GE(hijo, 0);
+  if (hijo == 0) {
+    // The other workstation: it settles the folder when told, and its first
+    // statement waits until the save has committed.
+    close(aSettle[1]);
+    close(aSave[0]);
+    try {
+      MotorEnvuelto* motor = nullptr;
+      adodb::RegisterEngine("sqlite", [&motor] {
+        auto m = std::make_unique<MotorEnvuelto>();
+        motor = m.get();
+        return m;
+      });
+      auto puesto = Puesto();
+      char c = 'r';
+      if (write(aSave[1], &c, 1) != 1 || read(aSettle[0], &c, 1) != 1) _exit(4);
+      bool esperado = false;
+      motor->alEjecutar = [&](const std::string&) {
+        if (std::exchange(esperado, true)) return;
+        char d = 'w';
+        if (write(aSave[1], &d, 1) != 1 || read(aSettle[0], &d, 1) != 1) _exit(5);
+      };
+      RecuperarArchivosPendientes(*puesto, carpeta, [] { return kAhora; });
+    } catch (...) {
+      _exit(3);
+    }
+    _exit(0);
+  }
+  close(aSettle[0]);
+  close(aSave[1]);
+  struct OtroPuesto {
+    pid_t pid;
+    ~OtroPuesto() {
+      if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
+    }
+  } otro{hijo};
+  char listo = 0;
+  ASSERT_EQ(read(aSave[0], &listo, 1), 1);
+
+  // The save: its pending file taken by the other settle just before its
+  // lock; the other settle let go on once the stamps are committed, and
+  // waited for.
+  class TomadoAntes : public basic::Disk {
+   public:
+    explicit TomadoAntes(std::function<void()> tomar) : tomar_(std::move(tomar)) {
+      basic::SetDisk(this);
+    }
+    ~TomadoAntes() override { basic::SetDisk(nullptr); }
+    int Lock(int fd, const std::string& path) override {
+      if (tomar_ && LeerNombrePendiente(fs::path(path).filename().string())) {
+        std::exchange(tomar_, nullptr)();
+      }
+      return basic::Disk::Lock(fd, path);
+    }
+
+   private:
+    std::function<void()> tomar_;
+  } disco([&] {
+    char c = 's';
+    ASSERT_EQ(write(aSettle[1], &c, 1), 1);
+    ASSERT_EQ(read(aSave[0], &c, 1), 1);
+  });
+  auto puesto = Puesto();
+  GuardadoFaena guardado(*puesto, [] { return kAhora; });
+  int estado = -1;
+  guardado.alPaso = [&](PasoGuardado p) {
+    if (p != PasoGuardado::Confirmado) return;
+    char c = 'c';
+    ASSERT_EQ(write(aSettle[1], &c, 1), 1);
+    ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
+    otro.pid = 0;
+  };
+  const ResultadoGuardado r = guardado.Ejecutar(Pedido(carpeta, {1, 2}));
+  ASSERT_TRUE(WIFEXITED(estado));
+  EXPECT_EQ(WEXITSTATUS(estado), 0);
+  EXPECT_THAT(guardado.Avisos(), ::testing::IsEmpty());
+  EXPECT_EQ(r.archivo, carpeta + "/" + kArchivo);
+  EXPECT_EQ(ArchivosEnCarpeta(), std::vector<std::string>{kArchivo});
+  EXPECT_EQ(LeerArchivo(carpeta_ / kArchivo), ArchivoTropas12());
+  EXPECT_THAT(Log(), HasSubstr("Se borra el archivo pendiente .BOVRIX_532026973.csv.pendiente-8-"));
+  CumpleLasReglas(carpeta_);
+  close(aSettle[1]);
+  close(aSave[0]);
+}
+
+// A commit answered as failed (the link kept) whose pending file another
+// workstation's settle holds at the moment the save settles it: the save
+// asks the database. Not committed: the error, no save, and the file goes
+// once that settle (here, the start after it) gets to it. Committed: a save,
+// told that the other workstation puts its file in place; the start after
+// it does.
+TEST_F(RecuperacionTest, AFailedCommitWhoseFileAnotherSettleHoldsIsToldByWhatTheDatabaseHolds) {
+  for (const bool tomaLugar : {false, true}) {
+    SCOPED_TRACE(tomaLugar ? "committed" : "undone");
+    TearDown();
+    SetUp();
+    int ajeno = -1;
+    adodb::RegisterEngine("sqlite", [&, tomaLugar] {
+      auto motor = std::make_unique<MotorEnlacePerdido>(tomaLugar, false);
+      motor->alDeshacer = [this, &ajeno] {
+        if (ajeno >= 0) return;
+        for (const auto& e : fs::directory_iterator(carpeta_)) {
+          ajeno = open(e.path().c_str(), O_RDONLY);
+          EXPECT_EQ(flock(ajeno, LOCK_EX | LOCK_NB), 0);
+        }
+      };
+      return motor;
+    });
+    auto puesto = Puesto();
+    adodb::RegisterEngine("sqlite", [] { return adodb::CreateSqliteEngine(); });
+    GuardadoFaena guardado(*puesto, [] { return kAhora; });
+    try {
+      guardado.Ejecutar(Pedido(carpeta_.string(), {1, 2}));
+      EXPECT_TRUE(tomaLugar) << "saved";
+      ASSERT_EQ(guardado.Avisos().size(), 1u);
+      EXPECT_THAT(guardado.Avisos()[0].texto,
+                  HasSubstr("pero el envío quedó grabado. Otro puesto que revisaba la carpeta en "
+                            "ese momento pone su archivo en su lugar"));
+    } catch (const basic::RuntimeError& e) {
+      EXPECT_FALSE(tomaLugar) << e.Description();
+      EXPECT_THAT(e.Description(), HasSubstr("Query timeout"));
+    }
+    ASSERT_GE(ajeno, 0);
+    EXPECT_EQ(ArchivosEnCarpeta().size(), 1u);
+    EXPECT_EQ(TropasPorEnvio().count(8), tomaLugar ? 1u : 0u);
+    close(ajeno);
+    Iniciar();
+    CumpleLasReglas(carpeta_);
+    EXPECT_EQ(ArchivosEnCarpeta(),
+              tomaLugar ? std::vector<std::string>{kArchivo} : std::vector<std::string>{});
+  }
+}
+
+// Once the stamps are committed, someone else gave the save's file its name
+// (a settle elsewhere): the save says where it stands, as a save.
+TEST_F(RecuperacionTest, ASaveWhoseFileSomeoneElseNamedSaysItWasSaved) {
+  struct Caso {
+    const char* nombre;
+    const char* lugar;
+    const char* aviso;  // told after the folder
+  };
+  const Caso casos[] = {
+      {"its own name", kArchivo, nullptr},
+      {"another name", "BOVRIX_532026974.csv", " como BOVRIX_532026974.csv."},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TearDown();
+    SetUp();
+    auto puesto = Puesto();
+    GuardadoFaena guardado(*puesto, [] { return kAhora; });
+    guardado.alPaso = [&](PasoGuardado p) {
+      if (p != PasoGuardado::Confirmado) return;
+      for (const auto& e : fs::directory_iterator(carpeta_))
+        fs::rename(e.path(), carpeta_ / c.lugar);
+    };
+    const ResultadoGuardado r = guardado.Ejecutar(Pedido(carpeta_.string(), {1, 2}));
+    EXPECT_EQ(r.archivo, (carpeta_ / c.lugar).string());
+    std::vector<std::string> avisos;
+    for (const AvisoGuardado& a : guardado.Avisos()) avisos.push_back(a.texto);
+    EXPECT_EQ(avisos, c.aviso ? std::vector<std::string>{"El archivo del envío 8 se puso en " +
+                                                         carpeta_.string() + c.aviso}
+                              : std::vector<std::string>{});
+    EXPECT_EQ(ArchivosEnCarpeta(), std::vector<std::string>{c.lugar});
+  }
 }
 
 }  // namespace

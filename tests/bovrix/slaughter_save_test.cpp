@@ -657,6 +657,35 @@ class DiscoGuionado : public basic::Disk {
   }
 };
 
+// A folder whose file system keeps no locks (a share without a lock
+// manager): the save refuses it at once, naming the lock's error, before
+// anything is asked of the database, and leaves nothing in it. The
+// transactional part alone, given such a folder, stops before its commit.
+TEST_F(GuardadoTest, AFolderWithoutLocksIsRefusedNamingTheLocksError) {
+  class SinBloqueos : public basic::Disk {
+   public:
+    SinBloqueos() { basic::SetDisk(this); }
+    ~SinBloqueos() override { basic::SetDisk(nullptr); }
+    int Lock(int, const std::string&) override { return ENOLCK; }
+  } disco;
+  FallaSinRastro(HasSubstr("La carpeta " + carpeta_.string() +
+                           "/ no admite bloqueos de archivos (No hay bloqueos disponibles)"));
+  GuardadoFaena guardado(data::gDB_Dll(), [] { return kAhora; });
+  PedidoGuardado pedido;
+  pedido.carpeta = carpeta_.string();
+  pedido.tropas = {1, 2};
+  pedido.opciones = {"45", false, ""};
+  try {
+    guardado.Ejecutar(pedido);
+    ADD_FAILURE() << "saved";
+  } catch (const basic::RuntimeError& e) {
+    EXPECT_THAT(e.Description(), HasSubstr("la carpeta no admite bloqueos de archivos: No hay "
+                                           "bloqueos disponibles"));
+  }
+  EXPECT_EQ(Tropas(), kSinCambios);
+  EXPECT_THAT(ArchivosEnCarpeta(), ::testing::IsEmpty());
+}
+
 // The pending file, or its folder, that cannot be flushed before the commit
 // stops the save: nothing committed, nothing left.
 TEST_F(GuardadoTest, APendingFileOrFolderThatCannotBeFlushedBeforeTheCommitStopsTheSave) {
@@ -857,13 +886,17 @@ TEST(GuardadoSqlServer, BatchNumberUnderLockAndOneStampPerLot) {
   std::string plantilla = (fs::temp_directory_path() / "bovrix-sqlserver-XXXXXX").string();
   ASSERT_NE(mkdtemp(plantilla.data()), nullptr);
   // A save killed after its commit left its file pending: batch 41 stamped
-  // lots 3 and 5, and its mark stands for the batch. It is settled under the
+  // lots 3 and 5, and the row of its mark stands. It is settled under the
   // batch number's lock, before this save's own lines are read.
+  server.OnStatement("CLAVE='envio-41-00c0ffee0000abcd'",
+                     adodb::FakeResult({"VALOR", "valoraux"},
+                                       {{basic::Variant(std::string("BOVRIX_432026183000.csv")),
+                                         basic::Variant(basic::Null)}}));
   server.OnStatement(
-      "CLAVE='ENVIO_41'",
-      adodb::FakeResult({"VALOR"}, {{basic::Variant(std::string("00c0ffee0000abcd"))}}));
-  server.OnStatement("WHERE idEnvio=41", adodb::FakeResult({"id"}, {{basic::Variant(int32_t{5})},
-                                                                    {basic::Variant(int32_t{3})}}));
+      "WHERE idEnvio=41",
+      adodb::FakeResult({"id", "IdTropa"},
+                        {{basic::Variant(int32_t{5}), basic::Variant(int32_t{1005})},
+                         {basic::Variant(int32_t{3}), basic::Variant(int32_t{1003})}}));
   std::ofstream(fs::path(plantilla) /
                     NombrePendiente("BOVRIX_432026183000.csv", 41, {3, 5}, 0x00c0ffee0000abcdull),
                 std::ios::binary)
@@ -882,22 +915,24 @@ TEST(GuardadoSqlServer, BatchNumberUnderLockAndOneStampPerLot) {
   ASSERT_EQ(enviadas.size(), 9u);
   EXPECT_EQ(enviadas[0], "SELECT MAX(idEnvio) as envio FROM V_MV_TROPA WITH (UPDLOCK, HOLDLOCK)");
   EXPECT_EQ(enviadas[1],
-            "SELECT VALOR FROM TA_CONFIGURACION WITH (READCOMMITTED) WHERE CLAVE='ENVIO_41' AND "
-            "GRUPO='ENVIOS_BOVRIX'");
-  EXPECT_EQ(enviadas[2], "SELECT id FROM V_MV_TROPA WITH (READCOMMITTED) WHERE idEnvio=41");
+            "SELECT VALOR, valoraux FROM TA_CONFIGURACION WITH (READCOMMITTED) WHERE "
+            "CLAVE='envio-41-00c0ffee0000abcd' AND GRUPO='UTBOVRIX'");
+  EXPECT_EQ(enviadas[2],
+            "SELECT id, IdTropa FROM V_MV_TROPA WITH (READCOMMITTED) WHERE idEnvio=41");
   EXPECT_THAT(enviadas[3], HasSubstr("WHERE id IN (12) AND idEnvio IS NOT NULL"));
   EXPECT_THAT(enviadas[4], ::testing::EndsWith(" ORDER BY id, origen, Secuencia"));
   EXPECT_EQ(enviadas[5], "UPDATE V_MV_TROPA SET CODIGODESTINO='107' WHERE ID=12");
   EXPECT_EQ(enviadas[6], "UPDATE V_MV_TROPA SET idEnvio=42 WHERE id IN (12) AND idEnvio IS NULL");
-  // The save's mark, in the stamps' transaction: the row of batch 42,
-  // added as none was there.
-  EXPECT_THAT(enviadas[7],
-              ::testing::MatchesRegex("UPDATE TA_CONFIGURACION SET VALOR='[0-9a-f]{16}' "
-                                      "WHERE CLAVE='ENVIO_42' AND GRUPO='ENVIOS_BOVRIX'"));
+  // The save's mark, in the stamps' transaction: the earlier saves of
+  // batch 42, should there be any (all their lots released), marked so,
+  // and the row of this save's own mark.
+  EXPECT_EQ(enviadas[7],
+            "UPDATE TA_CONFIGURACION SET valoraux='LIBERADO' WHERE (CLAVE LIKE 'envio-42-%' AND "
+            "GRUPO='UTBOVRIX') OR (CLAVE='ENVIO_42' AND GRUPO='ENVIOS_BOVRIX')");
   EXPECT_THAT(enviadas[8],
               ::testing::MatchesRegex("INSERT INTO TA_CONFIGURACION \\(CLAVE, GRUPO, VALOR, "
-                                      "PoliticaNegocio\\) VALUES \\('ENVIO_42', 'ENVIOS_BOVRIX', "
-                                      "'[0-9a-f]{16}', 0\\)"));
+                                      "PoliticaNegocio\\) VALUES \\('envio-42-[0-9a-f]{16}', "
+                                      "'UTBOVRIX', 'BOVRIX_532026973.csv', 0\\)"));
   EXPECT_THAT(server.Committed(), ::testing::Contains(enviadas[8]));
   EXPECT_THAT(server.Calls(), ::testing::ElementsAre("Open", "BeginTrans", "CommitTrans"));
   EXPECT_EQ(LeerArchivo(fs::path(plantilla) / "BOVRIX_432026183000.csv"), "de la tanda 41\r\n");
