@@ -191,8 +191,17 @@ std::string CarpetaDe(const std::string& ruta) {
   return carpeta;
 }
 
-// The start of the keys of the marks of batch `nroEnvio`.
-std::string ClaveMarca(int32_t nroEnvio) { return "envio-" + std::to_string(nroEnvio) + "-"; }
+// The start of the keys of the marks of batch `nroEnvio`, and the key of
+// the save of mark `marca` in it.
+std::string ClavesEnvio(int32_t nroEnvio) { return "envio-" + std::to_string(nroEnvio) + "-"; }
+std::string ClaveMarca(int32_t nroEnvio, uint64_t marca) {
+  return ClavesEnvio(nroEnvio) + Hexadecimal(marca);
+}
+
+// The mark rows whose key meets `clave` ("='...'", " LIKE '...'").
+std::string CondicionMarcas(const std::string& clave) {
+  return "CLAVE" + clave + " AND GRUPO='" + kGrupoMarcas + "'";
+}
 
 // The earlier version's row of batch `nroEnvio`.
 std::string CondicionMarcaAnterior(int32_t nroEnvio) {
@@ -202,8 +211,7 @@ std::string CondicionMarcaAnterior(int32_t nroEnvio) {
 // The row that proves the save of a pending file committed.
 std::string CondicionMarca(const ArchivoPendiente& p) {
   if (p.anterior) return CondicionMarcaAnterior(p.nroEnvio);
-  return "CLAVE='" + ClaveMarca(p.nroEnvio) + Hexadecimal(p.marca) + "' AND GRUPO='" +
-         kGrupoMarcas + "'";
+  return CondicionMarcas("='" + ClaveMarca(p.nroEnvio, p.marca) + "'");
 }
 
 // A lot number as the file's lines and the lots' rows give it: trimmed, and
@@ -469,12 +477,11 @@ bool GuardadoFaena::ResolverPendiente(basic::ArchivoRetenido& retenido) {
 void GuardadoFaena::RegistrarMarca(int32_t nroEnvio, uint64_t marca, const std::string& archivo) {
   // The number is given again only when every lot of its earlier saves was
   // released: their files, should any still be pending, hold no lot of it.
-  Sentencia("UPDATE TA_CONFIGURACION SET valoraux='" + std::string(kLiberado) +
-            "' WHERE (CLAVE LIKE '" + ClaveMarca(nroEnvio) + "%' AND GRUPO='" + kGrupoMarcas +
-            "') OR (" + CondicionMarcaAnterior(nroEnvio) + ")");
+  Sentencia("UPDATE TA_CONFIGURACION SET valoraux='" + std::string(kLiberado) + "' WHERE (" +
+            CondicionMarcas(" LIKE '" + ClavesEnvio(nroEnvio) + "%'") + ") OR (" +
+            CondicionMarcaAnterior(nroEnvio) + ")");
   Sentencia("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, PoliticaNegocio) VALUES ('" +
-            ClaveMarca(nroEnvio) + Hexadecimal(marca) + "', '" + kGrupoMarcas + "', '" + archivo +
-            "', 0)");
+            ClaveMarca(nroEnvio, marca) + "', '" + kGrupoMarcas + "', '" + archivo + "', 0)");
 }
 
 void GuardadoFaena::Avisar(long numero, std::string texto) {
@@ -872,6 +879,12 @@ ResultadoGuardado GuardadoFaena::Ejecutar(const PedidoGuardado& pedido) {
                  basic::TextoErrorSistema(numero) +
                  "). Verifique que el archivo esté en la carpeta antes de enviarlo.");
     }
+  } catch (ParadaGuardado& parada) {
+    // A stop whose rollback nothing could make says so: its work is not
+    // undone, and the server keeps it, with its locks.
+    Deshacer();
+    parada.mensaje = data::ConTransaccionRetenida(db_.gCnn(), parada.mensaje);
+    throw;
   } catch (...) {
     Deshacer();
     throw;

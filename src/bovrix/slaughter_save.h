@@ -50,7 +50,9 @@ class DB_Dll;
 namespace bovrix {
 
 // Ends the save without an error: the operator is told `mensaje` (after the
-// transaction was rolled back) and nothing was written or stamped.
+// transaction was rolled back) and nothing was written or stamped. Should
+// the connection still owe that rollback, nothing could make it, and the
+// message says so too.
 struct ParadaGuardado {
   std::string mensaje;
 };

@@ -31,6 +31,7 @@
 #include "bovrix_support.h"
 #include "data/db_dll.h"
 #include "platform/adodb/connection.h"
+#include "platform/adodb/errors.h"
 #include "platform/adodb/recordset.h"
 #include "platform/basic/regional.h"
 #include "platform/basic/seams.h"
@@ -942,6 +943,54 @@ TEST(GuardadoSqlServer, BatchNumberUnderLockAndOneStampPerLot) {
             "1001,1,04/03/2026,2026,8D - NO,2,2,123.50,45,107,1157,J2,0\r\n"
             "1001,1,04/03/2026,2026,8D - NO,2,2,120.25,45,107,1157,J2,0\r\n");
   fs::remove_all(plantilla);
+}
+
+// A save stopped (a lot sent meanwhile by another workstation) whose
+// rollback the server refuses past the wait, on a driver that will not drop
+// the session with its transaction open: the stop's message says that its
+// work was not undone and the server keeps its locks. A rollback taken leaves
+// the message as it is.
+TEST(GuardadoSqlServer, AStopWhoseRollbackNothingCouldMakeSaysSo) {
+  const std::string parada = "La tropa 1012 ya fue enviada. Vuelva a cargar las tropas.";
+  for (const bool retenida : {false, true}) {
+    SCOPED_TRACE(retenida ? "rollback owed" : "rollback taken");
+    testsupport::FakeDbScope fake(kAhora);
+    data::DB_Dll db;
+    auto cn = std::make_shared<adodb::Connection>();
+    cn->Open("PROVIDER=SQLOLEDB;Server=PLANTA;Database =CARNES;UId=sa;Pwd=x;");
+    cn->SetLockTimeout(0);
+    db.SetCnn(cn);
+    db.gOpenFlag = true;
+    adodb::FakeServer& server = fake.Server("PLANTA");
+    server.OnStatement("MAX(idEnvio)",
+                       adodb::FakeResult({"envio"}, {{basic::Variant(int32_t{41})}}));
+    server.OnStatement("IS NOT NULL",
+                       adodb::FakeResult({"IdTropa"}, {{basic::Variant(int32_t{1012})}}));
+    if (retenida) {
+      server.RefuseDisconnects(true);
+      server.FailRollbacks(1000, adodb::Diagnostic{"HY000", 0, "rollback refused", "fake"});
+    }
+    std::string carpeta = (fs::temp_directory_path() / "bovrix-retenida-XXXXXX").string();
+    ASSERT_NE(mkdtemp(carpeta.data()), nullptr);
+    PedidoGuardado pedido;
+    pedido.carpeta = carpeta;
+    pedido.tropas = {12};
+    pedido.opciones = {"45", false, ""};
+    GuardadoFaena guardado(db, [] { return kAhora; });
+    try {
+      guardado.Ejecutar(pedido);
+      ADD_FAILURE() << "saved";
+    } catch (const ParadaGuardado& p) {
+      EXPECT_EQ(p.mensaje,
+                retenida ? parada + "\r\n\r\n" + adodb::kTextoTransaccionRetenida : parada);
+    }
+    EXPECT_EQ(cn->RollbackOwed(), retenida);
+    EXPECT_TRUE(fs::is_empty(carpeta));
+    fs::remove_all(carpeta);
+    server.RefuseDisconnects(false);
+    server.FailRollbacks(0, adodb::Diagnostic{"HY000", 0, "rollback refused", "fake"});
+    cn->Close();
+  }
 }
 
 }  // namespace
