@@ -9,8 +9,10 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -20,9 +22,12 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <QPushButton>
 #include <QScreen>
 #include <QStringList>
+#include <QStyle>
 #include <QTranslator>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -184,8 +189,36 @@ class DetallesEnElIdiomaDelPrograma : public QIdentityProxyModel {
   }
 };
 
+// The column of the file dialogs' detail view that names each file's type.
+constexpr int kColumnaTipo = 2;
+
+// The width, by `anchoDe`, of the widest type the dialog's filters let it
+// show: the types of their extensions, and a folder's.
+template <class AnchoDe>
+int AnchoDeLosTipos(const QFileDialog& dialog, const AnchoDe& anchoDe) {
+  static const QMimeDatabase tipos;
+  int ancho = anchoDe(TiposEnEspanol().type(QFileInfo(QDir::rootPath())));
+  ancho = std::max(ancho, anchoDe("Carpeta"));
+  for (const QString& filtro : dialog.nameFilters()) {
+    // "Archivos de Imagenes (*.Bmp *.Jpg)": the patterns between the
+    // parentheses.
+    const qsizetype abre = filtro.lastIndexOf('(');
+    const qsizetype cierra = filtro.lastIndexOf(')');
+    if (abre < 0 || cierra < abre) continue;
+    for (const QString& patron :
+         filtro.mid(abre + 1, cierra - abre - 1).split(' ', Qt::SkipEmptyParts)) {
+      if (!patron.startsWith("*.") || patron.size() < 3) continue;
+      const QMimeType tipo =
+          tipos.mimeTypeForFile("x" + patron.mid(1).toLower(), QMimeDatabase::MatchExtension);
+      ancho = std::max(ancho, anchoDe(tipo.comment().isEmpty() ? tipo.name() : tipo.comment()));
+    }
+  }
+  return ancho;
+}
+
 // Folders named in Spanish, sizes and dates in the program's locale, the
-// type filter wide enough for its whole text, and the detail columns wide
+// type filter wide enough for its whole text, the type column for the
+// types the dialog shows, and the detail columns wide
 // enough for their headings ("Última modificación") and for a date, all in
 // sight: the name column takes the rest.
 void TiposYColumnasEnEspanol(QFileDialog& dialog) {
@@ -208,10 +241,17 @@ void TiposYColumnasEnEspanol(QFileDialog& dialog) {
   const int fecha = letra.horizontalAdvance(QLocale().toString(
                         QDateTime(QDate(2000, 12, 28), QTime(23, 59, 58)), QLocale::ShortFormat)) +
                     2 * letra.averageCharWidth() + 8;
+  // A text in a cell has the item's margins on either side.
+  const int margenes =
+      2 * (vista->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, vista) + 1);
+  const auto anchoDe = [letra, margenes](const QString& texto) {
+    return letra.horizontalAdvance(texto) + margenes;
+  };
   int crece = 0;
   for (int columna = 1; columna < cabecera->count(); ++columna) {
     int ancho = std::max(cabecera->sectionSize(columna), cabecera->sectionSizeHint(columna));
     if (columna == cabecera->count() - 1) ancho = std::max(ancho, fecha);
+    if (columna == kColumnaTipo) ancho = std::max(ancho, AnchoDeLosTipos(dialog, anchoDe));
     crece += ancho - cabecera->sectionSize(columna);
     cabecera->resizeSection(columna, ancho);
   }
@@ -219,6 +259,24 @@ void TiposYColumnasEnEspanol(QFileDialog& dialog) {
   // pushed out of sight.
   cabecera->setSectionResizeMode(0, QHeaderView::Stretch);
   if (crece > 0) dialog.resize(dialog.width() + crece, dialog.height());
+
+  // A type the filter does not name (a filter of every file) widens the
+  // column when its rows come, in whatever folder the operator enters.
+  QAbstractItemModel* modelo = vista->model();
+  const auto ensanchar = [vista, cabecera, modelo, anchoDe](const QModelIndex& padre, int desde,
+                                                            int hasta) {
+    if (padre != vista->rootIndex()) return;
+    int ancho = cabecera->sectionSize(kColumnaTipo);
+    for (int fila = desde; fila <= hasta; ++fila) {
+      ancho = std::max(ancho, anchoDe(modelo->index(fila, kColumnaTipo, padre).data().toString()));
+    }
+    if (ancho > cabecera->sectionSize(kColumnaTipo)) cabecera->resizeSection(kColumnaTipo, ancho);
+  };
+  QObject::connect(modelo, &QAbstractItemModel::rowsInserted, vista, ensanchar);
+  QObject::connect(&dialog, &QFileDialog::directoryEntered, vista, [vista, modelo, ensanchar] {
+    const QModelIndex raiz = vista->rootIndex();
+    ensanchar(raiz, 0, modelo->rowCount(raiz) - 1);
+  });
 }
 
 }  // namespace

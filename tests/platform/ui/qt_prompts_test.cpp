@@ -331,6 +331,74 @@ TEST(QtPromptsTest, TheFileDialogSpeaksTheProgramsLocaleAndShowsItsWholeFilter) 
   EXPECT_GE(anchoCampo, anchoTexto) << filtro.toStdString();
 }
 
+// The file dialogs' type column holds the whole type of every file they
+// show ("imagen JPEG", never "im…EG"), in the view's font and the program's
+// locale: a dialog of every file, whose types only its rows tell, and the
+// picture dialog as it first opens on a folder with a file of each kind its
+// filter names.
+TEST(QtPromptsTest, TheFileDialogsTypeColumnHoldsItsWholeText) {
+  struct Caso {
+    const char* filtro;
+    QStringList archivos;
+  };
+  const Caso casos[] = {
+      {"Todos los archivos|*.*", {"planilla.xlsx", "datos.json", "foto.jpg"}},
+      {"Archivos de Imagenes|*.Bmp;*.Wmf;*.Jpg;*.Gif;*.ico",
+       {"foto.jpg", "foto.bmp", "foto.gif", "dibujo.wmf", "icono.ico"}},
+  };
+  const QLocale anterior;
+  QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.filtro);
+    QTemporaryDir temporal;
+    ASSERT_TRUE(temporal.isValid());
+    for (const QString& nombre : c.archivos) {
+      QFile archivo(QDir(temporal.path()).filePath(nombre));
+      ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+      archivo.write("x");
+    }
+    ASSERT_TRUE(QDir(temporal.path()).mkdir("fotos"));
+
+    ui::QtPrompts prompts;
+    QStringList tipos;
+    QString masAncho;
+    int necesita = 0;
+    int ancho = 0;
+    WhenModal([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      dialog->setDirectory(temporal.path());
+      auto* vista = dialog->findChild<QTreeView*>("treeView");
+      ASSERT_NE(vista, nullptr);
+      // The folder is read in the background: until every entry shows.
+      const QAbstractItemModel* modelo = vista->model();
+      while (modelo->rowCount(vista->rootIndex()) < c.archivos.size() + 1) {
+        QApplication::processEvents();
+      }
+      QApplication::processEvents();
+      const QModelIndex raiz = vista->rootIndex();
+      // A text fits where the item's margins leave room for it.
+      const QFontMetrics letra(vista->font());
+      const int margenes =
+          2 * (vista->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, vista) + 1);
+      for (int fila = 0; fila < modelo->rowCount(raiz); ++fila) {
+        const QString tipo = modelo->index(fila, 2, raiz).data().toString();
+        tipos << tipo;
+        if (letra.horizontalAdvance(tipo) + margenes > necesita) {
+          necesita = letra.horizontalAdvance(tipo) + margenes;
+          masAncho = tipo;
+        }
+      }
+      ancho = vista->header()->sectionSize(2);
+      dialog->reject();
+    });
+    EXPECT_EQ(prompts.OpenFile("Buscar Archivos", c.filtro), std::nullopt);
+    EXPECT_TRUE(tipos.contains("Carpeta")) << tipos.join("|").toStdString();
+    EXPECT_GE(ancho, necesita) << masAncho.toStdString() << " in " << tipos.join("|").toStdString();
+  }
+  QLocale::setDefault(anterior);
+}
+
 TEST(QtPromptsTest, FilterTranslation) {
   const std::pair<const char*, const char*> cases[] = {
       {"Base de Datos de Microsoft Access |*.MDB",
