@@ -228,29 +228,32 @@ void FormatearValorCampo(adodb::Recordset& Registros, std::string& Campo, const 
 }
 
 int TratarErrorActualizacion(const basic::RuntimeError& Error, const std::string& Campo) {
-  ui::Prompts& prompts = ui::GetPrompts();
-  constexpr int kEstilo = ui::kOkOnly + ui::kCritical;
+  // Shown while the connection keeps a transaction nothing could undo, a
+  // box says so after its own text.
+  const auto caja = [](const std::string& texto, const char* titulo) {
+    ui::GetPrompts().MsgBox(data::ConTransaccionRetenida(data::gDB_Dll().gCnn(), texto),
+                            ui::kOkOnly + ui::kCritical, titulo);
+  };
   if (Error.Number() == basic::err::kWrongValueType) {
-    prompts.MsgBox(TextoConversion(Campo), kEstilo, "Error en conversion de datos");
+    caja(TextoConversion(Campo), "Error en conversion de datos");
     return 0;
   }
   adodb::Errors& errores = data::gDB_Dll().gCnn().Errors();
   const long primero = errores.Count() > 0 ? errores[0].NativeError() : 0;
   if (errores.Count() > 0 && primero == kNativeConversion) {
-    prompts.MsgBox(TextoConversion(Campo), kEstilo, "Error en conversion de datos ");
+    caja(TextoConversion(Campo), "Error en conversion de datos ");
     errores.Clear();
     return 0;
   }
   if (errores.Count() > 0 && primero == kNativeNuloNoPermitido) {
-    prompts.MsgBox(DescripcionError(errores[0]), kEstilo,
-                   "Error en conversion de datos - NULOS NO PERMITIDO");
+    caja(DescripcionError(errores[0]), "Error en conversion de datos - NULOS NO PERMITIDO");
     return 0;
   }
   if (errores.Count() > 0 && primero == kNativeClaveDuplicada) {
-    prompts.MsgBox(DescripcionError(errores[0]) + kCRLF + kCRLF +
-                       "La grabacion se ha cancelado... Cambie el campo principal e intente "
-                       "grabar nuevamente",
-                   kEstilo, "Clave Duplicada");
+    caja(DescripcionError(errores[0]) + kCRLF + kCRLF +
+             "La grabacion se ha cancelado... Cambie el campo principal e intente "
+             "grabar nuevamente",
+         "Clave Duplicada");
     errores.Clear();
     return 0;
   }

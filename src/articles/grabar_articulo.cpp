@@ -287,8 +287,8 @@ class Grabacion {
       return Salida::kGrabado;
     } catch (const Rechazo& r) {
       Deshacer();
-      ui::GetPrompts().MsgBox("Error al obtener el nuevo codigo " + r.candidato + kCRLF +
-                                  "No se pudo dar de alta automaticamente",
+      ui::GetPrompts().MsgBox(Retenida("Error al obtener el nuevo codigo " + r.candidato + kCRLF +
+                                       "No se pudo dar de alta automaticamente"),
                               ui::kOkOnly + ui::kCritical, "Atenci\xC3\xB3n");
       return Salida::kAbandono;
     } catch (const basic::RuntimeError& e) {
@@ -308,7 +308,7 @@ class Grabacion {
       }
       switch (aviso_) {
         case Aviso::kConexion:
-          ui::GetPrompts().MsgBox(primera, ui::kOkOnly);
+          ui::GetPrompts().MsgBox(Retenida(primera), ui::kOkOnly);
           return Salida::kAbandono;
         case Aviso::kScript:
           return Salida::kAbandono;
@@ -325,6 +325,13 @@ class Grabacion {
       Deshacer();
       throw;
     }
+  }
+
+  // The text of a box that ends the save: while the connection owes the
+  // rollback nothing could make, it says that the work was not undone and
+  // the server keeps it with its locks.
+  std::string Retenida(const std::string& mensaje) const {
+    return data::ConTransaccionRetenida(db_.gCnn(), mensaje);
   }
 
   // Undoes this save's own transaction, and no other.

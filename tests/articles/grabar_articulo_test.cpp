@@ -872,5 +872,69 @@ TEST(SaveServer, ATooLongDescriptionFailsWithTheServersMessage) {
   EXPECT_THAT(en.Transacciones(), ElementsAre("BeginTrans", "RollbackTrans"));
 }
 
+// A save that stops while its rollback could not be made (refused, on a
+// driver that will not drop the session with its transaction open) never
+// tells the operator plainly that nothing was saved: whichever box ends it
+// says after its own text that the work was not undone and the server keeps
+// it with its locks, on a creation and on the save of a stored article.
+TEST(SaveServer, ASaveThatCouldNotBeUndoneSaysTheServerKeepsIt) {
+  const std::string retenida = adodb::kTextoTransaccionRetenida;
+  struct Caso {
+    const char* nombre;
+    std::function<void(EnServidor&)> preparar;
+    bool edicion;
+    ::testing::Matcher<const std::string&> caja;
+  };
+  const Caso casos[] = {
+      {"a write the connection's box tells",
+       [](EnServidor& en) {
+         en.Server().FailStatement(
+             "INSERT INTO V_MA_ARTICULOS", basic::err::kCommandError,
+             {{"22001", 8152, "String or binary data would be truncated.", "fake"}});
+       },
+       false, "String or binary data would be truncated.\r\n\r\n" + retenida},
+      {"an id an article already holds", [](EnServidor& en) { en.servicios.conocido = true; },
+       false,
+       ::testing::AllOf(
+           StartsWith("Error al obtener el nuevo codigo "),
+           ::testing::EndsWith("No se pudo dar de alta automaticamente\r\n\r\n" + retenida))},
+      {"a value of a stored article the save could not convert",
+       [](EnServidor& en) {
+         en.Server().FailStatement("FROM TA_CONFIGURACION", basic::err::kWrongValueType,
+                                   {{"22018", 0, "conversion fallida", "fake"}});
+       },
+       true,
+       ::testing::AllOf(StartsWith("Verifique las siguientes opciones: "),
+                        ::testing::EndsWith("\r\n\r\n" + retenida))},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EnServidor en;
+    // The program's error report reads the main connection: it is this one.
+    data::gDB_Dll().SetCnn(en.db.CnnPtr());
+    en.db.gCnn().SetLockTimeout(0);
+    adodb::FakeServer& server = en.Server();
+    server.OnStatement("MAX(IDARTICULO)", adodb::FakeResult({"MAXIMO"}, {{basic::Variant(" 41")}}));
+    // Every rollback refused: the later statements of the save's failure
+    // cannot make it either.
+    server.RefuseDisconnects(true);
+    server.FailRollbacks(1000, adodb::Diagnostic{"HY000", 0, "rollback refused", "fake"});
+    c.preparar(en);
+    en.avisos.ExpectMsgBox(c.caja, ui::kAnswerAbort);
+    DatosGrabacion d = Datos({{"IdArticulo", c.edicion ? "7" : ""}, {"Descripcion", "Nuevo"}});
+    d.articuloExistente = c.edicion;
+    c.edicion ? ActualizarDatos(en.db, d) : AltaArticulos(en.db, d);
+    en.avisos.VerifyAndClear();
+    EXPECT_TRUE(d.fallo);
+    EXPECT_TRUE(en.db.gCnn().RollbackOwed());
+    EXPECT_TRUE(server.TransactionOpen());
+    EXPECT_TRUE(server.Committed().empty());
+    server.FailRollbacks(0, {});
+    en.db.gCnn().Close();  // the rollback is made now
+    EXPECT_FALSE(server.TransactionOpen());
+    data::gDB_Dll().SetCnn(nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace articles
