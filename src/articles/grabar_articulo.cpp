@@ -411,15 +411,19 @@ class Grabacion {
     return general != basic::Currency() ? basic::Variant(general).ToString() : tasa;
   }
 
-  // True when the row of `codigo` (as the field holds it) in the table of
-  // `tipo` is the one ElCodigo would find for `descripcion`: its description
-  // is the same, compared as ElCodigo compares it.
-  bool Describe(int tipo, const std::string& codigo, const std::string& descripcion) {
-    if (codigo.empty()) return false;
-    auto rs = Leer(std::string("SELECT ") + kColumnasCodigo[tipo] + " FROM " +
-                   kTablasElCodigo[tipo] + " WHERE " + kColumnasCodigo[tipo] + " = " +
-                   Lit(P4(codigo)) + " AND descripcion = " + Lit(LimpiarDescripcion(descripcion)));
-    return !Vacio(rs);
+  // The description of the row of `codigo` (as the field holds it) in the
+  // table of `tipo` when `descripcion` names that row, compared as the
+  // database compares: as the box shows it, or as ElCodigo looks it up (its
+  // quotes and commas left out); nullopt when it names another row or none.
+  std::optional<std::string> Describe(int tipo, const std::string& codigo,
+                                      const std::string& descripcion) {
+    if (codigo.empty()) return std::nullopt;
+    auto rs = Leer(std::string("SELECT descripcion FROM ") + kTablasElCodigo[tipo] + " WHERE " +
+                   kColumnasCodigo[tipo] + " = " + Lit(P4(codigo)) +
+                   " AND (descripcion = " + Lit(descripcion) +
+                   " OR descripcion = " + Lit(LimpiarDescripcion(descripcion)) + ")");
+    if (Vacio(rs)) return std::nullopt;
+    return vexo2::gFunciones().ConvertirATexto(rs->Fields()[0].Value());
   }
 
   // The rubro, brand and unit rows the article points at. A missing row is
@@ -462,16 +466,22 @@ class Grabacion {
     const std::string claseVenta = d_.claseVenta;
     campoActual_ = "";
 
-    const std::string descripciones[3] = {d_.descRubro, d_.descTipo, d_.descUnidad};
+    std::string descripciones[3] = {d_.descRubro, d_.descTipo, d_.descUnidad};
     // A typed description gives the code; with the box empty, or showing the
     // description of the code in the field, the code field stands: another
-    // row described alike never takes its place.
+    // row described alike never takes its place. A box showing its row's
+    // description as stored rewrites nothing of it.
     std::string codigos[3];
     for (int k = 0; k < 3; ++k) {
       const std::string enCampo = basic::Trim(d_.Texto(kColumnasCodigo[k]));
-      codigos[k] = basic::Trim(descripciones[k]).empty() || Describe(k, enCampo, descripciones[k])
-                       ? enCampo
-                       : Codigo(k, descripciones[k]);
+      if (basic::Trim(descripciones[k]).empty()) {
+        codigos[k] = enCampo;
+      } else if (const auto guardada = Describe(k, enCampo, descripciones[k])) {
+        codigos[k] = enCampo;
+        if (*guardada == descripciones[k]) descripciones[k].clear();
+      } else {
+        codigos[k] = Codigo(k, descripciones[k]);
+      }
     }
     if (basic::Trim(codigos[2]).empty()) codigos[2] = "UD";
     for (std::string& c : codigos) c = P4(c);

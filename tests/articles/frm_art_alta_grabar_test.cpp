@@ -595,22 +595,27 @@ namespace {
 // shows the description of the code in its field keeps that code, though
 // another row, found first, has the same description. An article created
 // without a unit ("UD", created as "UNIDAD" beside a unit "UN" of the same
-// name) and one whose rubro, brand and unit are described like other rows,
-// each opened by its bar code and saved unchanged: every code column as
-// before.
+// name), one whose rubro, brand and unit are described like other rows, and
+// one whose rubro and brand, written by another program, are described with
+// a comma and a quote (which a typed description loses), each opened by its
+// bar code and saved unchanged: every code column and every description of
+// those rows as before.
 TEST_F(SaveFormTest, AnUnchangedSaveKeepsCodesDescribedLikeAnotherRow) {
   Ejecutar("INSERT INTO V_TA_UNIDAD (idunidad, descripcion) VALUES ('UN','UNIDAD')");
   Ejecutar(
-      "INSERT INTO V_TA_RUBROS (idrubro, descripcion) VALUES ('   1','Carnes'),('   2','Carnes')");
+      "INSERT INTO V_TA_RUBROS (idrubro, descripcion) VALUES ('   1','Carnes'),('   2','Carnes'),"
+      "('   3','Carnes, aves')");
   Ejecutar(
-      "INSERT INTO V_TA_TipoArticulo (idTipo, descripcion) VALUES ('   5','Sur'),('   6','Sur')");
+      "INSERT INTO V_TA_TipoArticulo (idTipo, descripcion) VALUES ('   5','Sur'),('   6','Sur'),"
+      "('   7','D''Angelo')");
   struct Caso {
     const char* barras;
     const char* rubro;
     const char* marca;
     const char* unidad;
   };
-  const Caso casos[] = {{"7790021", "", "", ""}, {"7790022", "2", "6", "UD"}};
+  const Caso casos[] = {
+      {"7790021", "", "", ""}, {"7790022", "2", "6", "UD"}, {"7790023", "3", "7", "UD"}};
   for (const Caso& c : casos) {
     const std::string creado = Crear([&](FrmArtAlta& f) {
       f.txtfields[8]->setText(c.barras);
@@ -629,15 +634,21 @@ TEST_F(SaveFormTest, AnUnchangedSaveKeepsCodesDescribedLikeAnotherRow) {
   ASSERT_EQ(prueba::LeerDeOtraConexion(
                 db_, "SELECT IdUnidad FROM V_MA_ARTICULOS WHERE CodigoBarra LIKE '%7790021'"),
             "UD");
+  const std::string maestros =
+      "SELECT (SELECT group_concat(idrubro || '=' || descripcion, ';') FROM V_TA_RUBROS) || '/' "
+      "|| (SELECT group_concat(idTipo || '=' || descripcion, ';') FROM V_TA_TipoArticulo) || '/' "
+      "|| (SELECT group_concat(idunidad || '=' || descripcion, ';') FROM V_TA_UNIDAD)";
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.barras);
     const std::string antes = prueba::LeerDeOtraConexion(db_, codigos + c.barras + "'");
+    const std::string filas = prueba::LeerDeOtraConexion(db_, maestros);
     FrmArtAlta f;
     Abrir(f, c.barras);
     ASSERT_EQ(T(f.TxtDesc[2]->text()), "UNIDAD");
     F2(f.txtfields[1]);
     EXPECT_EQ(T(f.LblProceso->text()).rfind("Se ha grabado correctamente", 0), 0u);
     EXPECT_EQ(prueba::LeerDeOtraConexion(db_, codigos + c.barras + "'"), antes);
+    EXPECT_EQ(prueba::LeerDeOtraConexion(db_, maestros), filas);
   }
   // A description typed for another row still gives that row's code.
   FrmArtAlta f;
