@@ -143,14 +143,30 @@ std::string ProductInfoClient::Limpio(std::string text) const {
   return text;
 }
 
+int64_t ProductInfoClient::MaquinaMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void ProductInfoClient::FijarFin() {
+  fin_ = ui::AhoraMs() + TiempoMaximo.count();
+  finMaquina_ = MaquinaMs() + TiempoMaximo.count();
+}
+
+int64_t ProductInfoClient::Resto() const {
+  const int64_t fin = fin_.load();
+  const int64_t finMaquina = finMaquina_.load();
+  if (fin == kSinPlazo || finMaquina == kSinPlazo) return TiempoMaximo.count();
+  return std::min(fin - ui::AhoraMs(), finMaquina - MaquinaMs());
+}
+
 http::Limites ProductInfoClient::Limites(std::size_t cap) const {
   using std::chrono::milliseconds;
   http::Limites limites{.max_cuerpo = cap, .cancelada = &cancelada_};
-  limites.total = TiempoMaximo;
-  if (const int64_t fin = fin_.load(); fin != kSinPlazo) {
-    // At least a millisecond: a time-out of 0 would mean none at all.
-    limites.total = std::clamp(milliseconds(fin - ui::AhoraMs()), milliseconds(1), TiempoMaximo);
-  }
+  // What is left of the road (TiempoMaximo without one), nothing when it is
+  // over (the request is then not made): a request begun after others gets
+  // what they left, never a time-out of its own.
+  limites.total = std::clamp(milliseconds(Resto()), milliseconds(0), TiempoMaximo);
   limites.conexion = std::min(limites.conexion, limites.total);
   return limites;
 }
@@ -160,7 +176,7 @@ ProductInfoClient::Recorrido::Recorrido(ProductInfoClient& cliente) : cliente_(c
   cliente_.corte_ = Corte::Ninguno;
   cliente_.cancelada_ = false;
   cliente_.esperado_ = false;
-  cliente_.fin_ = ui::AhoraMs() + cliente_.TiempoMaximo.count();
+  cliente_.FijarFin();
 }
 
 ProductInfoClient::Recorrido::~Recorrido() {
@@ -168,6 +184,7 @@ ProductInfoClient::Recorrido::~Recorrido() {
   if (cliente_.esperado_) ui::TirarEntradaPendiente();
   cliente_.esperado_ = false;
   cliente_.fin_ = kSinPlazo;
+  cliente_.finMaquina_ = kSinPlazo;
   cliente_.corte_ = Corte::Ninguno;
   cliente_.cancelada_ = false;
 }
@@ -202,7 +219,7 @@ ui::FinEspera ProductInfoClient::Esperar(const std::function<bool()>& listo) {
 }
 
 void ProductInfoClient::RenovarPlazo() {
-  if (recorridos_ > 0) fin_ = ui::AhoraMs() + TiempoMaximo.count();
+  if (recorridos_ > 0) FijarFin();
 }
 
 std::string ProductInfoClient::TextoCorte() const {
@@ -234,8 +251,7 @@ http::Respuesta ProductInfoClient::Pedir(const std::string& url, std::size_t cap
     Cortar(fin);
     // The request's own time-out that came with the road's deadline is the
     // road's end, whichever of the two was seen first.
-    if (fin == ui::FinEspera::Listo && r.fallo == http::Fallo::TiempoAgotado &&
-        ui::AhoraMs() >= fin_.load()) {
+    if (fin == ui::FinEspera::Listo && r.fallo == http::Fallo::TiempoAgotado && Resto() <= 0) {
       Cortar(ui::FinEspera::Plazo);
     }
   }

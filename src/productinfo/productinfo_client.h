@@ -79,7 +79,7 @@ class ProductInfoClient {
 
   // The time-out of one request, and of one road of requests as a whole
   // (Recorrido): every request of a road ends by the road's deadline at the
-  // latest.
+  // latest, however many come one after another.
   std::chrono::milliseconds TiempoMaximo = http::Limites{}.total;
 
   // What ended the requests of a road before their time.
@@ -172,12 +172,25 @@ class ProductInfoClient {
   // or what is left of the road, and the cancel flag.
   http::Limites Limites(std::size_t cap) const;
 
+  // The road's end fixed TiempoMaximo from now, by both clocks.
+  void FijarFin();
+  // The milliseconds left of the road: the less of what the waits' clock
+  // (ui::AhoraMs) and the machine's own say; TiempoMaximo between roads.
+  int64_t Resto() const;
+  // The machine's monotonic milliseconds: the time in which a request counts
+  // its own time-out, whatever the clock seam says.
+  static int64_t MaquinaMs();
+
   static constexpr int64_t kSinPlazo = INT64_MIN;
 
   std::vector<PrecioComercio> ofertas_;
   // The road's deadline (kSinPlazo between roads), read by the threads of its
   // requests too.
   std::atomic<int64_t> fin_{kSinPlazo};
+  // The same end in the machine's time (MaquinaMs): the time-outs the
+  // requests are given are cut from it too, so that requests made one after
+  // another share the road's one end even where the clock seam stands still.
+  std::atomic<int64_t> finMaquina_{kSinPlazo};
   std::atomic<bool> cancelada_{false};
   int recorridos_ = 0;     // Recorrido alive
   bool esperado_ = false;  // the road has waited

@@ -27,8 +27,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/globals.h"
@@ -643,6 +646,79 @@ TEST_F(LookupTest, IconsThatDripEndWithTheLookUpsOneDeadline) {
   for (int i = 0; i < 8; ++i) {
     EXPECT_FALSE(fs::exists(temp_ / ("Lenta " + std::to_string(i) + "fav-icon.ico"))) << i;
   }
+}
+
+// The production client, but the shops' icons never answer: each icon request
+// lasts its whole time-out, in the machine's time as a request that gets no
+// answer does, unless the look-up ends it first. The time-outs the icon
+// requests were given are kept.
+class IconosMudos : public http::Cliente {
+ public:
+  IconosMudos() : real_(http::GetCliente()) { http::SetCliente(this); }
+  ~IconosMudos() override { http::SetCliente(nullptr); }
+  IconosMudos(const IconosMudos&) = delete;
+  IconosMudos& operator=(const IconosMudos&) = delete;
+
+  http::Respuesta Get(const std::string& url, const http::Limites& limites) override {
+    if (url.find("/CommerceFavIcon/") == std::string::npos) return real_.Get(url, limites);
+    {
+      const std::lock_guard<std::mutex> cerrojo(mutex_);
+      plazos_.push_back(limites.total);
+    }
+    http::Respuesta r;
+    r.fallo = http::Fallo::TiempoAgotado;
+    const auto fin = std::chrono::steady_clock::now() + limites.total;
+    while (std::chrono::steady_clock::now() < fin) {
+      if (limites.cancelada != nullptr && limites.cancelada->load()) {
+        r.fallo = http::Fallo::Cancelada;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return r;
+  }
+  http::Respuesta Post(const std::string& url, const std::string& cuerpo, const std::string& tipo,
+                       const http::Limites& limites) override {
+    return real_.Post(url, cuerpo, tipo, limites);
+  }
+  // The icon requests given some time to answer in, and those given none.
+  std::pair<int, int> ConTiempoYSinEl() const {
+    const std::lock_guard<std::mutex> cerrojo(mutex_);
+    int con = 0;
+    for (const std::chrono::milliseconds plazo : plazos_) con += plazo.count() > 0 ? 1 : 0;
+    return {con, static_cast<int>(plazos_.size()) - con};
+  }
+
+ private:
+  http::Cliente& real_;
+  mutable std::mutex mutex_;
+  std::vector<std::chrono::milliseconds> plazos_;
+};
+
+// Eight shops whose icons never answer, with the clock seam standing still:
+// the requests count their time-outs in the machine's own time, and every
+// request of the look-up shares the look-up's one end there too. The first
+// four requests spend the look-up's time; the four behind them get none (not
+// a time-out of their own each, which made the look-up last one time-out per
+// four shops), and the rows show without icons.
+TEST_F(LookupTest, EightIconsThatNeverAnswerEndAtTheOneDeadline) {
+  constexpr int kTiendas = 8;
+  std::string ofertas;
+  for (int i = 0; i < kTiendas; ++i) {
+    if (!ofertas.empty()) ofertas += ",";
+    ofertas += Oferta("Muda " + std::to_string(i), "2026-06-15", "10", true, 1, "http://x/");
+  }
+  Producto200(Producto(ofertas));
+  f_.ChkBaseMaestra->setChecked(false);
+  f_.Cliente().TiempoMaximo = std::chrono::milliseconds(300);
+  IconosMudos mudos;
+  EXPECT_EQ(Buscar("1"), "QUESO CREMOSO");
+  ASSERT_EQ(f_.ListView1->topLevelItemCount(), kTiendas);
+  for (int fila = 0; fila < kTiendas; ++fila) {
+    EXPECT_TRUE(f_.ListView1->topLevelItem(fila)->icon(0).isNull()) << fila;
+  }
+  const int primeros = static_cast<int>(productinfo::kPedidosIconosALaVez);
+  EXPECT_EQ(mudos.ConTiempoYSinEl(), std::make_pair(primeros, kTiendas - primeros));
 }
 
 // While the icons are awaited the form repaints, what the operator types

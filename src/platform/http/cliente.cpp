@@ -95,6 +95,10 @@ int Progreso(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return cancelada->load(std::memory_order_relaxed) ? 1 : 0;
 }
 
+std::string SinRespuestaATiempo(const std::string& lugar) {
+  return "El servidor " + lugar + " no respondió en el tiempo permitido";
+}
+
 void IniciarCurl() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -122,6 +126,8 @@ class ClienteCurl : public Cliente {
                    "Dirección rechazada: solo se admiten http y https (" + lugar + ")");
     if (EsInvalid(d.host))
       return Falla(Fallo::HostDesconocido, "No se encuentra el servidor " + lugar);
+    if (limites.total <= std::chrono::milliseconds(0))
+      return Falla(Fallo::TiempoAgotado, SinRespuestaATiempo(lugar));
 
     IniciarCurl();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
@@ -189,8 +195,7 @@ class ClienteCurl : public Cliente {
       case CURLE_COULDNT_CONNECT:
         return fallar(Fallo::NoConecta, "No se puede conectar con el servidor " + lugar);
       case CURLE_OPERATION_TIMEDOUT:
-        return fallar(Fallo::TiempoAgotado,
-                      "El servidor " + lugar + " no respondió en el tiempo permitido");
+        return fallar(Fallo::TiempoAgotado, SinRespuestaATiempo(lugar));
       case CURLE_ABORTED_BY_CALLBACK:
         return fallar(Fallo::Cancelada, "Petición cancelada a " + lugar);
       case CURLE_PARTIAL_FILE:

@@ -26,6 +26,8 @@ enum class Fallo {
 
 struct Limites {
   std::chrono::milliseconds conexion{10'000};
+  // Nothing (0 or less): no time is left for the request, which is not made
+  // and fails as TiempoAgotado.
   std::chrono::milliseconds total{30'000};
   std::size_t max_cuerpo = 8u << 20;
   int max_redirecciones = 5;
