@@ -53,10 +53,12 @@ class Sistema {
   // Opens a document or a web address for the operator (or starts a program);
   // above 32 when it was handed over. The desktop's opener is waited for a
   // few seconds (the windows paint meanwhile, Esc stops waiting) for its
-  // status. What cannot be opened (an address that is not http or https, a
-  // missing file, no program on this machine that opens it, an opener that
-  // ends with an error) is told to the operator, naming it and why; an empty
-  // name or a verb other than "open" gives its code without a word.
+  // status; one still running then is watched from the message loop while
+  // the program runs. What cannot be opened (an address that is not http or
+  // https, a missing file, no program on this machine that opens it, an
+  // opener that ends with an error, within the wait or after it) is told to
+  // the operator, naming it and why; an empty name or a verb other than
+  // "open" gives its code without a word.
   long EjecutarShell(QWidget* window, const std::string& verbo, const std::string& archivo,
                      const std::string& parametros, const std::string& carpeta, int modo);
 };

@@ -1,9 +1,12 @@
 // The members of Sistema that act on windows or start other programs.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QObject>
 #include <QProcess>
 #include <QScreen>
+#include <QTimerEvent>
 #include <QUrl>
 #include <QWidget>
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/basic/seams.h"
 #include "platform/basic/text.h"
@@ -73,10 +77,54 @@ std::string MotivoDelAbridor(int estado) {
   }
 }
 
+// How often an opener still running after its wait is looked at.
+constexpr int kVistazoAbridorMs = 250;
+
+// An opener still running when its wait ended (the wait's time was up, Esc, a
+// window asked to close), watched from the message loop until it ends: one
+// that fails then is told to the operator as a failure within the wait is.
+// One that never ends is watched as long as the program runs; when the
+// program ends (the message loop is over, or the application goes) it is left
+// to end by itself, without a word.
+class VigiaAbridor : public QObject {
+ public:
+  VigiaAbridor(std::unique_ptr<basic::Opening> apertura, QString nombre)
+      : QObject(QCoreApplication::instance()),
+        apertura_(std::move(apertura)),
+        nombre_(std::move(nombre)),
+        temporizador_(startTimer(kVistazoAbridorMs)) {
+    setObjectName("VigiaAbridor");
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            &VigiaAbridor::Soltar);
+  }
+
+ protected:
+  void timerEvent(QTimerEvent* /*evento*/) override {
+    if (!apertura_) return;
+    const std::optional<int> estado = apertura_->ExitStatus();
+    if (!estado) return;
+    Soltar();
+    // Told once: the watch is over before the box is shown.
+    if (*estado != 0) NoSeAbrio(kShellNoAssociation, nombre_, MotivoDelAbridor(*estado));
+  }
+
+ private:
+  void Soltar() {
+    if (temporizador_ != 0) killTimer(temporizador_);
+    temporizador_ = 0;
+    apertura_.reset();
+    deleteLater();
+  }
+
+  std::unique_ptr<basic::Opening> apertura_;
+  QString nombre_;
+  int temporizador_;
+};
+
 // Hands `objetivo` (`nombre` to the operator) to the desktop's opener and
 // waits for its status, the windows painting meanwhile; Esc (or a window
 // asked to close) stops waiting and takes it as opened. A failure is told to
-// the operator.
+// the operator, also one that comes after the wait.
 long AbrirConElEscritorio(const std::string& objetivo, const QString& nombre) {
   std::unique_ptr<basic::Opening> apertura = basic::GetProcess().Open(objetivo);
   if (!apertura) return NoSeAbrio(kShellNoAssociation, nombre, kSinPrograma);
@@ -89,7 +137,12 @@ long AbrirConElEscritorio(const std::string& objetivo, const QString& nombre) {
         },
         ui::AhoraMs() + kEsperaAbridorMs);
   }
-  if (!estado || *estado == 0) return kShellDone;
+  if (!estado) {
+    // Off the windows' thread there is no message loop to watch it from.
+    if (ui::EnHiloDeVentanas()) new VigiaAbridor(std::move(apertura), nombre);
+    return kShellDone;
+  }
+  if (*estado == 0) return kShellDone;
   return NoSeAbrio(kShellNoAssociation, nombre, MotivoDelAbridor(*estado));
 }
 

@@ -4,8 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -94,6 +97,99 @@ TEST(AbrirConElEscritorioTest, AnOpenerThatFailsIsToldByTheDocumentsName) {
       "No se pudo abrir " + documento + "\r\nNo hay en este equipo un programa que lo abra.",
       ui::kAnswerOk, ui::kExclamation, "Aviso al operador");
   EXPECT_EQ(vexo2::Sistema().EjecutarShell(nullptr, "", "\"" + documento + "\"", "", "", 6), 31);
+}
+
+// An opener that ends when the test says so: it reports the test's status,
+// counts how often it is looked at, and notes when the program lets go of it.
+struct AbridorManual {
+  std::optional<int> estado;  // nullopt: still running
+  int miradas = 0;
+  bool soltado = false;
+};
+
+class AperturaManual : public basic::Opening {
+ public:
+  explicit AperturaManual(AbridorManual& abridor) : abridor_(abridor) {}
+  ~AperturaManual() override { abridor_.soltado = true; }
+  AperturaManual(const AperturaManual&) = delete;
+  AperturaManual& operator=(const AperturaManual&) = delete;
+  std::optional<int> ExitStatus() override {
+    ++abridor_.miradas;
+    return abridor_.estado;
+  }
+
+ private:
+  AbridorManual& abridor_;
+};
+
+class ProcesoManual : public basic::Process {
+ public:
+  AbridorManual abridor;
+  void End(int /*code*/) override {}
+  std::unique_ptr<basic::Opening> Open(const std::string& /*target*/) override {
+    return std::make_unique<AperturaManual>(abridor);
+  }
+};
+
+// The ARCIBA list handed to an opener that is still running when the wait is
+// over (the clock seam is past it at the first look): it counts as opened and
+// nothing is told yet, but it is still watched. When it ends later, a failure
+// is told in the words of one within the wait, a success is not, and either
+// way the program then lets it go.
+TEST(AbrirConElEscritorioTest, AnOpenerThatFailsAfterTheWaitIsToldWhenItEnds) {
+  struct Caso {
+    int estado;
+    std::string motivo;  // "" when nothing is told
+  };
+  const Caso casos[] = {
+      {3, "No hay en este equipo un programa que lo abra."},
+      {2, "El archivo no existe."},
+      {0, ""},
+  };
+  basic::testing::ScratchFolder carpeta;
+  const std::string lista = (carpeta.path() / "16032026ERROR_ARCIBA.LOG").string();
+  std::ofstream(lista) << "lista\r\n";
+  RelojQueVuela reloj;
+  ClockScope clock(reloj);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.estado);
+    ProcesoManual proceso;
+    ProcessScope scope(proceso);
+    testsupport::ScriptedPrompts prompts;
+    EXPECT_EQ(vexo2::Sistema().EjecutarShell(nullptr, "", "\"" + lista + "\"", "", "", 6), 33);
+    EXPECT_FALSE(proceso.abridor.soltado);
+    if (!c.motivo.empty()) {
+      prompts.ExpectMsgBox("No se pudo abrir " + lista + "\r\n" + c.motivo, ui::kAnswerOk,
+                           ui::kExclamation, "Aviso al operador");
+    }
+    proceso.abridor.estado = c.estado;
+    while (!proceso.abridor.soltado) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+}
+
+// An opener that never ends is watched as long as the program runs, looked at
+// again and again without a word; when the program's message loop is over,
+// it is let go, and an end it comes to afterwards is told to nobody.
+TEST(AbrirConElEscritorioTest, AnOpenerStillRunningWhenTheProgramEndsIsLetGoWithoutAWord) {
+  basic::testing::ScratchFolder carpeta;
+  const std::string lista = (carpeta.path() / "16032026ERROR_ARCIBA.LOG").string();
+  std::ofstream(lista) << "lista\r\n";
+  RelojQueVuela reloj;
+  ClockScope clock(reloj);
+  ProcesoManual proceso;
+  ProcessScope scope(proceso);
+  testsupport::ScriptedPrompts prompts;
+  EXPECT_EQ(vexo2::Sistema().EjecutarShell(nullptr, "", "\"" + lista + "\"", "", "", 6), 33);
+  const int miradasEnLaEspera = proceso.abridor.miradas;
+  while (!proceso.abridor.soltado && proceso.abridor.miradas < miradasEnLaEspera + 3) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  EXPECT_FALSE(proceso.abridor.soltado);
+  QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+  QCoreApplication::exec();
+  EXPECT_TRUE(proceso.abridor.soltado);
+  proceso.abridor.estado = 3;
+  QCoreApplication::processEvents();
 }
 
 }  // namespace
