@@ -4,8 +4,11 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <variant>
+
+#include "platform/basic/paginas_grandes.h"
 
 namespace adodb {
 
@@ -74,6 +77,8 @@ std::string_view LongTextOf(RowStore::Cell cell) {
   return std::string_view(at, length);
 }
 
+size_t RoundUp(size_t bytes, size_t to) { return (bytes + to - 1) / to * to; }
+
 bool IsTextTag(uint8_t tag) { return tag == kShortText || tag == kLongText || tag == kSameText; }
 
 // The text of a text value.
@@ -100,16 +105,35 @@ RowStore::RowStore(const RowStore& other) { *this = other; }
 RowStore& RowStore::operator=(const RowStore& other) {
   if (this == &other) return *this;
   clear();
-  rows_.reserve(other.size());
+  first_rows_.reserve(std::min(other.size(), kIndexChunk));
   for (size_t r = 0; r < other.size(); ++r) push_back(other.Row(r));
   width_ = other.width_;
   return *this;
 }
 
+void RowStore::Swap(RowStore& other) noexcept {
+  blocks_.swap(other.blocks_);
+  std::swap(free_, other.free_);
+  std::swap(end_, other.end_);
+  std::swap(row_start_, other.row_start_);
+  std::swap(rows_, other.rows_);
+  first_rows_.swap(other.first_rows_);
+  row_chunks_.swap(other.row_chunks_);
+  last_text_.swap(other.last_text_);
+  texts_.swap(other.texts_);
+  std::swap(text_free_, other.text_free_);
+  std::swap(text_left_, other.text_left_);
+  std::swap(bytes_held_, other.bytes_held_);
+  std::swap(width_, other.width_);
+  std::swap(pending_, other.pending_);
+}
+
 void RowStore::clear() {
   blocks_.clear();
   free_ = end_ = row_start_ = nullptr;
-  rows_.clear();
+  rows_ = 0;
+  first_rows_.clear();
+  row_chunks_.clear();
   last_text_.clear();
   texts_.clear();
   text_free_ = nullptr;
@@ -119,17 +143,57 @@ void RowStore::clear() {
   pending_ = 0;
 }
 
+RowStore::Block::Block(size_t bytes, bool large) : size_(bytes) {
+  if (large) {
+    data_ = static_cast<uint8_t*>(basic::ReservarPaginasGrandes(bytes));
+    mapped_ = data_ != nullptr;
+    if (mapped_) return;
+  }
+  data_ = new uint8_t[bytes];
+}
+
+RowStore::Block::~Block() {
+  if (data_ == nullptr) return;
+  if (mapped_) {
+    basic::LiberarPaginasGrandes(data_, size_);
+  } else {
+    delete[] data_;
+  }
+}
+
 void RowStore::Grow(size_t bytes) {
   // The row being built moves whole to the new block.
   const auto partial = static_cast<size_t>(free_ - row_start_);
-  const size_t size = std::max(kBlockBytes, 2 * (partial + bytes));
-  auto block = std::make_unique_for_overwrite<uint8_t[]>(size);
-  if (partial > 0) std::memcpy(block.get(), row_start_, partial);
-  row_start_ = block.get();
+  size_t size = std::max(kBlockBytes, 2 * (partial + bytes));
+  const bool large = bytes_held_ >= kLargeStoreBytes;
+  if (large) size = RoundUp(size, basic::kPaginaGrande);
+  Block block(size, large);
+  if (partial > 0) std::memcpy(block.data(), row_start_, partial);
+  row_start_ = block.data();
   free_ = row_start_ + partial;
   end_ = row_start_ + size;
   bytes_held_ += size;
   blocks_.push_back(std::move(block));
+}
+
+void RowStore::AddRowStart(Cell start) {
+  if (rows_ < kIndexChunk) {
+    first_rows_.push_back(start);
+  } else {
+    if ((rows_ & (kIndexChunk - 1)) == 0) {
+      // A new chunk, where the next row would have started; nothing of a
+      // row is being built.
+      constexpr size_t kChunkBytes = kIndexChunk * sizeof(Cell);
+      constexpr size_t kAlign = alignof(Cell);
+      uint8_t* at = Reserve(kChunkBytes + kAlign);
+      at = reinterpret_cast<uint8_t*>(RoundUp(reinterpret_cast<uintptr_t>(at), kAlign));
+      row_chunks_.push_back(reinterpret_cast<Cell*>(at));
+      free_ = at + kChunkBytes;
+      row_start_ = free_;
+    }
+    row_chunks_.back()[rows_ & (kIndexChunk - 1)] = start;
+  }
+  ++rows_;
 }
 
 const char* RowStore::StoreLongText(std::string_view text) {
@@ -319,7 +383,7 @@ void RowStore::push_back(const std::vector<basic::Variant>& row) {
 }
 
 void RowStore::EndRow() {
-  if (rows_.empty()) width_ = pending_;
+  if (rows_ == 0) width_ = pending_;
   if (pending_ != width_) {
     // The row is dropped and its bytes written over: nothing may point there.
     free_ = row_start_;
@@ -327,13 +391,14 @@ void RowStore::EndRow() {
     std::fill(last_text_.begin(), last_text_.end(), nullptr);
     throw std::logic_error("a row of another width");
   }
-  rows_.push_back(row_start_);
+  const Cell start = row_start_;
   row_start_ = free_;
   pending_ = 0;
+  AddRowStart(start);
 }
 
 RowStore::Cell RowStore::CellAt(size_t row, size_t column) const {
-  Cell cell = rows_[row];
+  Cell cell = RowAt(row);
   for (size_t c = 0; c < column; ++c) cell += SizeOf(cell);
   return cell;
 }
@@ -424,7 +489,7 @@ void RowStore::Get(size_t row, size_t column, basic::Variant& into) const {
 std::vector<basic::Variant> RowStore::Row(size_t row) const {
   std::vector<basic::Variant> values;
   values.reserve(width_);
-  Cell cell = rows_[row];
+  Cell cell = RowAt(row);
   for (size_t c = 0; c < width_; ++c) {
     values.push_back(Decode(cell));
     cell += SizeOf(cell);
@@ -444,7 +509,7 @@ void RowStore::SetRow(size_t row, const std::vector<basic::Variant>& values) {
   std::vector<basic::Variant> whole = Row(row);
   for (size_t c = 0; c < width_ && c < values.size(); ++c) whole[c] = values[c];
   for (const auto& value : whole) Add(value);
-  rows_[row] = row_start_;
+  RowAt(row) = row_start_;
   row_start_ = free_;
   pending_ = 0;
 }

@@ -7,11 +7,19 @@
 // text. Values come out as basic::Variant (the kind they went in as); a row
 // reads like a vector of them (rows[r][c], rows[r].size(), range-for over
 // the rows).
+//
+// A large result takes its blocks straight from the system, each aligned to
+// the processor's large page and offered to the kernel as such, so that
+// filling it costs a page fault per two megabytes instead of one per four
+// kilobytes (a fresh process fills every page it writes); where to each row
+// starts is kept in the blocks as well, a chunk at a time, instead of in an
+// array that is copied whole as it doubles.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/basic/variant.h"
@@ -61,11 +69,18 @@ class RowStore {
   RowStore& operator=(const std::vector<std::vector<basic::Variant>>& rows);
   RowStore(const RowStore& other);
   RowStore& operator=(const RowStore& other);
-  RowStore(RowStore&&) noexcept = default;
-  RowStore& operator=(RowStore&&) noexcept = default;
+  // A store moved from is left empty.
+  RowStore(RowStore&& other) noexcept { Swap(other); }
+  RowStore& operator=(RowStore&& other) noexcept {
+    if (this != &other) {
+      RowStore taken(std::move(other));
+      Swap(taken);
+    }
+    return *this;
+  }
 
-  size_t size() const { return rows_.size(); }
-  bool empty() const { return rows_.empty(); }
+  size_t size() const { return rows_; }
+  bool empty() const { return rows_ == 0; }
   // Values in each row (0 before the first row ends).
   size_t width() const { return width_; }
   void clear();
@@ -101,16 +116,17 @@ class RowStore {
   // For reading many values of one row: where its first value starts; each
   // value read from where it starts (a text reusing the storage of a text
   // `into` holds) gives where the next one starts, as does Next.
-  Cell RowStart(size_t row) const { return rows_[row]; }
+  Cell RowStart(size_t row) const { return RowAt(row); }
   static Cell Read(Cell cell, basic::Variant& into);
   static Cell Next(Cell cell);
 
   RowRef operator[](size_t row) const { return RowRef(this, row); }
   const_iterator begin() const { return const_iterator(this, 0); }
-  const_iterator end() const { return const_iterator(this, rows_.size()); }
+  const_iterator end() const { return const_iterator(this, rows_); }
 
-  // Bytes held (blocks, long texts and the rows' index), for measurements.
-  size_t BytesHeld() const { return bytes_held_ + rows_.capacity() * sizeof(Cell); }
+  // Bytes held (blocks, long texts and the rows' first index), for
+  // measurements.
+  size_t BytesHeld() const { return bytes_held_ + first_rows_.capacity() * sizeof(Cell); }
 
  private:
   // Rows are written straight into blocks of this size that never move once
@@ -122,6 +138,43 @@ class RowStore {
   // row stays small.
   static constexpr size_t kBlockBytes = 64 * 1024;
   static constexpr size_t kTextBlockBytes = 64 * 1024;
+  // Once a store holds this much, its next blocks are large pages.
+  static constexpr size_t kLargeStoreBytes = 1024 * 1024;
+  // Where the first rows start is kept in an array; the others in chunks of
+  // this many, taken from the blocks.
+  static constexpr size_t kIndexChunkShift = 12;
+  static constexpr size_t kIndexChunk = size_t{1} << kIndexChunkShift;
+
+  // A block of the store: from the heap, or large pages from the system.
+  class Block {
+   public:
+    Block(size_t bytes, bool large);
+    ~Block();
+    Block(Block&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), size_(other.size_), mapped_(other.mapped_) {}
+    Block& operator=(Block&&) = delete;
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+
+   private:
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    bool mapped_ = false;
+  };
+
+  void Swap(RowStore& other) noexcept;
+  Cell RowAt(size_t row) const {
+    return row < kIndexChunk ? first_rows_[row]
+                             : row_chunks_[(row >> kIndexChunkShift) - 1][row & (kIndexChunk - 1)];
+  }
+  Cell& RowAt(size_t row) {
+    return row < kIndexChunk ? first_rows_[row]
+                             : row_chunks_[(row >> kIndexChunkShift) - 1][row & (kIndexChunk - 1)];
+  }
+  // Appends where the row just built starts.
+  void AddRowStart(Cell start);
 
   uint8_t* Reserve(size_t bytes) {
     if (static_cast<size_t>(end_ - free_) < bytes) Grow(bytes);
@@ -137,12 +190,14 @@ class RowStore {
   Cell CellAt(size_t row, size_t column) const;
   static basic::Variant Decode(Cell cell);
 
-  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+  std::vector<Block> blocks_;
   uint8_t* free_ = nullptr;       // where the next value goes
   uint8_t* end_ = nullptr;        // the end of the last block
   uint8_t* row_start_ = nullptr;  // the row being built
-  std::vector<Cell> rows_;        // where each row starts
-  std::vector<Cell> last_text_;   // each column's last text written out
+  size_t rows_ = 0;
+  std::vector<Cell> first_rows_;   // where each of the first kIndexChunk rows starts
+  std::vector<Cell*> row_chunks_;  // the same for the next rows, a chunk at a time
+  std::vector<Cell> last_text_;    // each column's last text written out
   std::vector<std::unique_ptr<char[]>> texts_;
   char* text_free_ = nullptr;  // the unused rest of the last text block
   size_t text_left_ = 0;

@@ -1,11 +1,11 @@
 // The flat rows of a result: every kind of value comes back as it went in,
 // texts of any length included, and a copy stands on its own.
+#include "platform/adodb/row_store.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/adodb/row_store.h"
 
 namespace adodb_test {
 namespace {
@@ -165,6 +165,41 @@ TEST(RowStore, ReplacedValuesAndCopiesStandOnTheirOwn) {
   EXPECT_EQ(copia.Row(0), (std::vector<Variant>{Variant("uno"), Variant(int32_t{1})}));
   EXPECT_EQ(copia.Row(1), (std::vector<Variant>{Variant("dos"), Variant("dos bis")}));
   EXPECT_THROW(rows.push_back({Variant(1.0)}), std::logic_error);
+}
+
+// A result of several megabytes: past the first rows' index into its
+// chunks, past the small blocks into the large ones, every row reads back
+// its own values, also after one is replaced, in a copy and after a move.
+TEST(RowStore, AResultOfManyMegabytesReadsBackEveryRow) {
+  auto fila = [](size_t r) {
+    return std::vector<Variant>{Variant(int32_t(r)),
+                                Variant(std::string(40 + r % 23, 'a' + r % 26)),
+                                Variant(basic::Currency::FromRaw(static_cast<int64_t>(r) * 7919)),
+                                Variant(r % 5 == 0 ? Variant(basic::Null) : Variant(r * 0.25)),
+                                Variant(std::string(r % 1000 == 0 ? 300 : 3, 'x'))};
+  };
+  constexpr size_t kFilas = 70000;
+  adodb::RowStore rows;
+  for (size_t r = 0; r < kFilas; ++r) rows.push_back(fila(r));
+  ASSERT_EQ(rows.size(), kFilas);
+  EXPECT_GT(rows.BytesHeld(), 4u * 1024 * 1024);
+  const std::vector<Variant> cambiada = {Variant(int32_t{-1}), Variant("cambiada"),
+                                         Variant(basic::Currency::FromRaw(1)), Variant(0.5),
+                                         Variant(std::string(500, 'y'))};
+  rows.SetRow(kFilas - 2, cambiada);
+  const adodb::RowStore copia = rows;
+  adodb::RowStore movida = std::move(rows);
+  EXPECT_EQ(rows.size(), 0u);  // NOLINT: a store moved from is empty
+  for (const adodb::RowStore* store : {&copia, static_cast<const adodb::RowStore*>(&movida)}) {
+    ASSERT_EQ(store->size(), kFilas);
+    for (size_t r = 0; r < kFilas; ++r) {
+      ASSERT_EQ(store->Row(r), r == kFilas - 2 ? cambiada : fila(r)) << "row " << r;
+    }
+  }
+  // Rows added after the move go on where the last one ended.
+  movida.push_back(fila(7));
+  EXPECT_EQ(movida.Row(kFilas), fila(7));
+  EXPECT_EQ(movida.Row(kFilas - 1), fila(kFilas - 1));
 }
 
 }  // namespace
