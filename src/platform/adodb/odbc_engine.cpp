@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -147,6 +148,11 @@ int AdoType(SQLSMALLINT sql_type, const std::string& type_name) {
     default:
       return 200;
   }
+}
+
+bool IsWholeNumberType(int ado) {
+  return ado == adSmallInt || ado == adInteger || ado == adBigInt || ado == adUnsignedTinyInt ||
+         ado == adBoolean;
 }
 
 bool IsTextType(int ado) { return ado == 129 || ado == 130 || (ado >= 200 && ado <= 203); }
@@ -931,8 +937,12 @@ class OdbcEngine final : public detail::KeptTransactionEngine {
       if (!Ok(rc)) Fail(SQL_HANDLE_STMT, stmt, false);
       for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) {
         const Binding& b = bindings[i - 1];
-        result.rows.Add(b.bound ? BoundValue(stmt, i, b, result.columns[i - 1].type)
-                                : ReadValue(stmt, i, result.columns[i - 1].type));
+        const int ado = result.columns[i - 1].type;
+        if (b.bound) {
+          AddBound(result.rows, stmt, i, b, ado);
+        } else {
+          result.rows.Add(ReadValue(stmt, i, ado));
+        }
       }
       result.rows.EndRow();
     }
@@ -990,18 +1000,78 @@ class OdbcEngine final : public detail::KeptTransactionEngine {
     return bindings;
   }
 
-  // The value of a bound column after the fetch.
-  basic::Variant BoundValue(SQLHSTMT stmt, SQLUSMALLINT column, const Binding& b, int ado) {
-    if (b.indicator == SQL_NULL_DATA) return basic::Null;
+  // The value of a bound column after the fetch, into the rows: the usual
+  // kinds (a whole number, a decimal, a date, a text) straight from the
+  // buffer; anything else as ValueFromText makes it.
+  void AddBound(RowStore& rows, SQLHSTMT stmt, SQLUSMALLINT column, const Binding& b, int ado) {
+    if (b.indicator == SQL_NULL_DATA) {
+      rows.AddNull();
+      return;
+    }
     if (b.c_type == SQL_C_DOUBLE) {
       double d = 0;
       std::memcpy(&d, b.buffer.data(), sizeof d);
-      return d;
+      rows.AddDouble(d);
+      return;
     }
     // Longer than its buffer: read again whole, in pieces.
-    if (b.indicator == SQL_NO_TOTAL || b.indicator >= static_cast<SQLLEN>(b.buffer.size()))
-      return ReadValue(stmt, column, ado);
-    return ValueFromText(std::string(b.buffer.data(), static_cast<size_t>(b.indicator)), ado);
+    if (b.indicator == SQL_NO_TOTAL || b.indicator >= static_cast<SQLLEN>(b.buffer.size())) {
+      rows.Add(ReadValue(stmt, column, ado));
+      return;
+    }
+    const std::string_view text(b.buffer.data(), static_cast<size_t>(b.indicator));
+    if (IsWholeNumberType(ado)) {
+      const std::string_view t = basic::TrimmedView(text);
+      long long n = 0;
+      const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), n);
+      if (!t.empty() && error == std::errc() && end == t.data() + t.size()) {
+        if (ado == adBoolean) {
+          rows.AddBool(n != 0);
+        } else if (ado == adSmallInt || ado == adUnsignedTinyInt) {
+          rows.AddInt16(static_cast<int16_t>(n));
+        } else if (ado == adInteger && n >= INT32_MIN && n <= INT32_MAX) {
+          rows.AddInt32(static_cast<int32_t>(n));
+        } else {
+          rows.AddInt64(static_cast<int64_t>(n));
+        }
+        return;
+      }
+      rows.Add(ValueFromText(std::string(text), ado));
+      return;
+    }
+    switch (ado) {
+      case adCurrency:
+      case 131: {
+        const std::string_view t = basic::TrimmedView(text);
+        if (t.find_first_of("eE") != std::string_view::npos) break;
+        if (const auto c = basic::Currency::ParseInvariant(t)) {
+          rows.AddCurrency(*c);
+          return;
+        }
+        break;
+      }
+      case 133:
+      case 135: {
+        const std::string_view t = basic::TrimmedView(text);
+        if (t.empty()) {
+          rows.AddNull();
+          return;
+        }
+        if (const auto d = basic::Date::ParseIso(t)) {
+          rows.AddDate(*d);
+          return;
+        }
+        break;
+      }
+      case adSingle:
+      case adDouble:
+      case 134:
+        break;
+      default:
+        rows.AddText(text);
+        return;
+    }
+    rows.Add(ValueFromText(std::string(text), ado));
   }
 
   std::string Attribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field) {
