@@ -220,25 +220,56 @@ std::string_view ValueText(sqlite3_value* value) {
            : std::string_view();
 }
 
-// Every value of column i is Null or text of the stored form 'YYYY-MM-DD HH:MM:SS'
-// (at least one is not Null).
-bool AllDateTimes(const RowStore& rows, size_t i) {
-  bool any = false;
-  for (size_t r = 0; r < rows.size(); ++r) {
-    if (!rows.IsText(r, i)) {
-      if (rows.Get(r, i).IsNull()) continue;
-      return false;
+// What the values of a column without a declared type (an expression) say
+// of its type, looked at as they are fetched: dates when every value that is
+// not Null is text of the stored form 'YYYY-MM-DD HH:MM:SS' (and there is
+// one); otherwise the kind of its first value that is not Null (a whole
+// number, a double or text), a whole number widened by a later larger one
+// or a double.
+struct TypeFromValues {
+  bool dates = true;  // every value so far that is not Null is a stored date
+  bool any = false;   // a value that is not Null was seen
+  int type = adVarChar;
+  long longest = 0;  // the longest text
+
+  void See(sqlite3_value* value, int storage) {
+    switch (storage) {
+      case SQLITE_NULL:
+        return;
+      case SQLITE_INTEGER: {
+        dates = false;
+        const sqlite3_int64 v = sqlite3_value_int64(value);
+        const bool wide = v < INT32_MIN || v > INT32_MAX;
+        if (!any) {
+          type = wide ? adBigInt : adInteger;
+        } else if (wide && type == adInteger) {
+          type = adBigInt;
+        }
+        break;
+      }
+      case SQLITE_FLOAT:
+        dates = false;
+        if (!any || type != adVarChar) type = adDouble;
+        break;
+      default: {
+        // Text, and a blob (kept as its bytes).
+        const std::string_view s =
+            storage == SQLITE_BLOB
+                ? std::string_view(static_cast<const char*>(sqlite3_value_blob(value)),
+                                   static_cast<size_t>(sqlite3_value_bytes(value)))
+                : ValueText(value);
+        longest = std::max<long>(longest, static_cast<long>(s.size()));
+        if (dates && (s.size() != 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' ||
+                      s[13] != ':' || s[16] != ':' || !basic::Date::ParseIso(s))) {
+          dates = false;
+        }
+        if (!any) type = adVarChar;
+        break;
+      }
     }
-    const std::string_view s = rows.TextAt(r, i);
-    if (s.size() != 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' ||
-        s[16] != ':') {
-      return false;
-    }
-    if (!basic::Date::ParseIso(s)) return false;
     any = true;
   }
-  return any;
-}
+};
 
 // Appends a stored value in its own kind (a whole number as a Long when it
 // fits); a blob as its bytes.
@@ -1075,44 +1106,38 @@ class SqliteEngine : public detail::KeptTransactionEngine {
       }
       types[static_cast<size_t>(i)] = c.type;
     }
+    // Columns without a declared type (expressions) take the type of their
+    // values, looked at as they are fetched.
+    std::vector<TypeFromValues> untyped(static_cast<size_t>(ncols));
     for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
-      for (int i = 0; i < ncols; ++i) AddValue(rs.rows, st, i, types[static_cast<size_t>(i)]);
+      for (int i = 0; i < ncols; ++i) {
+        const int type = types[static_cast<size_t>(i)];
+        if (type == adEmpty) {
+          sqlite3_value* value = sqlite3_column_value(st, i);
+          const int storage = sqlite3_value_type(value);
+          AddStored(rs.rows, value, storage);
+          untyped[static_cast<size_t>(i)].See(value, storage);
+        } else {
+          AddValue(rs.rows, st, i, type);
+        }
+      }
       rs.rows.EndRow();
     }
     Check(db_, rc);
-    // Columns without a declared type (expressions) take the type of their values.
     std::vector<size_t> dates;  // those whose texts become dates
     for (size_t i = 0; i < rs.columns.size(); ++i) {
       Column& c = rs.columns[i];
       if (c.type != adEmpty) continue;
-      if (AllDateTimes(rs.rows, i)) {
+      const TypeFromValues& seen = untyped[i];
+      if (seen.dates && seen.any) {
         // getdate(), dateadd(), MAX(FECHA), ...: dates as the server would give them.
         c.type = adDBTimeStamp;
         c.defined_size = 16;
         dates.push_back(i);
         continue;
       }
-      c.type = adVarChar;
-      bool decided = false;
-      long longest = 0;
-      for (const auto& row : rs.rows) {
-        const auto kind = row[i].Type();
-        if (kind == basic::VarType::Null) continue;
-        if (kind == basic::VarType::String) {
-          longest = std::max<long>(longest, static_cast<long>(row[i].AsString().size()));
-          if (!decided) c.type = adVarChar;
-        } else if (!decided) {
-          c.type = kind == basic::VarType::Double     ? adDouble
-                   : kind == basic::VarType::LongLong ? adBigInt
-                                                      : adInteger;
-        } else if (kind == basic::VarType::LongLong && c.type == adInteger) {
-          c.type = adBigInt;
-        } else if (kind == basic::VarType::Double && c.type != adVarChar) {
-          c.type = adDouble;
-        }
-        decided = true;
-      }
-      c.defined_size = c.type == adVarChar                        ? std::max(longest, 1L)
+      c.type = seen.type;
+      c.defined_size = c.type == adVarChar                        ? std::max(seen.longest, 1L)
                        : c.type == adDouble || c.type == adBigInt ? 8
                                                                   : 4;
     }

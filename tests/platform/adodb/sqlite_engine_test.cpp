@@ -154,6 +154,56 @@ TEST_F(SqliteEngineTest, TheTsqlFunctionsAnswerAsSqlServer) {
   }
 }
 
+// A column without a declared type (an expression) takes its type from its
+// values, all of them: dates when every value that is not Null is a stored
+// date, else the kind of the first value that is not Null, a whole number
+// widened by a larger one or a double.
+TEST_F(SqliteEngineTest, AnExpressionsColumnTakesTheKindOfAllItsValues) {
+  const Variant nulo(basic::Null);
+  const Variant fecha(*basic::Date::FromParts(2026, 3, 16, 9, 5, 7));
+  struct Case {
+    const char* values;  // one SELECT of each, joined by UNION ALL
+    int type;
+    long size;
+    std::vector<Variant> expected;
+  };
+  const std::vector<Case> cases = {
+      {"1|5000000000", adodb::adBigInt, 8, {Variant(int32_t{1}), Variant(int64_t{5000000000})}},
+      {"NULL|2|0.5", adodb::adDouble, 8, {nulo, Variant(int32_t{2}), Variant(0.5)}},
+      {"0.5|2", adodb::adDouble, 8, {Variant(0.5), Variant(int32_t{2})}},
+      {"7|-3", adodb::adInteger, 4, {Variant(int32_t{7}), Variant(int32_t{-3})}},
+      {"'ab'|7|'abcd'", adodb::adVarChar, 4, {Variant("ab"), Variant(int32_t{7}), Variant("abcd")}},
+      {"'2026-03-16 09:05:07'|NULL", adodb::adDBTimeStamp, 16, {fecha, nulo}},
+      {"'2026-03-16 09:05:07'|'2026-03-16 9:05:07'",
+       adodb::adVarChar,
+       19,
+       {Variant("2026-03-16 09:05:07"), Variant("2026-03-16 9:05:07")}},
+      {"'2026-03-16 09:05:07'|1",
+       adodb::adVarChar,
+       19,
+       {Variant("2026-03-16 09:05:07"), Variant(int32_t{1})}},
+      {"NULL|NULL", adodb::adVarChar, 1, {nulo, nulo}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.values);
+    std::string sql;
+    std::string valores = c.values;
+    for (size_t desde = 0, orden = 0; desde <= valores.size(); ++orden) {
+      const size_t hasta = std::min(valores.find('|', desde), valores.size());
+      if (!sql.empty()) sql += " UNION ALL ";
+      sql += "SELECT " + std::to_string(orden) + " AS ORDEN, " +
+             valores.substr(desde, hasta - desde) + " AS X";
+      desde = hasta + 1;
+    }
+    auto rs = cn.Execute(sql + " ORDER BY ORDEN");
+    EXPECT_EQ(rs->Fields()["X"].Type(), c.type);
+    EXPECT_EQ(rs->Fields()["X"].DefinedSize(), c.size);
+    std::vector<Variant> got;
+    for (; !rs->Eof(); rs->MoveNext()) got.push_back(rs->Fields()["X"].Value());
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
 TEST_F(SqliteEngineTest, ColumnsComeBackInTheirDeclaredKinds) {
   auto rs = cn.Execute("SELECT KG, FECHA FROM ARTICULOS WHERE CODIGO = 'ABC'");
   EXPECT_EQ(rs->Fields()["KG"].Type(), adodb::adNumeric);
