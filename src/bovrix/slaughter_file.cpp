@@ -286,10 +286,12 @@ std::optional<std::string> ArchivoFaena::AgregarFila(const VistaFilaFaena& fila)
   // The line of each half, written in place at the end of the file's bytes.
   for (size_t pasada = 0; pasada < pesos.size(); ++pasada) {
     if (pesos[pasada] < kPesoMinimo) continue;
+    peso_.clear();
+    pesos[pasada].AppendFixed(peso_, 2);
     contenido_ += cabeza_;
     contenido_ += secuencia_.ansi;
     contenido_ += ',';
-    pesos[pasada].AppendFixed(contenido_, 2);
+    contenido_ += peso_;
     contenido_ += cola_;
     ++lineas_;
   }

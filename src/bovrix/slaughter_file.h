@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/basic/date.h"
+#include "platform/basic/paginas_grandes.h"
 #include "platform/basic/variant.h"
 
 namespace bovrix {
@@ -83,10 +85,9 @@ class ArchivoFaena {
   std::optional<std::string> AgregarFila(const VistaFilaFaena& fila);
 
   // The file's bytes: the lines, each ended by CR LF, in the ANSI code
-  // page (Windows-1252).
-  const std::string& Contenido() const { return contenido_; }
-  // Makes room for a file of `bytes` bytes in all.
-  void Reservar(std::size_t bytes) { contenido_.reserve(bytes); }
+  // page (Windows-1252). Tens of megabytes for a large save: they are kept
+  // in large pages, which grow without being copied.
+  std::string_view Contenido() const { return contenido_.view(); }
   std::size_t CantidadLineas() const { return lineas_; }
   // Distinct lot row ids that gave a left-half line, in order of appearance.
   const std::vector<int64_t>& TropasAEstampar() const { return estampar_; }
@@ -128,7 +129,8 @@ class ArchivoFaena {
   // value they hold changed since they were made.
   std::string cabeza_, cola_;
   bool cabezaVieja_ = true, colaVieja_ = true;
-  std::string contenido_;
+  basic::BytesGrandes contenido_;
+  std::string peso_;  // the weight of the line being written
   std::size_t lineas_ = 0;
   std::vector<int64_t> estampar_;
   std::vector<int64_t> destinoDefault_;

@@ -761,15 +761,6 @@ ResultadoGuardado GuardadoFaena::Ejecutar(const PedidoGuardado& pedido) {
         }
         if (auto mensaje = archivo.AgregarFila(fila)) throw ParadaGuardado{*mensaje};
       }
-      // The lots read so far foretell the size of the whole file: its bytes
-      // get that room, and a quarter more, before they outgrow it, instead of
-      // doubling it by copies of themselves (which would hold the old and the
-      // new copy at once).
-      const std::size_t leidas = std::min(ordenadas.size(), desde + kTropasPorConsulta);
-      const std::size_t previstos = archivo.Contenido().size() / leidas * ordenadas.size();
-      if (leidas < ordenadas.size() && previstos > archivo.Contenido().capacity()) {
-        archivo.Reservar(previstos / 4 * 5);
-      }
     }
     if (archivo.CantidadLineas() == 0) {
       Deshacer();

@@ -190,7 +190,7 @@ TEST_F(ArchivoFaenaTest, RowThatCannotBeWrittenStopsAndAddsNothing) {
     SCOPED_TRACE(c.nombre);
     ArchivoFaena archivo(opciones_);
     ASSERT_EQ(archivo.AgregarFila(Pieza(7, "MENUD1", 1000)), std::nullopt);
-    const std::string antes = archivo.Contenido();
+    const std::string antes(archivo.Contenido());
     FilaFaena f = Res();
     c.cambiar(f);
     EXPECT_EQ(archivo.AgregarFila(f), c.mensaje);
@@ -264,12 +264,12 @@ TEST_F(ArchivoFaenaTest, ARowRefusedHalfWayLeavesNoStaleText) {
     rechazada.secuencia = "3\n4";
     ArchivoFaena archivo(opciones_);
     ASSERT_EQ(archivo.AgregarFila(Res()), std::nullopt);
-    const std::string antes = archivo.Contenido();
+    const std::string antes(archivo.Contenido());
     ASSERT_NE(archivo.AgregarFila(rechazada), std::nullopt);
     ASSERT_EQ(archivo.AgregarFila(siguiente), std::nullopt);
     ArchivoFaena nuevo(opciones_);
     ASSERT_EQ(nuevo.AgregarFila(siguiente), std::nullopt);
-    EXPECT_EQ(archivo.Contenido(), antes + nuevo.Contenido());
+    EXPECT_EQ(archivo.Contenido(), antes + std::string(nuevo.Contenido()));
   }
 }
 
