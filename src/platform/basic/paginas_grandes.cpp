@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <new>
 #include <utility>
@@ -10,6 +11,16 @@
 namespace basic {
 
 namespace {
+
+std::atomic<std::size_t> gEnUso{0};
+std::atomic<std::size_t> gPico{0};
+
+void Contar(std::size_t mas, std::size_t menos) {
+  const std::size_t ahora = gEnUso.fetch_add(mas - menos, std::memory_order_relaxed) + mas - menos;
+  std::size_t pico = gPico.load(std::memory_order_relaxed);
+  while (ahora > pico && !gPico.compare_exchange_weak(pico, ahora, std::memory_order_relaxed)) {
+  }
+}
 
 uintptr_t Redondear(uintptr_t valor, std::size_t a) { return (valor + a - 1) / a * a; }
 
@@ -43,11 +54,14 @@ void* ReservarPaginasGrandes(std::size_t bytes) {
   }
   // Only a hint: without large pages the run is ordinary memory.
   madvise(run, bytes, MADV_HUGEPAGE);
+  Contar(bytes, 0);
   return run;
 }
 
 void LiberarPaginasGrandes(void* run, std::size_t bytes) {
-  if (run != nullptr) munmap(run, bytes);
+  if (run == nullptr) return;
+  munmap(run, bytes);
+  Contar(0, bytes);
 }
 
 void* AgrandarPaginasGrandes(void* run, std::size_t bytes, std::size_t nuevos) {
@@ -65,7 +79,14 @@ void* AgrandarPaginasGrandes(void* run, std::size_t bytes, std::size_t nuevos) {
     }
   }
   madvise(agrandado, nuevos, MADV_HUGEPAGE);
+  Contar(nuevos, bytes);
   return agrandado;
+}
+
+std::size_t PaginasGrandesEnUso() { return gEnUso.load(std::memory_order_relaxed); }
+std::size_t PicoPaginasGrandes() { return gPico.load(std::memory_order_relaxed); }
+void ReiniciarPicoPaginasGrandes() {
+  gPico.store(gEnUso.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 BytesGrandes::~BytesGrandes() { LiberarPaginasGrandes(datos_, capacidad_); }

@@ -25,6 +25,12 @@ void LiberarPaginasGrandes(void* run, std::size_t bytes);
 // run then as it was.
 void* AgrandarPaginasGrandes(void* run, std::size_t bytes, std::size_t nuevos);
 
+// Bytes of large pages held now, and the most held at once since the last
+// ReiniciarPicoPaginasGrandes (for measurements).
+std::size_t PaginasGrandesEnUso();
+std::size_t PicoPaginasGrandes();
+void ReiniciarPicoPaginasGrandes();
+
 // Bytes appended one after another in one run of large pages that grows
 // without its contents being copied: a file of tens of megabytes built in
 // memory.
