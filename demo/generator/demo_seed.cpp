@@ -204,7 +204,7 @@ struct Lot {
 
 // Two weeks of lots ending on the base date, with their weighing rows.
 std::vector<Lot> SeedLots(adodb::Connection& cn, Random& r, const SeedOptions& options) {
-  const long total = Rows(options, kSmallLots, kLargeLots);
+  const long total = Rows(options, kSmallLots, options.large_lots);
   const basic::Date first_day = options.base_date.DateOnly().AddDays(-13);
 
   Inserter lots(cn, "V_MV_TROPA",

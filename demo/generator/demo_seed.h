@@ -36,6 +36,9 @@ struct SeedOptions {
   // The large size divided by this: the same shape with fewer rows of each
   // kind (1, the default, builds it whole).
   long large_divisor = 1;
+  // Lots of the large size (before the divisor); the other kinds of rows
+  // keep their numbers.
+  long large_lots = kLargeLots;
   // The last of the fourteen slaughter days.
   basic::Date base_date;
   // Called now and then while lots are written: (lots written, lots in all).
