@@ -36,23 +36,29 @@ class LectorBytes {
     return v;
   }
   bool Fin() const { return fin_; }
+  // Passes over `n` bytes; False when the data ends first.
   bool Saltar(qint64 n) {
-    for (qint64 i = 0; i < n; ++i) {
-      if (Siguiente() < 0) return false;
+    while (n > 0) {
+      if (pos_ == fin_datos_ && !Cargar()) return false;
+      const size_t parte = static_cast<size_t>(std::min<qint64>(n, qint64(fin_datos_ - pos_)));
+      pos_ += parte;
+      n -= static_cast<qint64>(parte);
     }
     return true;
   }
   // `n` bytes into `destino`; False when the data ends first.
-  bool Leer(uint8_t* destino, size_t n) {
-    while (n > 0) {
-      if (pos_ == fin_datos_ && !Cargar()) return false;
-      const size_t parte = std::min(n, fin_datos_ - pos_);
-      std::copy_n(buffer_.data() + pos_, parte, destino);
+  bool Leer(uint8_t* destino, size_t n) { return LeerHasta(destino, n) == n; }
+  // Up to `n` bytes into `destino`, as many as there are: how many.
+  size_t LeerHasta(uint8_t* destino, size_t n) {
+    size_t leidos = 0;
+    while (leidos < n) {
+      if (pos_ == fin_datos_ && !Cargar()) break;
+      const size_t parte = std::min(n - leidos, fin_datos_ - pos_);
+      std::copy_n(buffer_.data() + pos_, parte, destino + leidos);
       pos_ += parte;
-      destino += parte;
-      n -= parte;
+      leidos += parte;
     }
-    return true;
+    return leidos;
   }
 
  private:

@@ -1,5 +1,6 @@
 #include <QIODevice>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <vector>
@@ -35,7 +36,10 @@ struct Canal {
 
 }  // namespace
 
-QImage LeerBmpReducida(QIODevice& origen, QSize destino) {
+Lectura LeerBmpReducida(QIODevice& origen, QSize destino, const std::atomic<bool>* cancelada) {
+  const auto danada = [](const char* motivo) {
+    return Lectura{Lectura::Estado::Danada, {}, motivo};
+  };
   // The file header, then the bitmap header: the old core one (12 bytes) or
   // the info header and its later versions (40 to 124 bytes).
   LectorBytes bytes(origen, 64 * 1024);
@@ -44,7 +48,8 @@ QImage LeerBmpReducida(QIODevice& origen, QSize destino) {
   const uint32_t datos = bytes.Pequeno();
   const uint32_t cabecera = bytes.Pequeno();
   const bool nucleo = cabecera == 12;
-  if (!nucleo && (cabecera < 40 || cabecera > 124)) return {};
+  if (bytes.Fin()) return danada(kMotivoIncompleta);
+  if (!nucleo && (cabecera < 40 || cabecera > 124)) return danada(kMotivoCabecera);
   const int64_t ancho = nucleo ? int16_t(bytes.Pequeno(2)) : int32_t(bytes.Pequeno());
   const int64_t alto_con_signo = nucleo ? int16_t(bytes.Pequeno(2)) : int32_t(bytes.Pequeno());
   bytes.Pequeno(2);  // planes
@@ -67,43 +72,61 @@ QImage LeerBmpReducida(QIODevice& origen, QSize destino) {
     for (int i = 0; i < n; ++i) mascaras[i] = bytes.Pequeno();
     posicion += 4 * uint32_t(n);
   }
-  const uint32_t fin_cabecera = std::max(14 + cabecera, posicion);
-  const int64_t alto = alto_con_signo < 0 ? -alto_con_signo : alto_con_signo;
+  if (bytes.Fin()) return danada(kMotivoIncompleta);
+  // Compressed rows are the toolkit's to read.
+  if ((compresion == 1 && bits == 8) || (compresion == 2 && bits == 4)) return {};
   const bool paleta = bits == 1 || bits == 4 || bits == 8;
-  const bool sin_comprimir =
-      (compresion == 0 && (paleta || bits == 16 || bits == 24 || bits == 32)) ||
-      (campos && (bits == 16 || bits == 32));
+  const bool directa = bits == 16 || bits == 24 || bits == 32;
+  if (!paleta && !directa) return danada(kMotivoCabecera);
+  if (!(compresion == 0 || (campos && (bits == 16 || bits == 32)))) {
+    return danada(kMotivoCompresion);
+  }
+  const int64_t alto = alto_con_signo < 0 ? -alto_con_signo : alto_con_signo;
+  if (ancho <= 0 || alto <= 0 || alto > INT_MAX) return danada(kMotivoCabecera);
   // Rows of more than a million pixels (libpng's own limit) are left to the
   // toolkit, which reads them whole within its limit of memory.
-  if (bytes.Fin() || !sin_comprimir || ancho <= 0 || alto <= 0 || ancho > kAnchoMaximo ||
-      alto > INT_MAX || !bytes.Saltar(fin_cabecera - posicion)) {
-    return {};
-  }
+  if (ancho > kAnchoMaximo) return {};
+  const uint32_t fin_cabecera = std::max(14 + cabecera, posicion);
+  if (!bytes.Saltar(fin_cabecera - posicion)) return danada(kMotivoIncompleta);
   posicion = fin_cabecera;
+
+  // The colour masks: those of the file with bit fields, else the format's
+  // own (5-5-5 in 16 bits, 8-8-8 in 32). Bit fields without any colour mask
+  // read as the format's own too.
   Canal rojo, verde, azul, alfa;
   if (campos) {
     rojo = Canal(mascaras[0]);
     verde = Canal(mascaras[1]);
     azul = Canal(mascaras[2]);
     alfa = Canal(mascaras[3]);
-  } else if (bits == 16) {
-    rojo = Canal(0x7C00);
-    verde = Canal(0x03E0);
-    azul = Canal(0x001F);
+  }
+  if (rojo.mascara == 0 && verde.mascara == 0 && azul.mascara == 0) {
+    if (bits == 16) {
+      rojo = Canal(0x7C00);
+      verde = Canal(0x03E0);
+      azul = Canal(0x001F);
+    } else if (bits == 32) {
+      rojo = Canal(0xFF0000);
+      verde = Canal(0xFF00);
+      azul = Canal(0xFF);
+    }
   }
   std::vector<QRgb> tabla;
   if (paleta) {
+    // No more colours than the pixels can name: a larger count in the header
+    // takes the first ones, the rest up to the pixel data is passed over.
     const uint32_t n = colores != 0 && colores <= (1u << bits) ? colores : (1u << bits);
     tabla.assign(1u << bits, qRgb(0, 0, 0));
     for (uint32_t i = 0; i < n; ++i) {
       const int b = bytes.Siguiente(), g = bytes.Siguiente(), r = bytes.Siguiente();
       if (!nucleo) bytes.Siguiente();
-      if (r < 0) return {};
+      if (r < 0) return danada(kMotivoIncompleta);
       tabla[i] = qRgb(r, g, b);
     }
     posicion += n * (nucleo ? 3 : 4);
   }
-  if (datos < posicion || !bytes.Saltar(datos - posicion)) return {};
+  if (datos < posicion) return danada(kMotivoCabecera);
+  if (!bytes.Saltar(datos - posicion)) return danada(kMotivoIncompleta);
 
   // Rows come from the bottom unless the height is negative: then the copy
   // is made of the picture upside down and turned at the end.
@@ -111,16 +134,25 @@ QImage LeerBmpReducida(QIODevice& origen, QSize destino) {
   Reduccion reduccion(tamano, destino.boundedTo(tamano).expandedTo(QSize(1, 1)), alfa.mascara != 0,
                       true);
   const size_t paso = ((size_t(ancho) * size_t(bits) + 31) / 32) * 4;
+  // The last row is whole without its padding.
+  const size_t util = (size_t(ancho) * size_t(bits) + 7) / 8;
+  const bool bgr = bits == 24 || (rojo.mascara == 0xFF0000 && verde.mascara == 0xFF00 &&
+                                  azul.mascara == 0xFF && alfa.mascara == 0);
   std::vector<uint8_t> crudo(paso);
   std::vector<uint8_t> fila(size_t(ancho) * 4);
   for (int64_t y = 0; y < alto; ++y) {
-    if (!bytes.Leer(crudo.data(), paso)) return {};
+    if (cancelada != nullptr && cancelada->load(std::memory_order_relaxed)) {
+      return {Lectura::Estado::Cancelada, {}, {}};
+    }
+    const size_t pedidos = y + 1 < alto ? paso : util;
+    if (bytes.LeerHasta(crudo.data(), paso) < pedidos) return danada(kMotivoIncompleta);
+    ContarTrabajo(1);
     for (int64_t x = 0; x < ancho; ++x) {
       QRgb c;
       if (paleta) {
         const size_t bit = size_t(x) * size_t(bits);
         c = tabla[(crudo[bit / 8] >> (8 - bits - int(bit % 8))) & ((1u << bits) - 1)];
-      } else if (rojo.mascara == 0) {
+      } else if (bgr) {
         const uint8_t* p = crudo.data() + size_t(x) * size_t(bits / 8);
         c = qRgb(p[2], p[1], p[0]);
       } else {
@@ -138,7 +170,7 @@ QImage LeerBmpReducida(QIODevice& origen, QSize destino) {
     reduccion.Fila(static_cast<int>(y), fila.data(), 0, 1, static_cast<int>(ancho));
   }
   const QImage copia = reduccion.Resultado();
-  return alto_con_signo < 0 ? copia : copia.mirrored(false, true);
+  return {Lectura::Estado::Leida, alto_con_signo < 0 ? copia : copia.mirrored(false, true), {}};
 }
 
 }  // namespace productinfo

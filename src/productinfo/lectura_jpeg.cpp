@@ -1,6 +1,8 @@
 #include <QIODevice>
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <optional>
 #include <vector>
 
 #include "productinfo/lector_bytes.h"
@@ -176,6 +178,11 @@ class Bits {
     marcador_ = -1;
     return true;
   }
+  // The scan's data has ended: a marker or the end of the file was met
+  // where its bits were wanted (they read as zeros since).
+  bool Agotados() const { return marcador_ >= 0 || fin_; }
+  // The marker met (-1 when none).
+  int Visto() const { return marcador_; }
   // The marker after the scan (-1 at the end of the data).
   int Marcador() {
     if (marcador_ < 0 && !fin_) marcador_ = SiguienteMarcador(bytes_);
@@ -221,24 +228,43 @@ struct Barrido {
   int ss = 0, se = 0, ah = 0, al = 0;
 };
 
+constexpr int kDcInvalido = -2;
+constexpr int kDcCancelado = -3;
+
 // One DC scan (first or refining) into the components' DC coefficients.
-// Returns the marker after it, or -2 when the data is not a valid scan.
+// Returns the marker after it, kDcInvalido when the data is not a valid
+// scan, kDcCancelado when `cancelada` turned true.
+//
+// Where the scan's data ends early (a marker or the end of the file comes
+// where its bits are wanted), the MCU under way takes zeros and the rest of
+// the scan is left as it was, up to the next restart marker when one comes
+// next, as the ordinary decoder does: every block decoded takes at least one
+// bit of the file, so the work is bounded by the file's size, not by the
+// picture's whatever the number of scans.
 int DecodificarDc(LectorBytes& bytes, Cuadro& cuadro, Barrido& barrido, int reinicio,
-                  const std::array<TablaHuffman, 4>& tablas) {
+                  const std::array<TablaHuffman, 4>& tablas, const std::atomic<bool>* cancelada) {
   const bool entrelazado = barrido.componentes.size() > 1;
   const int mcus_x = entrelazado ? cuadro.mcus_x : barrido.componentes[0]->bloques_x;
   const int mcus_y = entrelazado ? cuadro.mcus_y : barrido.componentes[0]->bloques_y;
   const int limite = 32767 >> barrido.al;
   Bits bits(bytes);
   for (Componente* c : barrido.componentes) c->prediccion = 0;
+  int bloques_mcu = 0;
+  for (const Componente* c : barrido.componentes) bloques_mcu += entrelazado ? c->h * c->v : 1;
   const qint64 total = qint64(mcus_x) * mcus_y;
+  int64_t bloques = 0;
   for (qint64 m = 0; m < total; ++m) {
     if (reinicio > 0 && m > 0 && m % reinicio == 0) {
-      if (!bits.Reiniciar()) return -2;
+      if (!bits.Reiniciar()) return kDcInvalido;
       for (Componente* c : barrido.componentes) c->prediccion = 0;
     }
     const int mx = static_cast<int>(m % mcus_x);
     const int my = static_cast<int>(m / mcus_x);
+    if (mx == 0) {
+      ContarTrabajo(bloques);
+      bloques = 0;
+      if (cancelada != nullptr && cancelada->load(std::memory_order_relaxed)) return kDcCancelado;
+    }
     for (Componente* c : barrido.componentes) {
       const int nx = entrelazado ? c->h : 1;
       const int ny = entrelazado ? c->v : 1;
@@ -248,9 +274,9 @@ int DecodificarDc(LectorBytes& bytes, Cuadro& cuadro, Barrido& barrido, int rein
           int16_t& coeficiente = c->dc[bloque];
           if (barrido.ah == 0) {
             const int s = bits.Decodificar(tablas[static_cast<size_t>(c->tabla_dc)]);
-            if (s < 0 || s > 15) return -2;
+            if (s < 0 || s > 15) return kDcInvalido;
             if (s > 0) c->prediccion += Extender(bits.Varios(s), s);
-            if (c->prediccion > limite || c->prediccion < -limite) return -2;
+            if (c->prediccion > limite || c->prediccion < -limite) return kDcInvalido;
             coeficiente = static_cast<int16_t>(c->prediccion * (1 << barrido.al));
           } else if (bits.Bit() != 0) {
             coeficiente = static_cast<int16_t>(coeficiente | (1 << barrido.al));
@@ -258,7 +284,14 @@ int DecodificarDc(LectorBytes& bytes, Cuadro& cuadro, Barrido& barrido, int rein
         }
       }
     }
+    bloques += bloques_mcu;
+    if (bits.Agotados()) {
+      if (reinicio == 0 || !EsReinicio(bits.Visto())) break;
+      // On to the end of the restart interval, where its marker is read.
+      m = (m / reinicio + 1) * reinicio - 1;
+    }
   }
+  ContarTrabajo(bloques);
   return bits.Marcador();
 }
 
@@ -413,6 +446,12 @@ bool LeerBarrido(LectorBytes& bytes, Cuadro& cuadro, Barrido& barrido) {
     if (it->tabla_dc > 3) return false;
     barrido.componentes.push_back(&*it);
   }
+  // An interleaved scan's MCU holds at most 10 blocks.
+  if (n > 1) {
+    int bloques = 0;
+    for (const Componente* c : barrido.componentes) bloques += c->h * c->v;
+    if (bloques > 10) return false;
+  }
   barrido.ss = bytes.Siguiente();
   barrido.se = bytes.Siguiente();
   const int aproximacion = bytes.Siguiente();
@@ -441,6 +480,8 @@ std::optional<CabeceraJpeg> LeerCabeceraJpeg(QIODevice& origen) {
           leida.tamano = QSize(cuadro.ancho, cuadro.alto);
           leida.componentes = static_cast<int>(cuadro.componentes.size());
           leida.progresiva = marcador == 0xC2;
+          leida.por_barridos =
+              marcador == 0xC2 || marcador == 0xC6 || marcador == 0xCA || marcador == 0xCE;
           for (const Componente& c : cuadro.componentes) {
             // The ordinary decoder's coefficient arrays: 64 two-byte
             // coefficients a block, rows and columns rounded up to whole
@@ -461,7 +502,31 @@ std::optional<CabeceraJpeg> LeerCabeceraJpeg(QIODevice& origen) {
   return cabecera;
 }
 
-QImage LeerJpegProgresivaDc(QIODevice& origen) {
+std::optional<int> ContarBarridosJpeg(QIODevice& origen, int tope) {
+  if (origen.isSequential()) return std::nullopt;
+  const qint64 inicio = origen.pos();
+  int barridos = 0;
+  {
+    LectorBytes bytes(origen, 64 * 1024);
+    if (bytes.Siguiente() == 0xFF && bytes.Siguiente() == 0xD8) {
+      int marcador = SiguienteMarcador(bytes);
+      while (marcador >= 0 && marcador != 0xD9) {
+        if (!EsReinicio(marcador) && marcador != 0x01) {
+          const int largo = bytes.Doble();
+          if (largo < 2 || !bytes.Saltar(largo - 2)) break;
+          if (marcador == 0xDA && ++barridos > tope) break;
+        }
+        // Past the segment (and a scan's entropy-coded data) to the next.
+        marcador = SiguienteMarcador(bytes);
+      }
+    }
+  }
+  if (!origen.seek(inicio)) return std::nullopt;
+  return barridos;
+}
+
+Lectura LeerJpegProgresivaDc(QIODevice& origen, const std::atomic<bool>* cancelada) {
+  const Lectura danada{Lectura::Estado::Danada, {}, {}};
   LectorBytes bytes(origen, 64 * 1024);
   if (bytes.Siguiente() != 0xFF || bytes.Siguiente() != 0xD8) return {};
   Cuadro cuadro;
@@ -472,13 +537,16 @@ QImage LeerJpegProgresivaDc(QIODevice& origen) {
   bool con_cuadro = false;
   int marcador = SiguienteMarcador(bytes);
   while (marcador >= 0 && marcador != 0xD9) {
+    if (cancelada != nullptr && cancelada->load(std::memory_order_relaxed)) {
+      return {Lectura::Estado::Cancelada, {}, {}};
+    }
     if (EsReinicio(marcador) || marcador == 0x01) {
       marcador = SiguienteMarcador(bytes);
       continue;
     }
     if (marcador == 0xDA) {
       Barrido barrido;
-      if (!con_cuadro || !LeerBarrido(bytes, cuadro, barrido)) return {};
+      if (!con_cuadro || !LeerBarrido(bytes, cuadro, barrido)) return danada;
       if (barrido.ss != 0) {
         // Finer detail: read past it.
         do {
@@ -486,23 +554,26 @@ QImage LeerJpegProgresivaDc(QIODevice& origen) {
         } while (EsReinicio(marcador));
         continue;
       }
-      if (barrido.se != 0) return {};
+      if (barrido.se != 0) return danada;
       for (Componente* c : barrido.componentes) {
         if (barrido.ah == 0) {
-          if (!tablas[static_cast<size_t>(c->tabla_dc)].definida) return {};
+          if (!tablas[static_cast<size_t>(c->tabla_dc)].definida) return danada;
           if (!c->con_dc) c->q_dc = q_dc[static_cast<size_t>(c->tabla_q)];
-          if (c->q_dc <= 0) return {};
+          if (c->q_dc <= 0) return danada;
           c->con_dc = true;
         } else if (!c->con_dc) {
-          return {};
+          return danada;
         }
       }
-      marcador = DecodificarDc(bytes, cuadro, barrido, reinicio, tablas);
-      if (marcador == -2) return {};
+      marcador = DecodificarDc(bytes, cuadro, barrido, reinicio, tablas, cancelada);
+      if (marcador == kDcCancelado) return {Lectura::Estado::Cancelada, {}, {}};
+      if (marcador == kDcInvalido) return danada;
       continue;
     }
     if (EsMarcadorDeCuadro(marcador)) {
-      if (marcador != 0xC2 || con_cuadro || !LeerCuadro(bytes, cuadro)) return {};
+      // Another kind of frame is the ordinary decoder's.
+      if (marcador != 0xC2) return con_cuadro ? danada : Lectura{};
+      if (con_cuadro || !LeerCuadro(bytes, cuadro)) return danada;
       for (Componente& c : cuadro.componentes) {
         c.dc.assign(size_t(c.rejilla_x) * size_t(c.rejilla_y), 0);
       }
@@ -511,7 +582,7 @@ QImage LeerJpegProgresivaDc(QIODevice& origen) {
       continue;
     }
     const int largo = bytes.Doble();
-    if (largo < 2) return {};
+    if (largo < 2) return danada;
     bool bien = true;
     if (marcador == 0xC4) {
       bien = LeerTablasHuffman(bytes, largo, tablas);
@@ -525,14 +596,16 @@ QImage LeerJpegProgresivaDc(QIODevice& origen) {
     } else {
       bien = bytes.Saltar(largo - 2);
     }
-    if (!bien) return {};
+    if (!bien) return danada;
     marcador = SiguienteMarcador(bytes);
   }
-  if (!con_cuadro) return {};
+  if (!con_cuadro) return danada;
   for (const Componente& c : cuadro.componentes) {
-    if (!c.con_dc) return {};
+    if (!c.con_dc) return danada;
   }
-  return Colorear(cuadro, ColorDe(cuadro, marcas));
+  QImage imagen = Colorear(cuadro, ColorDe(cuadro, marcas));
+  if (imagen.isNull()) return danada;
+  return {Lectura::Estado::Leida, std::move(imagen), {}};
 }
 
 }  // namespace productinfo

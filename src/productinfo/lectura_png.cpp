@@ -1,6 +1,7 @@
 #include <png.h>
 
 #include <QIODevice>
+#include <atomic>
 #include <climits>
 #include <optional>
 #include <vector>
@@ -12,13 +13,22 @@ namespace productinfo {
 
 namespace {
 
+// The file as libpng reads it, noting where its data ended first.
+struct OrigenPng {
+  QIODevice& dispositivo;
+  bool fin = false;
+};
+
 void LeerDatosPng(png_structp png, png_bytep datos, size_t largo) {
-  auto* origen = static_cast<QIODevice*>(png_get_io_ptr(png));
+  auto* origen = static_cast<OrigenPng*>(png_get_io_ptr(png));
   size_t leidos = 0;
   while (leidos < largo) {
-    const qint64 n =
-        origen->read(reinterpret_cast<char*>(datos) + leidos, static_cast<qint64>(largo - leidos));
-    if (n <= 0) png_error(png, "end of data");
+    const qint64 n = origen->dispositivo.read(reinterpret_cast<char*>(datos) + leidos,
+                                              static_cast<qint64>(largo - leidos));
+    if (n <= 0) {
+      origen->fin = true;
+      png_error(png, "end of data");
+    }
     leidos += static_cast<size_t>(n);
   }
 }
@@ -27,6 +37,7 @@ void LeerDatosPng(png_structp png, png_bytep datos, size_t largo) {
 void AvisoPng(png_structp, png_const_charp) {}
 
 constexpr qint64 kCopiaEntrelazadaMaxima = 1024 * 1024;
+constexpr int kFirma = 8;
 
 // What a decode owns, outside the frame that libpng may jump back to.
 struct LecturaPng {
@@ -34,6 +45,7 @@ struct LecturaPng {
   png_infop info = nullptr;
   std::optional<Reduccion> reduccion;
   std::vector<uint8_t> fila;
+  bool cancelada = false;
   LecturaPng() {
     png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorPng, AvisoPng);
     if (png != nullptr) info = png_create_info_struct(png);
@@ -44,12 +56,15 @@ struct LecturaPng {
 };
 
 // Runs libpng over the file into `l.reduccion`; False on any error (libpng
-// jumps back here: no object of this frame needs its destructor).
-bool DecodificarPng(LecturaPng& l, QIODevice& origen, QSize destino) {
+// jumps back here: no object of this frame needs its destructor) and when
+// `cancelada` turns true (`l.cancelada`). The signature is read already.
+bool DecodificarPng(LecturaPng& l, OrigenPng& origen, QSize destino,
+                    const std::atomic<bool>* cancelada) {
   png_structp png = l.png;
   png_infop info = l.info;
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, &origen, LeerDatosPng);
+  png_set_sig_bytes(png, kFirma);
   png_read_info(png, info);
   const png_uint_32 ancho = png_get_image_width(png, info);
   const png_uint_32 alto = png_get_image_height(png, info);
@@ -86,7 +101,12 @@ bool DecodificarPng(LecturaPng& l, QIODevice& origen, QSize destino) {
     const int x0 = entrelazada ? PNG_PASS_START_COL(pasada) : 0;
     const int paso_x = entrelazada ? PNG_PASS_COL_OFFSET(pasada) : 1;
     for (png_uint_32 i = 0; i < filas; ++i) {
+      if (cancelada != nullptr && cancelada->load(std::memory_order_relaxed)) {
+        l.cancelada = true;
+        return false;
+      }
       png_read_row(png, l.fila.data(), nullptr);
+      ContarTrabajo(1);
       l.reduccion->Fila(y0 + static_cast<int>(i) * paso_y, l.fila.data(), x0, paso_x,
                         static_cast<int>(columnas));
     }
@@ -96,11 +116,20 @@ bool DecodificarPng(LecturaPng& l, QIODevice& origen, QSize destino) {
 
 }  // namespace
 
-QImage LeerPngReducida(QIODevice& origen, QSize destino) {
+Lectura LeerPngReducida(QIODevice& dispositivo, QSize destino, const std::atomic<bool>* cancelada) {
+  png_byte firma[kFirma] = {};
+  if (dispositivo.read(reinterpret_cast<char*>(firma), kFirma) != kFirma ||
+      png_sig_cmp(firma, 0, kFirma) != 0) {
+    return {};
+  }
   LecturaPng lectura;
-  if (lectura.info == nullptr) return {};
-  if (!DecodificarPng(lectura, origen, destino)) return {};
-  return lectura.reduccion->Resultado();
+  if (lectura.info == nullptr) return {Lectura::Estado::Danada, {}, {}};
+  OrigenPng origen{dispositivo};
+  if (!DecodificarPng(lectura, origen, destino, cancelada)) {
+    if (lectura.cancelada) return {Lectura::Estado::Cancelada, {}, {}};
+    return {Lectura::Estado::Danada, {}, origen.fin ? kMotivoIncompleta : ""};
+  }
+  return {Lectura::Estado::Leida, lectura.reduccion->Resultado(), {}};
 }
 
 }  // namespace productinfo

@@ -111,9 +111,14 @@ bool PorDc(const std::optional<CabeceraJpeg>& cabecera, QSize reducido) {
   return Cubre(octavo, reducido) || cabecera->bytes_coeficientes > kBytesCoeficientesMaximos;
 }
 
+bool Cortada(const std::atomic<bool>* cancelada) {
+  return cancelada != nullptr && cancelada->load(std::memory_order_relaxed);
+}
+
 // What the toolkit's reader gives, reduced to `caja` while it is decoded
-// where the format allows (JPEG, by the DCT itself).
-ImagenLeida LeerConQt(QImageReader& reader, QSize caja) {
+// where the format allows (JPEG, by the DCT itself). The toolkit's decode
+// cannot be stopped half-way: `cancelada` is looked at before and after.
+ImagenLeida LeerConQt(QImageReader& reader, QSize caja, const std::atomic<bool>* cancelada) {
   reader.setAutoTransform(false);
   ImagenLeida leida;
   leida.tamano = reader.size();
@@ -125,6 +130,10 @@ ImagenLeida LeerConQt(QImageReader& reader, QSize caja) {
     const QSize reducido = Ajustado(leida.tamano, caja);
     if (reducido != leida.tamano) reader.setScaledSize(reducido);
   }
+  if (Cortada(cancelada)) {
+    leida.cancelada = true;
+    return leida;
+  }
   leida.imagen = reader.read();
   if (!leida.tamano.isValid() && !leida.imagen.isNull()) {
     // A format that does not tell its size first: decoded whole, under the
@@ -133,16 +142,31 @@ ImagenLeida LeerConQt(QImageReader& reader, QSize caja) {
     leida.excedida = Excede(leida.tamano);
     if (leida.excedida) leida.imagen = QImage();
   }
+  if (Cortada(cancelada)) {
+    leida.imagen = QImage();
+    leida.cancelada = true;
+  }
   return leida;
+}
+
+std::string MotivoBarridos() {
+  return "es un JPEG progresivo de más de " + std::to_string(kBarridosMaximos) + " pasadas";
+}
+
+// What a decoder of lectura_imagen.h read, into `leida`.
+void Tomar(Lectura lectura, ImagenLeida& leida) {
+  leida.imagen = std::move(lectura.imagen);
+  leida.cancelada = lectura.estado == Lectura::Estado::Cancelada;
+  leida.motivo = std::move(lectura.motivo);
 }
 
 // The picture reduced to `caja` while it is decoded, so that the decoder
 // never holds the whole picture: PNG, BMP and progressive JPEG by the
 // decoders of lectura_imagen.h, the rest by the toolkit's.
-ImagenLeida Leer(QIODevice& origen, QSize caja) {
+ImagenLeida Leer(QIODevice& origen, QSize caja, const std::atomic<bool>* cancelada) {
   if (origen.isSequential()) {
     QImageReader reader(&origen);
-    return LeerConQt(reader, caja);
+    return LeerConQt(reader, caja, cancelada);
   }
   const qint64 inicio = origen.pos();
   ImagenLeida leida;
@@ -160,33 +184,57 @@ ImagenLeida Leer(QIODevice& origen, QSize caja) {
   if (leida.tamano.isValid() && caja.isValid()) {
     const QSize reducido = Ajustado(leida.tamano, caja);
     if (formato == "png") {
-      leida.imagen = LeerPngReducida(origen, reducido);
+      Tomar(LeerPngReducida(origen, reducido, cancelada), leida);
       return leida;
     }
     if (formato == "bmp") {
-      leida.imagen = LeerBmpReducida(origen, reducido);
-      // Compressed rows are the toolkit's to read.
-      if (!leida.imagen.isNull() || !origen.seek(inicio)) return leida;
+      Lectura lectura = LeerBmpReducida(origen, reducido, cancelada);
+      // Only compressed rows (and rows too long for the row reader) are the
+      // toolkit's to read; a damaged file is refused with its reason.
+      if (lectura.estado != Lectura::Estado::Ajena || !origen.seek(inicio)) {
+        Tomar(std::move(lectura), leida);
+        return leida;
+      }
     }
-    if (const auto cabecera = formato == "jpeg" ? LeerCabeceraJpeg(origen) : std::nullopt;
-        PorDc(cabecera, reducido)) {
-      leida.imagen = LeerJpegProgresivaDc(origen);
-      if (!leida.imagen.isNull()) {
-        if (leida.imagen.size() != reducido && Cubre(leida.imagen.size(), reducido)) {
+    const auto cabecera = formato == "jpeg" ? LeerCabeceraJpeg(origen) : std::nullopt;
+    bool por_dc = PorDc(cabecera, reducido);
+    // A progressive file costs the ordinary decoder a pass over the whole
+    // picture a scan: one of more scans than it is given is read from its DC
+    // coefficients (whose decoder's work is bounded by the file's size), or
+    // not at all.
+    bool demasiados = false;
+    if (cabecera && cabecera->por_barridos && !por_dc) {
+      const std::optional<int> barridos = ContarBarridosJpeg(origen, kBarridosMaximos);
+      demasiados = !barridos || *barridos > kBarridosMaximos;
+      por_dc = demasiados && cabecera->progresiva;
+    }
+    if (por_dc) {
+      Lectura lectura = LeerJpegProgresivaDc(origen, cancelada);
+      if (lectura.Leida() || lectura.estado == Lectura::Estado::Cancelada) {
+        Tomar(std::move(lectura), leida);
+        if (!leida.imagen.isNull() && leida.imagen.size() != reducido &&
+            Cubre(leida.imagen.size(), reducido)) {
           leida.imagen =
               leida.imagen.scaled(reducido, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
         return leida;
       }
       // Not for this decoder (arithmetic-coded, damaged): the ordinary one
-      // reads it, when its coefficients fit.
+      // reads it, when its coefficients fit and its scans are not too many.
+      if (demasiados) {
+        leida.motivo = MotivoBarridos();
+        return leida;
+      }
       if (cabecera->bytes_coeficientes > kBytesCoeficientesMaximos || !origen.seek(inicio)) {
         return leida;
       }
+    } else if (demasiados) {
+      leida.motivo = MotivoBarridos();
+      return leida;
     }
   }
   QImageReader reader(&origen);
-  return LeerConQt(reader, caja);
+  return LeerConQt(reader, caja, cancelada);
 }
 
 // The thumbnails' source: the picture decoded once at the size of the
@@ -441,7 +489,7 @@ bool GenerarMiniaturas(std::string& carpeta, const std::string& origen, const st
                   ui::kOkOnly + ui::kExclamation);
   }
   if (leida.imagen.isNull()) {
-    return avisar(MensajeImagenIlegible(origen) + "\r\nNo se guardó.",
+    return avisar(MensajeImagenIlegible(origen, leida.motivo) + "\r\nNo se guardó.",
                   ui::kOkOnly + ui::kExclamation);
   }
 
@@ -474,13 +522,16 @@ bool GenerarMiniaturas(std::string& carpeta, const std::string& origen, const st
 ImagenLeida LeerImagenReducida(const std::string& ruta, QSize caja) {
   QFile archivo(QString::fromStdString(ruta));
   if (!archivo.open(QIODevice::ReadOnly)) return {};
-  return Leer(archivo, caja);
+  return Leer(archivo, caja, nullptr);
 }
 
-ImagenLeida LeerImagenReducida(QIODevice& origen, QSize caja) { return Leer(origen, caja); }
+ImagenLeida LeerImagenReducida(QIODevice& origen, QSize caja, const std::atomic<bool>* cancelada) {
+  return Leer(origen, caja, cancelada);
+}
 
-std::string MensajeImagenIlegible(const std::string& que) {
-  return "La imagen " + que + " no se puede leer: no es una imagen o está dañada.";
+std::string MensajeImagenIlegible(const std::string& que, const std::string& motivo) {
+  return "La imagen " + que +
+         " no se puede leer: " + (motivo.empty() ? "no es una imagen o está dañada" : motivo) + ".";
 }
 
 std::string MensajeImagenExcedida(const std::string& que, QSize tamano) {

@@ -22,6 +22,7 @@
 // the target, then a rename), so a failure leaves the old file whole.
 #include <QImage>
 #include <QSize>
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -37,32 +38,39 @@ inline constexpr qint64 kPixelesMaximos = 50'000'000;
 // pixels costs what its reduced copy costs. `tamano` is the picture's own
 // size (invalid when it cannot be told). A picture above kPixelesMaximos is
 // not decoded: `excedida`, and MensajeImagenExcedida says why. A null image
-// otherwise means the picture cannot be read (MensajeImagenIlegible).
+// otherwise means the picture cannot be read (MensajeImagenIlegible, with
+// `motivo` when the decoder could tell why), or that `cancelada` turned true
+// first (`cancelada`; another thread may set it, and the decoders of
+// lectura_imagen.h stop soon after).
 //
 // What a decode holds, besides its reduced copy: a JPEG, libjpeg's reduced
 // decoding (a few rows); a progressive JPEG, its DC coefficients (two bytes
-// an 8 x 8 block and component) when its eighth covers the box or the
-// ordinary decoder would hold more than 64 MB, else that decoder's two bytes
-// a sample (at most 64 MB); a PNG or a BMP, a few rows and the copy's sums
-// (16 bytes a pixel of the copy). Other formats (GIF, a BMP of compressed
-// rows, ...) are decoded whole by the toolkit, within its limit of memory
-// for one picture.
+// an 8 x 8 block and component) when its eighth covers the box, the ordinary
+// decoder would hold more than 64 MB or it has more scans than that decoder
+// is given (kBarridosMaximos), else that decoder's two bytes a sample (at
+// most 64 MB); a PNG or a BMP, a few rows and the copy's sums (16 bytes a
+// pixel of the copy). Other formats (GIF, a BMP of compressed rows, ...) are
+// decoded whole by the toolkit, within its limit of memory for one picture.
 struct ImagenLeida {
   QImage imagen;
   QSize tamano;
   bool excedida = false;
+  bool cancelada = false;
+  std::string motivo;
 };
 ImagenLeida LeerImagenReducida(const std::string& ruta, QSize caja);
 // From the device's position; the device should be open for reading.
-ImagenLeida LeerImagenReducida(QIODevice& origen, QSize caja);
+ImagenLeida LeerImagenReducida(QIODevice& origen, QSize caja,
+                               const std::atomic<bool>* cancelada = nullptr);
 // The box a picture shown on a form is decoded into: more than any picture
 // box shows, a small part of a large photo.
 inline constexpr QSize kCajaVista{2048, 2048};
 // "La imagen <que> tiene <ancho> x <alto> píxeles y supera el máximo de 50
 // millones de píxeles."
 std::string MensajeImagenExcedida(const std::string& que, QSize tamano);
-// "La imagen <que> no se puede leer: no es una imagen o está dañada."
-std::string MensajeImagenIlegible(const std::string& que);
+// "La imagen <que> no se puede leer: <motivo>.", the reason "no es una
+// imagen o está dañada" when none is given.
+std::string MensajeImagenIlegible(const std::string& que, const std::string& motivo = {});
 
 // The number of thumbnail sizes and the box of size k (0 to 4).
 inline constexpr int kMiniaturas = 5;

@@ -134,6 +134,7 @@ struct FormaJpeg {
   bool dc_por_componente = false;  // DC scans one a component, with successive approximation
   int reinicio = 0;                // MCUs between restart markers (0: none)
   int calidad = 90;
+  bool aritmetica = false;  // arithmetic coding instead of Huffman's
 };
 
 // `imagen` as a JPEG file. CMYK and YCCK files hold each pixel as
@@ -164,6 +165,7 @@ inline bool EscribirJpeg(const std::string& ruta, const QImage& imagen, FormaJpe
     c.comp_info[3].v_samp_factor = forma.muestreo;
   }
   c.restart_interval = static_cast<unsigned>(forma.reinicio);
+  c.arith_code = forma.aritmetica ? TRUE : FALSE;
   std::vector<jpeg_scan_info> guion;
   if (forma.progresiva && forma.dc_por_componente) {
     for (int k = 0; k < c.num_components; ++k) guion.push_back({1, {k}, 0, 0, 0, 1});

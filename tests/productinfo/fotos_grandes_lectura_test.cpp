@@ -17,6 +17,7 @@
 
 #include "fotos_grandes_archivos.h"
 #include "productinfo/lectura_imagen.h"
+#include "productinfo/rt_img_thumbs.h"
 
 namespace {
 
@@ -37,13 +38,17 @@ QImage Muestra(int ancho, int alto, bool con_alfa) {
   return imagen;
 }
 
-QImage Leer(const QString& ruta, QImage (*lector)(QIODevice&, QSize), QSize destino) {
+using Lector = productinfo::Lectura (*)(QIODevice&, QSize, const std::atomic<bool>*);
+
+QImage Leer(const QString& ruta, Lector lector, QSize destino) {
   QFile archivo(ruta);
   if (!archivo.open(QIODevice::ReadOnly)) return {};
-  return lector(archivo, destino);
+  return lector(archivo, destino, nullptr).imagen;
 }
 
-QImage LeerDc(QIODevice& origen, QSize) { return productinfo::LeerJpegProgresivaDc(origen); }
+productinfo::Lectura LeerDc(QIODevice& origen, QSize, const std::atomic<bool>* cancelada) {
+  return productinfo::LeerJpegProgresivaDc(origen, cancelada);
+}
 
 // The largest difference between a copy reduced by `lado` on each side and
 // the means of the blocks of the picture as the toolkit decodes it whole,
@@ -83,7 +88,7 @@ constexpr QSize kReducido(kAncho / kLado, kAlto / kLado);
 
 // The file `ruta` read by `lector` reduced by kLado: the means of the blocks
 // of the picture as the toolkit decodes it whole, within 1.
-void ComprobarMedias(const QString& ruta, QImage (*lector)(QIODevice&, QSize), bool con_alfa) {
+void ComprobarMedias(const QString& ruta, Lector lector, bool con_alfa) {
   const QImage entera(ruta);
   ASSERT_EQ(entera.size(), QSize(kAncho, kAlto));
   const QImage reducida = Leer(ruta, lector, kReducido);
@@ -269,6 +274,51 @@ TEST(LecturaJpeg, TheHeaderTellsTheSizeAndTheCoefficientsTheOrdinaryDecoderWould
   // Luma 26 x 20 blocks (even, for 2 x 2 sampling), chroma 13 x 10 each, at
   // 128 bytes a block.
   EXPECT_EQ(cabecera->bytes_coeficientes, (26 * 20 + 2 * 13 * 10) * 128);
+}
+
+// The ordinary decoder passes over the whole picture once a scan, data or
+// none: a progressive file of more scans than it is given is read from its
+// DC coefficients, whose decoder's work its bytes bound, or refused when
+// that decoder cannot read it (arithmetic-coded).
+TEST(LecturaJpeg, AFileOfMoreScansThanTheOrdinaryDecoderIsGivenIsNotItsToRead) {
+  QTemporaryDir dir;
+  const QImage muestra = Muestra(400, 304, false);
+  // The box of the largest thumbnail: 300 x 228, more than the eighth.
+  const QSize caja(300, 360);
+  for (bool aritmetica : {false, true}) {
+    SCOPED_TRACE(aritmetica ? "aritmetica" : "Huffman");
+    const QString ruta = dir.filePath(aritmetica ? "a.jpg" : "h.jpg");
+    fotostest::FormaJpeg forma;
+    forma.aritmetica = aritmetica;
+    ASSERT_TRUE(fotostest::EscribirJpeg(ruta.toStdString(), muestra, forma));
+    const productinfo::ImagenLeida ordinaria =
+        productinfo::LeerImagenReducida(ruta.toStdString(), caja);
+    ASSERT_EQ(ordinaria.imagen.size(), QSize(300, 228));
+
+    // 150 DC refinement scans of the luma with no data (a zero bit each:
+    // the picture does not change) before the end.
+    QFile archivo(ruta);
+    ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+    QByteArray bytes = archivo.readAll();
+    archivo.close();
+    const QByteArray barrido("\xFF\xDA\x00\x08\x01\x01\x00\x00\x00\x10", 10);
+    bytes.insert(bytes.size() - 2, barrido.repeated(150));
+    const QString muchos = dir.filePath(aritmetica ? "a150.jpg" : "h150.jpg");
+    QFile salida(muchos);
+    ASSERT_TRUE(salida.open(QIODevice::WriteOnly));
+    salida.write(bytes);
+    salida.close();
+    const productinfo::ImagenLeida leida =
+        productinfo::LeerImagenReducida(muchos.toStdString(), caja);
+    if (aritmetica) {
+      EXPECT_TRUE(leida.imagen.isNull());
+      EXPECT_EQ(leida.motivo, "es un JPEG progresivo de más de 100 pasadas");
+    } else {
+      // The file's eighth, as it is without the scans that add nothing.
+      EXPECT_EQ(leida.imagen, Leer(ruta, LeerDc, {}));
+      EXPECT_EQ(leida.imagen.size(), QSize(50, 38));
+    }
+  }
 }
 
 }  // namespace

@@ -325,6 +325,17 @@ TEST_F(ThumbsTest, AnUnreadableOrHugePictureIsRefusedWithItsReasonAndNothingStor
   // A PNG cut after its first rows.
   Imagen(Ruta("entera.png"), 300, 200, "PNG");
   Escribir(Ruta("cortada.png"), Leer(Ruta("entera.png")).substr(0, 200));
+  // A 24-bit BMP cut at half, and the 118 bytes of a 4-bit one's headers and
+  // palette with no pixel data: the toolkit's reader would make pictures of
+  // them, grey where the data is missing.
+  Imagen(Ruta("entera.bmp"), 300, 200, "BMP");
+  const std::string bmp = Leer(Ruta("entera.bmp"));
+  Escribir(Ruta("cortada.bmp"), bmp.substr(0, 54 + (bmp.size() - 54) / 2));
+  const std::string sin_pixeles = (fs::path(UTB_FIXTURES_DIR).parent_path() /
+                                   "productinfo/imagen_fuzz/corpus" / "bmp_4_sin_pixeles.bmp")
+                                      .string();
+  Escribir(Ruta("sin_pixeles.bmp"), Leer(sin_pixeles));
+  ASSERT_EQ(Leer(Ruta("sin_pixeles.bmp")).size(), 118u);
   struct Caso {
     std::string origen, mensaje;
   };
@@ -332,7 +343,11 @@ TEST_F(ThumbsTest, AnUnreadableOrHugePictureIsRefusedWithItsReasonAndNothingStor
       {"texto.jpg", "La imagen " + Ruta("texto.jpg") +
                         " no se puede leer: no es una imagen o está dañada.\r\nNo se guardó."},
       {"cortada.png", "La imagen " + Ruta("cortada.png") +
-                          " no se puede leer: no es una imagen o está dañada.\r\nNo se guardó."},
+                          " no se puede leer: el archivo está incompleto.\r\nNo se guardó."},
+      {"cortada.bmp", "La imagen " + Ruta("cortada.bmp") +
+                          " no se puede leer: el archivo está incompleto.\r\nNo se guardó."},
+      {"sin_pixeles.bmp", "La imagen " + Ruta("sin_pixeles.bmp") +
+                              " no se puede leer: el archivo está incompleto.\r\nNo se guardó."},
       {"bomba.bmp", "La imagen " + Ruta("bomba.bmp") +
                         " no se puede leer: no es una imagen o está dañada.\r\nNo se guardó."},
       {"grande.png", "La imagen " + Ruta("grande.png") +
