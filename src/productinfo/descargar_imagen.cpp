@@ -1,7 +1,5 @@
 #include "productinfo/descargar_imagen.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,22 +46,18 @@ void DescargarImagen(FormularioArticulo& formulario) {
   mensaje->setText("Descargando imagen...");
   ProductInfoClient& cliente = formulario.Cliente();
   const ProductInfoClient::Recorrido recorrido(cliente);
-  const http::Respuesta respuesta = cliente.Pedir(direccion, http::kMaxImagen);
+  // Only a complete answer with status 200 whose body is a picture counts;
+  // the picture is decoded in memory within the request's wait, reduced to
+  // what the form shows, and no file is left behind.
+  ImagenLeida leida;
+  const http::Respuesta respuesta =
+      cliente.PedirImagen(direccion, http::kMaxImagen, kCajaVista, leida);
   ventana->unsetCursor();
   if (!respuesta.Completa() && cliente.Cortado() != ProductInfoClient::Corte::Ninguno) {
     mensaje->setText(QString::fromStdString(cliente.TextoCorte()));
     return;
   }
-
-  // Only a complete answer with status 200 whose body is a picture counts;
-  // the picture is decoded in memory, reduced to what the form shows, and no
-  // file is left behind.
   if (respuesta.Completa() && respuesta.status == 200) {
-    QByteArray cuerpo = QByteArray::fromRawData(respuesta.cuerpo.data(),
-                                                static_cast<qsizetype>(respuesta.cuerpo.size()));
-    QBuffer buffer(&cuerpo);
-    buffer.open(QIODevice::ReadOnly);
-    ImagenLeida leida = LeerImagenReducida(buffer, kCajaVista);
     if (leida.excedida) {
       mensaje->setText(
           QString::fromStdString(MensajeImagenExcedida("para el Codigo " + codigo, leida.tamano)));

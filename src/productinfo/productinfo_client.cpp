@@ -236,8 +236,15 @@ std::string ProductInfoClient::TextoCorte() const {
   return {};
 }
 
-http::Respuesta ProductInfoClient::Pedir(const std::string& url, std::size_t cap) {
-  if (!ui::EnHiloDeVentanas()) return http::GetCliente().Get(url, Limites(cap));
+http::Respuesta ProductInfoClient::Pedir(
+    const std::string& url, std::size_t cap,
+    const std::function<void(const http::Respuesta&)>& despues) {
+  const auto pedir = [&](const http::Limites& limites) {
+    http::Respuesta r = http::GetCliente().Get(url, limites);
+    if (despues) despues(r);
+    return r;
+  };
+  if (!ui::EnHiloDeVentanas()) return pedir(Limites(cap));
   const Recorrido recorrido(*this);
   http::Respuesta r;
   if (cancelada_) {
@@ -246,8 +253,8 @@ http::Respuesta ProductInfoClient::Pedir(const std::string& url, std::size_t cap
   } else {
     const http::Limites limites = Limites(cap);
     esperado_ = true;
-    const ui::FinEspera fin = ui::EsperarTrabajo([&] { r = http::GetCliente().Get(url, limites); },
-                                                 fin_.load(), [this] { Cancelar(); });
+    const ui::FinEspera fin =
+        ui::EsperarTrabajo([&] { r = pedir(limites); }, fin_.load(), [this] { Cancelar(); });
     Cortar(fin);
     // The request's own time-out that came with the road's deadline is the
     // road's end, whichever of the two was seen first.
@@ -332,11 +339,37 @@ std::string ProductInfoClient::TextoDelError() const {
   }
 }
 
+http::Respuesta ProductInfoClient::PedirImagen(const std::string& url, std::size_t cap, QSize caja,
+                                               ImagenLeida& leida) {
+  leida = ImagenLeida();
+  // The road stays open until the decode's end is told.
+  std::optional<Recorrido> recorrido;
+  if (ui::EnHiloDeVentanas()) recorrido.emplace(*this);
+  http::Respuesta r = Pedir(url, cap, [&](const http::Respuesta& respuesta) {
+    if (!respuesta.Completa() || respuesta.status != 200) return;
+    // Decoded no larger than `caja`, a deep copy: the body may go once it is
+    // decoded.
+    QByteArray datos = QByteArray::fromRawData(respuesta.cuerpo.data(),
+                                               static_cast<qsizetype>(respuesta.cuerpo.size()));
+    QBuffer buffer(&datos);
+    buffer.open(QIODevice::ReadOnly);
+    leida = LeerImagenReducida(buffer, caja, &cancelada_);
+  });
+  if (r.Completa() && leida.cancelada) {
+    // The decode was ended as the request would have been.
+    r.fallo = http::Fallo::Cancelada;
+    r.descripcion = recorrido && corte_ != Corte::Ninguno ? TextoCorte() : "Consulta cancelada";
+    r.cuerpo.clear();
+  }
+  return r;
+}
+
 bool ProductInfoClient::Traer(const std::string& address, std::size_t cap, std::string& cuerpo,
                               QImage& imagen, std::string& ErrMessage) {
   ErrMessage.clear();
   try {
-    http::Respuesta r = Pedir(address, cap);
+    ImagenLeida leida;
+    http::Respuesta r = PedirImagen(address, cap, kCajaVista, leida);
     if (!r.Completa()) {
       ErrMessage = Limpio(r.descripcion);
       return false;
@@ -346,13 +379,6 @@ bool ProductInfoClient::Traer(const std::string& address, std::size_t cap, std::
       return false;
     }
     // Only a picture is kept: an error page must never become a cached picture.
-    // It is decoded no larger than a form shows it, a deep copy: the body may
-    // go once it is decoded.
-    QByteArray datos =
-        QByteArray::fromRawData(r.cuerpo.data(), static_cast<qsizetype>(r.cuerpo.size()));
-    QBuffer buffer(&datos);
-    buffer.open(QIODevice::ReadOnly);
-    ImagenLeida leida = LeerImagenReducida(buffer, kCajaVista);
     if (leida.excedida) {
       ErrMessage = MensajeImagenExcedida("del servidor", leida.tamano);
       return false;

@@ -20,8 +20,11 @@
 #include "platform/ui/espera.h"
 
 class QImage;
+class QSize;
 
 namespace productinfo {
+
+struct ImagenLeida;
 
 // The service address when the setting is empty: plain http on port 5712
 // under "/api/v1", on a host that the plant's settings replace.
@@ -112,11 +115,22 @@ class ProductInfoClient {
 
   // A GET of the form. On the windows' thread it runs on the one worker thread
   // kept for the waits' work while the form waits (repainting, the operator's
-  // input thrown away, Esc ending the road: platform/ui/espera.h), within the road's deadline (a
-  // road of its own when none is open); on another thread it runs there, within what is left of the
-  // road. A request that the road's end ended or refused fails as Cancelada, described by
-  // TextoCorte().
-  http::Respuesta Pedir(const std::string& url, std::size_t cap);
+  // input thrown away, Esc ending the road: platform/ui/espera.h), within the
+  // road's deadline (a road of its own when none is open); on another thread
+  // it runs there, within what is left of the road. A request that the road's
+  // end ended or refused fails as Cancelada, described by TextoCorte().
+  // `despues`, when given, works on the answer within the same wait, on the
+  // request's thread, as soon as it has come.
+  http::Respuesta Pedir(const std::string& url, std::size_t cap,
+                        const std::function<void(const http::Respuesta&)>& despues = {});
+
+  // A picture asked for with Pedir and decoded within the same wait, reduced
+  // to `caja` (LeerImagenReducida): Esc, a window's close and the road's
+  // deadline end its decode as they end the request, which then fails as
+  // Cancelada as Pedir's do. `leida` holds what an answer complete with
+  // status 200 decoded to.
+  http::Respuesta PedirImagen(const std::string& url, std::size_t cap, QSize caja,
+                              ImagenLeida& leida);
 
   // Waits on the windows' thread, within the road's deadline, until `listo`
   // says so (work of other threads), the road ending as the wait ends.

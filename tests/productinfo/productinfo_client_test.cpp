@@ -2,16 +2,23 @@
 #include "productinfo/productinfo_client.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/basic/regional.h"
 #include "platform/basic/runtime_error.h"
+#include "productinfo/lectura_imagen.h"
 #include "support/fixture_server/fixture_server.h"
 
 namespace {
@@ -284,6 +291,68 @@ TEST_F(DownloadTest, OnlyPicturesAreWrittenAndALinkIsReplacedNotFollowed) {
   int files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
   EXPECT_EQ(files, 4);
+}
+
+// A grey PNG of the given size, black all over: a few dozen KB that take
+// the decoder a row of work each.
+std::string PngNegra(int ancho, int alto) {
+  std::string png = "\x89PNG\r\n\x1a\n";
+  const auto numero = [](std::string& a, uint32_t v) {
+    for (int i = 3; i >= 0; --i) a += char((v >> (8 * i)) & 0xFF);
+  };
+  const auto trozo = [&](const std::string& tipo, const std::string& datos) {
+    numero(png, static_cast<uint32_t>(datos.size()));
+    const std::string cuerpo = tipo + datos;
+    png += cuerpo;
+    numero(png, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(cuerpo.data()),
+                                            static_cast<uInt>(cuerpo.size()))));
+  };
+  std::string cabecera;
+  numero(cabecera, static_cast<uint32_t>(ancho));
+  numero(cabecera, static_cast<uint32_t>(alto));
+  trozo("IHDR", cabecera + std::string("\x08\0\0\0\0", 5));
+  z_stream z{};
+  deflateInit(&z, 1);
+  std::string fila(1 + size_t(ancho), '\0');
+  std::string datos;
+  std::vector<char> salida(1 << 16);
+  for (int y = 0; y < alto; ++y) {
+    z.next_in = reinterpret_cast<Bytef*>(fila.data());
+    z.avail_in = static_cast<uInt>(fila.size());
+    const int modo = y + 1 == alto ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(salida.data());
+      z.avail_out = static_cast<uInt>(salida.size());
+      deflate(&z, modo);
+      datos.append(salida.data(), salida.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  trozo("IDAT", datos);
+  trozo("IEND", "");
+  return png;
+}
+
+// The picture is decoded within the request's wait, whose Esc ends the
+// decode under way: nothing is written, and the decode stopped short.
+TEST_F(DownloadTest, EscEndsAPictureRequestWhoseBodyIsBeingDecoded) {
+  constexpr int kLado = 7000;
+  server.Route("/api/v1/ProductImage/5", FixtureReply::Bytes(PngNegra(kLado, kLado), "image/png"));
+  QWidget ventana;
+  const int64_t antes = productinfo::TrabajoDeLectura();
+  QTimer mirar;
+  QObject::connect(&mirar, &QTimer::timeout, [&] {
+    if (productinfo::TrabajoDeLectura() == antes) return;  // not decoding yet
+    mirar.stop();
+    QCoreApplication::postEvent(&ventana,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  });
+  mirar.start(1);
+  std::string err;
+  EXPECT_FALSE(client.DownloadProductImage("5", (dir / "5.jpg").string(), err, "JPG"));
+  EXPECT_EQ(err, "Consulta interrumpida por el operador");
+  EXPECT_FALSE(fs::exists(dir / "5.jpg"));
+  EXPECT_LT(productinfo::TrabajoDeLectura() - antes, kLado);
 }
 
 }  // namespace
