@@ -18,8 +18,17 @@
 // BM_LecturaYEscaladoBase is the decode and the five bitmaps alone, nothing
 // written: what the work costs before the disk. Pictures are JPEG files made
 // at run time.
+//
+// PNG and BMP pictures have floors of their own, as their decoders reduce
+// while they read: BM_MiniaturasPngBase reads the PNG with libpng a row at a
+// time, BM_MiniaturasBmpBase reads the BMP's rows in blocks, each row
+// box-averaged into the copy of the largest thumbnail in whole numbers (every
+// source pixel added to the one cell it falls in); then the same five
+// scalings and durable writes. BM_GenerarMiniaturasPng and
+// BM_GenerarMiniaturasBmp are the routine on the same files.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <png.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -32,8 +41,12 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -49,11 +62,11 @@ QTemporaryDir& Carpeta() {
   return dir;
 }
 
-// A JPEG of the given size with detail in it (a gradient and lines), so the
-// decoder has real work; made once per size.
-std::string Jpeg(int ancho, int alto) {
+// A picture of the given size with detail in it (a gradient and lines), so
+// the decoder has real work, in the given format; made once per size.
+std::string Archivo(int ancho, int alto, const char* formato, const char* extension) {
   const std::string ruta = Carpeta().path().toStdString() + "/origen_" + std::to_string(ancho) +
-                           "x" + std::to_string(alto) + ".jpg";
+                           "x" + std::to_string(alto) + "." + extension;
   if (!QFile::exists(QString::fromStdString(ruta))) {
     QImage imagen(ancho, alto, QImage::Format_RGB32);
     QPainter pintor(&imagen);
@@ -64,10 +77,16 @@ std::string Jpeg(int ancho, int alto) {
     pintor.setPen(QPen(Qt::black, 3));
     for (int x = 0; x < ancho; x += 37) pintor.drawLine(x, 0, ancho - x, alto);
     pintor.end();
-    imagen.save(QString::fromStdString(ruta), "JPG", 85);
+    imagen.save(QString::fromStdString(ruta), formato, 85);
   }
   return ruta;
 }
+
+std::string Jpeg(int ancho, int alto) { return Archivo(ancho, alto, "JPG", "jpg"); }
+// 24 bits a pixel, from the bottom, as the toolkit writes it.
+std::string Bmp(int ancho, int alto) { return Archivo(ancho, alto, "BMP", "bmp"); }
+// 8-bit RGB.
+std::string Png(int ancho, int alto) { return Archivo(ancho, alto, "PNG", "png"); }
 
 QSize Ajustado(int ancho, int alto, productinfo::Caja caja) {
   const auto medidas = productinfo::AjustarProporcion(float(ancho), float(alto), float(caja.ancho),
@@ -76,14 +95,11 @@ QSize Ajustado(int ancho, int alto, productinfo::Caja caja) {
                std::max(1, int(std::nearbyint(medidas.alto))));
 }
 
-// The five thumbnails as the program must make them, each handed to
-// `entregar` (its number and its bitmap) as soon as it is encoded.
+// The five thumbnails of `mayor` (the largest, or the picture reduced to it),
+// each handed to `entregar` (its number and its bitmap) as soon as it is
+// encoded.
 template <class F>
-void HacerMiniaturas(const QString& ruta, int ancho, int alto, F entregar) {
-  QImageReader reader(ruta);
-  reader.setScaledSize(
-      Ajustado(ancho, alto, productinfo::kCajasMiniaturas[productinfo::kMiniaturas - 1]));
-  const QImage mayor = reader.read().convertToFormat(QImage::Format_RGB32);
+void MiniaturasDe(const QImage& mayor, int ancho, int alto, F entregar) {
   for (int k = productinfo::kMiniaturas - 1; k >= 0; --k) {
     const QSize tamano = Ajustado(ancho, alto, productinfo::kCajasMiniaturas[k]);
     const QImage miniatura = mayor.size() == tamano ? mayor
@@ -95,6 +111,123 @@ void HacerMiniaturas(const QString& ruta, int ancho, int alto, F entregar) {
     miniatura.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
     entregar(k, bytes);
   }
+}
+
+// The five thumbnails as the program must make them from a JPEG, each
+// handed to `entregar` as soon as it is encoded.
+template <class F>
+void HacerMiniaturas(const QString& ruta, int ancho, int alto, F entregar) {
+  QImageReader reader(ruta);
+  reader.setScaledSize(
+      Ajustado(ancho, alto, productinfo::kCajasMiniaturas[productinfo::kMiniaturas - 1]));
+  MiniaturasDe(reader.read().convertToFormat(QImage::Format_RGB32), ancho, alto, entregar);
+}
+
+// Rows of a picture box-averaged into a copy of `destino`, in whole numbers:
+// every source pixel added to the one cell it falls in, each cell divided by
+// its count once its rows are done.
+class Promedio {
+ public:
+  Promedio(int ancho, int alto, QSize destino)
+      : alto_(alto), destino_(destino), copia_(destino, QImage::Format_RGB32) {
+    for (int x = 0; x < ancho; ++x) celda_.push_back(int(int64_t(x) * destino.width() / ancho));
+    for (int x = 0; x < destino.width(); ++x) {
+      columnas_.push_back(int(std::count(celda_.begin(), celda_.end(), x)));
+    }
+    sumas_.assign(size_t(destino.width()) * 3, 0);
+  }
+  // A row of 8-bit pixels of `bytes` bytes each, red at `r` and blue at `b`.
+  void Fila(int y, const uint8_t* pixeles, int bytes, int r, int b) {
+    const int fila = int(int64_t(y) * destino_.height() / alto_);
+    if (fila != fila_) Escribir(fila);
+    for (size_t x = 0; x < celda_.size(); ++x, pixeles += bytes) {
+      uint32_t* s = sumas_.data() + 3 * size_t(celda_[x]);
+      s[0] += pixeles[r];
+      s[1] += pixeles[1];
+      s[2] += pixeles[b];
+    }
+    ++filas_;
+  }
+  QImage Resultado() {
+    Escribir(destino_.height());
+    return copia_;
+  }
+
+ private:
+  void Escribir(int siguiente) {
+    if (fila_ >= 0 && filas_ > 0) {
+      auto* linea = reinterpret_cast<QRgb*>(copia_.scanLine(fila_));
+      for (int x = 0; x < destino_.width(); ++x) {
+        const uint32_t n = uint32_t(columnas_[size_t(x)]) * uint32_t(filas_);
+        const uint32_t* s = sumas_.data() + 3 * size_t(x);
+        linea[x] = qRgb(int(s[0] / n), int(s[1] / n), int(s[2] / n));
+      }
+    }
+    std::fill(sumas_.begin(), sumas_.end(), 0);
+    fila_ = siguiente;
+    filas_ = 0;
+  }
+
+  int alto_;
+  QSize destino_;
+  QImage copia_;
+  std::vector<int> celda_;
+  std::vector<int> columnas_;
+  std::vector<uint32_t> sumas_;
+  int fila_ = -1;
+  int filas_ = 0;
+};
+
+QSize Mayor(int ancho, int alto) {
+  return Ajustado(ancho, alto, productinfo::kCajasMiniaturas[productinfo::kMiniaturas - 1]);
+}
+
+// A PNG (8-bit RGB, not interlaced) read with libpng a row at a time.
+QImage PngPromediada(const std::string& ruta, int ancho, int alto) {
+  FILE* archivo = std::fopen(ruta.c_str(), "rb");
+  if (archivo == nullptr) std::abort();
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) std::abort();
+  png_init_io(png, archivo);
+  png_read_info(png, info);
+  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB || png_get_bit_depth(png, info) != 8)
+    std::abort();
+  Promedio promedio(ancho, alto, Mayor(ancho, alto));
+  std::vector<uint8_t> fila(size_t(ancho) * 3);
+  for (int y = 0; y < alto; ++y) {
+    png_read_row(png, fila.data(), nullptr);
+    promedio.Fila(y, fila.data(), 3, 0, 2);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(archivo);
+  return promedio.Resultado();
+}
+
+// A 24-bit BMP from the bottom (54 bytes of headers) read in blocks of
+// whole rows, about 64 KB each.
+QImage BmpPromediada(const std::string& ruta, int ancho, int alto) {
+  const int fd = open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || lseek(fd, 54, SEEK_SET) != 54) std::abort();
+  const size_t paso = (size_t(ancho) * 3 + 3) / 4 * 4;
+  const int filas_bloque = int(std::max<size_t>(1, 64 * 1024 / paso));
+  std::vector<uint8_t> bloque(size_t(filas_bloque) * paso);
+  Promedio promedio(ancho, alto, Mayor(ancho, alto));
+  for (int y = 0; y < alto; y += filas_bloque) {
+    const int filas = std::min(filas_bloque, alto - y);
+    size_t leidos = 0;
+    while (leidos < size_t(filas) * paso) {
+      const ssize_t n = read(fd, bloque.data() + leidos, size_t(filas) * paso - leidos);
+      if (n <= 0) std::abort();
+      leidos += size_t(n);
+    }
+    // From the bottom: the file's row y is the picture's row alto - 1 - y.
+    for (int i = 0; i < filas; ++i) {
+      promedio.Fila(alto - 1 - (y + i), bloque.data() + size_t(i) * paso, 3, 2, 0);
+    }
+  }
+  close(fd);
+  return promedio.Resultado();
 }
 
 void Escribir(int fd, const char* datos, size_t largo) {
@@ -191,11 +324,47 @@ void Miniaturas(benchmark::State& state, bool con_copia) {
   }
 }
 
+// A PNG or BMP floor: the picture reduced as it is read, then the five
+// thumbnails written durably.
+void MiniaturasPromediadas(benchmark::State& state, const std::string& ruta,
+                           QImage (*promediada)(const std::string&, int, int)) {
+  const int ancho = static_cast<int>(state.range(0));
+  const int alto = static_cast<int>(state.range(1));
+  const std::string carpeta = Carpeta().path().toStdString() + "/base/";
+  for (int k = 0; k < productinfo::kMiniaturas; ++k) {
+    std::filesystem::create_directories(carpeta + "thumbs" + std::to_string(k));
+  }
+  for (auto _ : state) {
+    LoteCrudo lote;
+    MiniaturasDe(promediada(ruta, ancho, alto), ancho, alto, [&](int k, const QByteArray& bytes) {
+      lote.Agregar(carpeta + "thumbs" + std::to_string(k) + "/123.bmp", bytes);
+    });
+    lote.Confirmar();
+  }
+}
+
+void BM_MiniaturasPngBase(benchmark::State& state) {
+  MiniaturasPromediadas(state, Png(int(state.range(0)), int(state.range(1))), PngPromediada);
+}
+void BM_MiniaturasBmpBase(benchmark::State& state) {
+  MiniaturasPromediadas(state, Bmp(int(state.range(0)), int(state.range(1))), BmpPromediada);
+}
+
 void BM_MiniaturasBase(benchmark::State& state) { Miniaturas(state, false); }
 void BM_MiniaturasConCopiaBase(benchmark::State& state) { Miniaturas(state, true); }
 
 // The picture is already the stored one: what is timed is the thumbnails,
 // each encoded and written through the file writer.
+void GenerarMiniaturasDe(benchmark::State& state, const std::string& origen) {
+  const std::string nombre = std::filesystem::path(origen).stem().string();
+  for (auto _ : state) {
+    std::string carpeta = "", destino;
+    if (!productinfo::GenerarMiniaturas(carpeta, origen, nombre, 0, destino, false)) {
+      state.SkipWithError("GenerarMiniaturas failed");
+    }
+  }
+}
+
 void BM_GenerarMiniaturas(benchmark::State& state) {
   const int ancho = static_cast<int>(state.range(0));
   const int alto = static_cast<int>(state.range(1));
@@ -207,6 +376,13 @@ void BM_GenerarMiniaturas(benchmark::State& state) {
       state.SkipWithError("GenerarMiniaturas failed");
     }
   }
+}
+
+void BM_GenerarMiniaturasPng(benchmark::State& state) {
+  GenerarMiniaturasDe(state, Png(int(state.range(0)), int(state.range(1))));
+}
+void BM_GenerarMiniaturasBmp(benchmark::State& state) {
+  GenerarMiniaturasDe(state, Bmp(int(state.range(0)), int(state.range(1))));
 }
 
 // The picture copied into the folder first (a new article's picture).
@@ -223,7 +399,13 @@ void BM_GenerarMiniaturasConCopia(benchmark::State& state) {
 }
 
 void Tamanos(benchmark::internal::Benchmark* b) {
-  b->Args({4000, 3000})->Args({1000, 1000})->Unit(benchmark::kMillisecond)->UseRealTime();
+  // The CPU time is the whole process's: the flushes to disk run on threads
+  // of their own.
+  b->Args({4000, 3000})
+      ->Args({1000, 1000})
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MeasureProcessCPUTime();
 }
 
 BENCHMARK(BM_LecturaYEscaladoBase)->Apply(Tamanos);
@@ -231,6 +413,10 @@ BENCHMARK(BM_MiniaturasBase)->Apply(Tamanos);
 BENCHMARK(BM_MiniaturasConCopiaBase)->Apply(Tamanos);
 BENCHMARK(BM_GenerarMiniaturas)->Apply(Tamanos);
 BENCHMARK(BM_GenerarMiniaturasConCopia)->Apply(Tamanos);
+BENCHMARK(BM_MiniaturasPngBase)->Apply(Tamanos);
+BENCHMARK(BM_GenerarMiniaturasPng)->Apply(Tamanos);
+BENCHMARK(BM_MiniaturasBmpBase)->Apply(Tamanos);
+BENCHMARK(BM_GenerarMiniaturasBmp)->Apply(Tamanos);
 
 }  // namespace
 

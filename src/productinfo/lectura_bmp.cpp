@@ -138,8 +138,13 @@ Lectura LeerBmpReducida(QIODevice& origen, QSize destino, const std::atomic<bool
   const size_t util = (size_t(ancho) * size_t(bits) + 7) / 8;
   const bool bgr = bits == 24 || (rojo.mascara == 0xFF0000 && verde.mascara == 0xFF00 &&
                                   azul.mascara == 0xFF && alfa.mascara == 0);
+  using Canales = Reduccion::Canales;
+  std::vector<Canales> colores_tabla;
+  for (QRgb c : tabla)
+    colores_tabla.push_back(Canales{float(qRed(c)), float(qGreen(c)), float(qBlue(c)), 255.0f});
+  const int bytes_pixel = bits / 8;
+  const int n = static_cast<int>(ancho);
   std::vector<uint8_t> crudo(paso);
-  std::vector<uint8_t> fila(size_t(ancho) * 4);
   for (int64_t y = 0; y < alto; ++y) {
     if (cancelada != nullptr && cancelada->load(std::memory_order_relaxed)) {
       return {Lectura::Estado::Cancelada, {}, {}};
@@ -147,27 +152,30 @@ Lectura LeerBmpReducida(QIODevice& origen, QSize destino, const std::atomic<bool
     const size_t pedidos = y + 1 < alto ? paso : util;
     if (bytes.LeerHasta(crudo.data(), paso) < pedidos) return danada(kMotivoIncompleta);
     ContarTrabajo(1);
-    for (int64_t x = 0; x < ancho; ++x) {
-      QRgb c;
-      if (paleta) {
+    const uint8_t* fila = crudo.data();
+    const int f = static_cast<int>(y);
+    if (bits == 8) {
+      reduccion.FilaDe(f, 0, 1, n, [&](int x) { return colores_tabla[fila[x]]; });
+    } else if (paleta) {
+      const unsigned mascara = (1u << bits) - 1;
+      reduccion.FilaDe(f, 0, 1, n, [&](int x) {
         const size_t bit = size_t(x) * size_t(bits);
-        c = tabla[(crudo[bit / 8] >> (8 - bits - int(bit % 8))) & ((1u << bits) - 1)];
-      } else if (bgr) {
-        const uint8_t* p = crudo.data() + size_t(x) * size_t(bits / 8);
-        c = qRgb(p[2], p[1], p[0]);
-      } else {
-        const uint8_t* p = crudo.data() + size_t(x) * size_t(bits / 8);
+        return colores_tabla[(fila[bit / 8] >> (8 - bits - int(bit % 8))) & mascara];
+      });
+    } else if (bgr) {
+      reduccion.FilaDe(f, 0, 1, n, [&](int x) {
+        const uint8_t* p = fila + size_t(x) * size_t(bytes_pixel);
+        return Canales{float(p[2]), float(p[1]), float(p[0]), 255.0f};
+      });
+    } else {
+      reduccion.FilaDe(f, 0, 1, n, [&](int x) {
+        const uint8_t* p = fila + size_t(x) * size_t(bytes_pixel);
         uint32_t v = 0;
-        for (int i = 0; i < bits / 8; ++i) v |= uint32_t(p[i]) << (8 * i);
-        c = qRgba(rojo.Valor(v, 0), verde.Valor(v, 0), azul.Valor(v, 0), alfa.Valor(v, 255));
-      }
-      uint8_t* q = fila.data() + 4 * size_t(x);
-      q[0] = uint8_t(qRed(c));
-      q[1] = uint8_t(qGreen(c));
-      q[2] = uint8_t(qBlue(c));
-      q[3] = uint8_t(qAlpha(c));
+        for (int i = 0; i < bytes_pixel; ++i) v |= uint32_t(p[i]) << (8 * i);
+        return Canales{float(rojo.Valor(v, 0)), float(verde.Valor(v, 0)), float(azul.Valor(v, 0)),
+                       float(alfa.Valor(v, 255))};
+      });
     }
-    reduccion.Fila(static_cast<int>(y), fila.data(), 0, 1, static_cast<int>(ancho));
   }
   const QImage copia = reduccion.Resultado();
   return {Lectura::Estado::Leida, alto_con_signo < 0 ? copia : copia.mirrored(false, true), {}};

@@ -7,9 +7,9 @@
 //   interlaced PNG, a pass at a time), each row averaged into the reduced
 //   copy as it is read: the decoder holds the reduced copy with its sums (16
 //   bytes a pixel of the copy: whole for an interlaced file, whose copy is
-//   therefore kept within a million pixels, two rows of it otherwise) and a
-//   few rows of the file (a PNG's: libpng's two rows of raw data and one of
-//   8-bit colour).
+//   therefore kept within a million pixels, two rows of it otherwise), each
+//   column's shares of the copy (12 bytes a column) and a few rows of the
+//   file (a PNG's: libpng's two rows of raw data and one of 8-bit colour).
 // - a progressive JPEG, from its DC coefficients alone (each 8 x 8 block's
 //   mean), which the file sends in scans of their own: the decoder holds two
 //   bytes a block and component, and reads past the scans of finer detail

@@ -12,9 +12,14 @@ Reduccion::Reduccion(QSize origen, QSize destino, bool alfa, bool en_orden)
       escala_x_(double(destino.width()) / origen.width()),
       escala_y_(double(destino.height()) / origen.height()),
       copia_(destino, alfa ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32) {
+  if (copia_.isNull()) return;
   filas_ = en_orden ? std::min(2, destino.height()) : destino.height();
-  sumas_.assign(size_t(filas_) * size_t(destino.width()) * 4, 0.0f);
-  fila_.assign(size_t(destino.width()) * 4, 0.0f);
+  sumas_.assign(size_t(filas_) * size_t(destino.width()), Canales{});
+  fila_.assign(size_t(destino.width()), Canales{});
+  columnas_.resize(size_t(origen.width()));
+  for (int x = 0; x < origen.width(); ++x) {
+    columnas_[size_t(x)] = PesoDe(x, escala_x_, destino.width());
+  }
 }
 
 // Source pixel `i` covers [i, i + 1), that is [i * escala, (i + 1) * escala)
@@ -28,21 +33,21 @@ Reduccion::Peso Reduccion::PesoDe(int i, double escala, int celdas) {
   return {celda, float(borde - desde), float(hasta - borde)};
 }
 
-float* Reduccion::Sumas(int fila) {
+Reduccion::Canales* Reduccion::Sumas(int fila) {
   const int i = en_orden_ ? fila - primera_ : fila;
   if (i < 0 || i >= filas_) return nullptr;
-  return sumas_.data() + size_t(i) * size_t(destino_.width()) * 4;
+  return sumas_.data() + size_t(i) * size_t(destino_.width());
 }
 
 // Writes the finished rows of the copy before `hasta` (in order: the rows
 // kept move up as each is written; otherwise every row is kept and written).
 void Reduccion::Vaciar(int hasta) {
-  const size_t ancho = size_t(destino_.width()) * 4;
-  const auto escribir = [&](int fila, const float* sumas) {
+  const size_t ancho = size_t(destino_.width());
+  const auto escribir = [&](int fila, const Canales* sumas) {
     auto* pixeles = reinterpret_cast<QRgb*>(copia_.scanLine(fila));
     const auto valor = [](float v) { return std::clamp(static_cast<int>(v + 0.5f), 0, 255); };
     for (int x = 0; x < destino_.width(); ++x) {
-      const float* s = sumas + 4 * x;
+      const Canales& s = sumas[x];
       if (alfa_) {
         const int a = valor(s[3]);
         pixeles[x] =
@@ -59,40 +64,41 @@ void Reduccion::Vaciar(int hasta) {
   hasta = std::min(hasta, destino_.height());
   while (primera_ < hasta) {
     escribir(primera_, sumas_.data());
-    std::copy(sumas_.begin() + ancho, sumas_.end(), sumas_.begin());
-    std::fill(sumas_.end() - ancho, sumas_.end(), 0.0f);
+    std::copy(sumas_.begin() + ptrdiff_t(ancho), sumas_.end(), sumas_.begin());
+    std::fill(sumas_.end() - ptrdiff_t(ancho), sumas_.end(), Canales{});
     ++primera_;
   }
 }
 
-void Reduccion::Fila(int y, const uint8_t* rgba, int x0, int paso, int n) {
-  if (copia_.isNull() || y < 0 || y >= origen_.height()) return;
-  const Peso vertical = PesoDe(y, escala_y_, destino_.height());
-  if (en_orden_) Vaciar(vertical.celda);
-  std::fill(fila_.begin(), fila_.end(), 0.0f);
-  for (int i = 0; i < n; ++i) {
-    const int x = x0 + i * paso;
-    if (x >= origen_.width()) break;
-    const uint8_t* p = rgba + 4 * size_t(i);
-    float canal[4] = {float(p[0]), float(p[1]), float(p[2]), float(p[3])};
-    if (alfa_) {
-      const float f = canal[3] / 255.0f;
-      for (int c = 0; c < 3; ++c) canal[c] *= f;
-    }
-    const Peso horizontal = PesoDe(x, escala_x_, destino_.width());
-    float* celda = fila_.data() + 4 * size_t(horizontal.celda);
-    for (int c = 0; c < 4; ++c) celda[c] += canal[c] * horizontal.primera;
-    if (horizontal.segunda > 0.0f) {
-      for (int c = 0; c < 4; ++c) celda[4 + c] += canal[c] * horizontal.segunda;
-    }
+bool Reduccion::Empezar(int y, int x0, int paso, int& n) {
+  if (copia_.isNull() || y < 0 || y >= origen_.height() || x0 < 0 || paso < 1) return false;
+  // Not past the picture's last column.
+  if (x0 >= origen_.width()) {
+    n = 0;
+  } else {
+    n = std::min(n, (origen_.width() - 1 - x0) / paso + 1);
   }
+  if (en_orden_) Vaciar(PesoDe(y, escala_y_, destino_.height()).celda);
+  std::fill(fila_.begin(), fila_.end(), Canales{});
+  return true;
+}
+
+void Reduccion::Terminar(int y) {
+  const Peso vertical = PesoDe(y, escala_y_, destino_.height());
   const auto sumar = [&](int fila, float peso) {
-    float* sumas = Sumas(fila);
+    Canales* sumas = Sumas(fila);
     if (sumas == nullptr) return;
     for (size_t k = 0; k < fila_.size(); ++k) sumas[k] += fila_[k] * peso;
   };
   sumar(vertical.celda, vertical.primera);
   if (vertical.segunda > 0.0f) sumar(vertical.celda + 1, vertical.segunda);
+}
+
+void Reduccion::Fila(int y, const uint8_t* rgba, int x0, int paso, int n) {
+  FilaDe(y, x0, paso, n, [rgba](int i) {
+    const uint8_t* p = rgba + 4 * size_t(i);
+    return Canales{float(p[0]), float(p[1]), float(p[2]), float(p[3])};
+  });
 }
 
 QImage Reduccion::Resultado() {
