@@ -150,4 +150,53 @@ TEST_F(PicturesOnTheForm, ARelativePictureIsSavedFromAnotherWorkingFolder) {
   EXPECT_FALSE(fs::exists(otra / "IMG"));
 }
 
+// A BMP cut short, and one whose 118 bytes hold its headers and palette but
+// no pixel data, are refused when chosen, and the save that follows stores
+// nothing of them: no picture, no thumbnails, no stored picture on the row.
+TEST_F(PicturesOnTheForm, ADamagedBmpIsRefusedAndTheSaveStoresNothingOfIt) {
+  const fs::path img = fs::path(db_.Folder()) / "IMG";
+  const std::string entera = db_.Folder() + "/entera.bmp";
+  ASSERT_TRUE(Solid(400, 100).save(QString::fromStdString(entera), "BMP"));
+  QFile archivo(QString::fromStdString(entera));
+  ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+  const QByteArray bytes = archivo.readAll();
+  archivo.close();
+  const std::string cortada = db_.Folder() + "/cortada.bmp";
+  const std::string sin_pixeles = db_.Folder() + "/sin_pixeles.bmp";
+  fs::copy_file(fs::path(UTB_FIXTURES_DIR).parent_path() /
+                    "productinfo/imagen_fuzz/corpus/bmp_4_sin_pixeles.bmp",
+                sin_pixeles);
+  QFile corte(QString::fromStdString(cortada));
+  ASSERT_TRUE(corte.open(QIODevice::WriteOnly));
+  corte.write(bytes.left(54 + (bytes.size() - 54) / 2));
+  corte.close();
+  data::gDB_Dll().gCnn().Execute(
+      "INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, CodigoBarra, RutaImagen, "
+      "DesdeTrigger) VALUES ('" +
+      vexo2::gFunciones().PrepararTexto("1", 25) + "','Queso','" +
+      vexo2::gFunciones().PrepararTexto("7790001", 25) + "','',0)");
+  const std::string donde = " FROM V_MA_ARTICULOS WHERE CodigoBarra = '" +
+                            vexo2::gFunciones().PrepararTexto("7790001", 25) + "'";
+  for (const std::string& ruta : {cortada, sin_pixeles}) {
+    SCOPED_TRACE(ruta);
+    form_.DesdeConsulta = true;
+    form_.txtfields[8]->setText("7790001");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(form_.txtfields[8], &enter);
+    prompts_.ExpectOpenFile(ruta).ExpectMsgBox(HasSubstr("Imagen no válida"), 1);
+    form_.CmdBuscar1->click();
+    EXPECT_TRUE(form_.imglogo->Picture().isNull());
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(form_.txtfields[1], &f2);
+
+    EXPECT_FALSE(fs::exists(img / "1.jpg"));
+    for (int k = 0; k < 5; ++k) {
+      EXPECT_FALSE(fs::exists(img / ("thumbs" + std::to_string(k)) / "1.bmp")) << k;
+    }
+    EXPECT_NE(articles::prueba::LeerDeOtraConexion(db_, "SELECT DesdeTrigger" + donde),
+              "Verdadero");
+    EXPECT_NE(articles::prueba::LeerDeOtraConexion(db_, "SELECT RutaImagen" + donde), "IMG/1.jpg");
+  }
+}
+
 }  // namespace
