@@ -13,7 +13,8 @@
 //    written to its file one after another, and BM_BaseConIconosEnParalelo,
 //    the honest floor: those requests as many at once as the look-up makes
 //    them;
-//  - BM_Consulta/1000 and /2000: the growth with the offers listed.
+//  - BM_Consulta/1000 and /2000: the growth with the offers listed;
+//    BM_ConsultaProceso/1000 with the whole process's CPU time.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
@@ -159,6 +160,12 @@ void BM_Consulta(benchmark::State& state) {
   state.counters["filas"] = Env().Form().ListView1->topLevelItemCount();
 }
 BENCHMARK(BM_Consulta)->Arg(20)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// The look-up's requests run on the waits' worker thread while the windows'
+// thread waits for them: the CPU time of the whole process, the loopback
+// server's included.
+void BM_ConsultaProceso(benchmark::State& state) { BM_Consulta(state); }
+BENCHMARK(BM_ConsultaProceso)->Arg(1000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // The shops' icon files of the temporary folder, as the look-up names them.
 std::vector<fs::path> ArchivosIconos() {

@@ -15,6 +15,8 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -292,21 +294,26 @@ FinEspera EsperarTrabajo(const std::function<void()>& trabajo, int64_t hastaMs,
   const RetenerCierres retener;
   std::atomic<bool> hecho{false};
   std::exception_ptr fallo;
+  // Told as the work ends; the worker holds its own share of it.
+  auto aviso = std::make_shared<std::promise<void>>();
+  const std::future<void> avisado = aviso->get_future();
   // Nothing of this call is touched once `hecho` is set.
-  ElTrabajador().Encargar([&trabajo, &hecho, &fallo] {
+  ElTrabajador().Encargar([&trabajo, &hecho, &fallo, aviso] {
     try {
       trabajo();
     } catch (...) {
       fallo = std::current_exception();
     }
     hecho.store(true);
+    aviso->set_value();
     DespertarEspera();
   });
   const auto terminado = [&] { return hecho.load(); };
   // Work that ends at once (a request to a server nearby) is not waited for
-  // through a round of the windows' events.
-  const auto pronto = std::chrono::steady_clock::now() + kPronto;
-  while (!terminado() && std::chrono::steady_clock::now() < pronto) std::this_thread::yield();
+  // through a round of the windows' events: the thread sleeps until it ends,
+  // kPronto at most, instead of turning round a loop that would take as much
+  // processor as the work itself.
+  avisado.wait_for(kPronto);
   FinEspera fin = FinEspera::Listo;
   try {
     fin = Esperar(terminado, hastaMs);
