@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -296,7 +295,7 @@ class Miniaturas {
       const std::string ruta = carpeta + "thumbs" + std::to_string(k) + "/" + nombre + ".bmp";
       try {
         lote_.Agregar(ruta, std::string_view(bytes.constData(), bytes.size()));
-        escritas_.push_back({ruta, Huella(bytes)});
+        escritas_.push_back({ruta, HuellaDe(bytes)});
       } catch (const basic::RuntimeError& e) {
         error_ = e.Description();
       }
@@ -320,22 +319,25 @@ class Miniaturas {
     // folder alone.
     return std::any_of(escritas_.begin(), escritas_.end(), [](const Escrita& escrita) {
       std::string bytes;
-      return LeerArchivo(escrita.ruta, bytes) && Huella(bytes) == escrita.huella;
+      return LeerArchivo(escrita.ruta, bytes) &&
+             HuellaDe(QByteArrayView(bytes.data(), qsizetype(bytes.size()))) == escrita.huella;
     });
   }
 
  private:
+  // A thumbnail's size and a hash of its bytes: enough to tell it from the
+  // file it replaces, and made for every thumbnail though only a failed batch
+  // looks at it, so a hash as fast as the bytes can be read.
+  struct Huella {
+    size_t largo = 0;
+    size_t valor = 0;
+    bool operator==(const Huella&) const = default;
+  };
   struct Escrita {
     std::string ruta;
-    QByteArray huella;
+    Huella huella;
   };
-  static QByteArray Huella(std::string_view bytes) {
-    return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
-                                    QCryptographicHash::Sha256);
-  }
-  static QByteArray Huella(const QByteArray& bytes) {
-    return Huella(std::string_view(bytes.constData(), size_t(bytes.size())));
-  }
+  static Huella HuellaDe(QByteArrayView bytes) { return {size_t(bytes.size()), qHash(bytes)}; }
 
   basic::LoteArchivos lote_{basic::ArchivoExistente::Reemplazar, "GenerarMiniaturas"};
   std::vector<Escrita> escritas_;
